@@ -1,0 +1,96 @@
+# Shared build settings, third-party libraries and test registration.
+
+set(CMAKE_CXX_STANDARD 17)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+if(NOT CMAKE_BUILD_TYPE)
+  set(CMAKE_BUILD_TYPE Release)
+endif()
+
+set(KOVA_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
+get_filename_component(KOVA_ROOT ${KOVA_ROOT} ABSOLUTE)
+
+if(KOVA_NATIVE)
+  set(KOVA_ARCH native)
+  add_compile_options(-Wall -Wextra)
+  return()
+endif()
+
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+  set(KOVA_ARCH i686)
+else()
+  set(KOVA_ARCH x86_64)
+endif()
+
+# Our code builds warning-free; third-party code is compiled by setup.sh.
+add_compile_options(-Wall -Wextra)
+add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
+# Static C and C++ runtimes (and winpthreads): the binaries need no mingw DLL.
+add_link_options(-static -static-libgcc -static-libstdc++)
+
+# Where the native generators were built (build.sh passes it).
+set(KOVA_NATIVE_TOOLS_DIR "" CACHE PATH "build tree of the native asset generators")
+
+# --- third-party libraries built by scripts/setup.sh --------------------------
+set(KOVA_DEPS "$ENV{KOVA_DEPS}")
+if(NOT KOVA_DEPS)
+  set(KOVA_DEPS /var/cache/kova-deps)
+endif()
+set(_deps ${KOVA_DEPS}/${KOVA_TRIPLE})
+
+function(_kova_find_dep var pattern)
+  file(GLOB _hits LIST_DIRECTORIES true ${_deps}/${pattern})
+  list(SORT _hits)
+  list(LENGTH _hits _n)
+  if(_n EQUAL 0)
+    message(FATAL_ERROR "${pattern} not found under ${_deps}: run scripts/setup.sh as root first")
+  endif()
+  list(GET _hits -1 _last)
+  set(${var} ${_last} PARENT_SCOPE)
+endfunction()
+
+_kova_find_dep(KOVA_GLEW_DIR "glew-*")
+add_library(kova_glew STATIC IMPORTED GLOBAL)
+set_target_properties(kova_glew PROPERTIES
+  IMPORTED_LOCATION ${KOVA_GLEW_DIR}/lib/libglew32.a
+  INTERFACE_INCLUDE_DIRECTORIES ${KOVA_GLEW_DIR}/include
+  INTERFACE_COMPILE_DEFINITIONS "GLEW_STATIC;GLEW_NO_GLU"
+  INTERFACE_LINK_LIBRARIES opengl32)
+
+_kova_find_dep(KOVA_IRRXML_DIR "irrxml-*")
+add_library(kova_irrxml STATIC IMPORTED GLOBAL)
+set_target_properties(kova_irrxml PROPERTIES
+  IMPORTED_LOCATION ${KOVA_IRRXML_DIR}/lib/libirrxml.a
+  INTERFACE_INCLUDE_DIRECTORIES ${KOVA_IRRXML_DIR}/include
+  INTERFACE_COMPILE_DEFINITIONS _IRR_STATIC_LIB_)
+
+_kova_find_dep(KOVA_GTEST_DIR "googletest-*")
+find_package(GTest CONFIG REQUIRED PATHS ${KOVA_GTEST_DIR} NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+
+# Header-only libraries from Debian's host packages. Only their own folders
+# are exposed, never /usr/include itself, so mingw's headers stay in charge.
+set(_hostinc ${CMAKE_BINARY_DIR}/host-include)
+file(MAKE_DIRECTORY ${_hostinc})
+foreach(_h stb nlohmann)
+  if(EXISTS /usr/include/${_h} AND NOT EXISTS ${_hostinc}/${_h})
+    file(CREATE_LINK /usr/include/${_h} ${_hostinc}/${_h} SYMBOLIC)
+  endif()
+endforeach()
+add_library(kova_host_headers INTERFACE)
+target_include_directories(kova_host_headers SYSTEM INTERFACE ${_hostinc})
+
+# --- Wine as the cross-compiling emulator -------------------------------------
+set(CMAKE_CROSSCOMPILING_EMULATOR ${KOVA_ROOT}/tools/winerun)
+
+# kova_add_gtest(name SOURCES a.cpp b.cpp LIBS x y [TIMEOUT s])
+# One executable per subsystem: every Wine process costs a second to start.
+function(kova_add_gtest name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+endfunction()

@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Prepares a Debian 12 machine (as root) to build and test KOVA: cross
+# compilers, Wine with Xvfb and Mesa, and the third-party libraries built for
+# both Windows targets from Debian's own source packages. Idempotent: every
+# step is skipped when its result is already present.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+deps_root=${KOVA_DEPS:-/var/cache/kova-deps}
+jobs=$(nproc)
+
+log() { printf '[setup] %s\n' "$*"; }
+
+need_root() {
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "setup.sh must run as root (it installs packages)" >&2
+    exit 1
+  fi
+}
+
+packages=(
+  mingw-w64 g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64
+  wine wine32 wine64 xvfb xauth x11-utils
+  libgl1 libgl1:i386 libgl1-mesa-dri libglx-mesa0 libgl1-mesa-dri:i386 libglx-mesa0:i386
+  pocl-opencl-icd ocl-icd-libopencl1
+  libstb-dev fonts-liberation googletest
+  libfreetype-dev nlohmann-json3-dev libxml2-utils lua5.4 glslang-tools
+  cmake make g++ pkg-config dpkg-dev ca-certificates
+)
+
+install_packages() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    log "adding the i386 architecture"
+    dpkg --add-architecture i386
+    missing+=(force-update)
+  fi
+  if [ ${#missing[@]} -eq 0 ]; then
+    log "packages present"
+    return
+  fi
+  log "installing: ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
+}
+
+enable_deb_src() {
+  local list=/etc/apt/sources.list.d/kova-deb-src.sources
+  if [ -f "$list" ]; then return; fi
+  # NOTE: take the archive address from the machine's own apt sources so
+  # that the sources come from the same mirror as the binaries.
+  local uri
+  uri=$( { cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null || true; } \
+        | grep -E '^(deb |URIs:)' | grep -oE 'https?://[^ ]+' | grep -v -e security -e cloud.google -e nodesource | head -n 1 || true)
+  [ -n "$uri" ] || uri=http://deb.debian.org/debian
+  log "adding deb-src for $uri"
+  local keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+  {
+    echo "Types: deb-src"
+    echo "URIs: $uri"
+    echo "Suites: bookworm"
+    echo "Components: main"
+    [ -f "$keyring" ] && echo "Signed-By: $keyring"
+  } > "$list"
+  apt-get update -qq
+}
+
+fetch_source() { # package -> prints the unpacked source folder
+  local pkg=$1 dest=$deps_root/src
+  mkdir -p "$dest"
+  local dir
+  dir=$(find "$dest" -maxdepth 1 -type d -name "$pkg-*" | head -n 1)
+  if [ -z "$dir" ]; then
+    (cd "$dest" && apt-get source -qq "$pkg" >/dev/null 2>&1)
+    dir=$(find "$dest" -maxdepth 1 -type d -name "$pkg-*" | head -n 1)
+  fi
+  [ -n "$dir" ] || { echo "could not unpack the source of $pkg" >&2; exit 1; }
+  echo "$dir"
+}
+
+build_glew() { # triple
+  local triple=$1 src ver out
+  src=$(fetch_source glew)
+  ver=$(basename "$src" | sed 's/^glew-//')
+  out=$deps_root/$triple/glew-$ver
+  [ -f "$out/lib/libglew32.a" ] && return
+  log "building GLEW $ver for $triple"
+  mkdir -p "$out/lib" "$out/include/GL"
+  cp "$src"/include/GL/*.h "$out/include/GL/"
+  "$triple-gcc" -O2 -DGLEW_STATIC -DGLEW_NO_GLU -I"$src/include" -c "$src/src/glew.c" -o "$out/glew.o"
+  "$triple-ar" rcs "$out/lib/libglew32.a" "$out/glew.o"
+  rm -f "$out/glew.o"
+}
+
+build_irrxml() { # triple
+  local triple=$1 src ver out
+  src=$(fetch_source irrlicht)
+  ver=$(basename "$src" | sed 's/^irrlicht-//')
+  out=$deps_root/$triple/irrxml-$ver
+  [ -f "$out/lib/libirrxml.a" ] && return
+  log "building the irrXML reader of irrlicht $ver for $triple"
+  mkdir -p "$out/lib" "$out/include"
+  local inc=$src/include srcdir=$src/source/Irrlicht
+  # Only the XML reader: irrXML.h and the headers it pulls in.
+  for h in irrXML.h irrTypes.h irrString.h irrArray.h irrAllocator.h heapsort.h irrMath.h IrrCompileConfig.h; do
+    [ -f "$inc/$h" ] && cp "$inc/$h" "$out/include/"
+  done
+  cp "$srcdir/CXMLReaderImpl.h" "$srcdir/fast_atof.h" "$out/include/" 2>/dev/null || true
+  "$triple-g++" -O2 -w -D_IRR_STATIC_LIB_ -I"$inc" -I"$srcdir" -c "$srcdir/irrXML.cpp" -o "$out/irrXML.o"
+  "$triple-ar" rcs "$out/lib/libirrxml.a" "$out/irrXML.o"
+  rm -f "$out/irrXML.o"
+}
+
+build_googletest() { # triple
+  local triple=$1 ver out
+  ver=$(dpkg-query -W -f='${Version}' googletest | sed 's/[^0-9A-Za-z.]/_/g')
+  out=$deps_root/$triple/googletest-$ver
+  [ -f "$out/lib/libgtest.a" ] && return
+  log "building GoogleTest $ver for $triple"
+  local b=$deps_root/build/googletest-$triple
+  rm -rf "$b"
+  cmake -S /usr/src/googletest -B "$b" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchain-$triple.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$out" -Dgtest_disable_pthreads=OFF \
+    -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON >/dev/null
+  cmake --build "$b" -j "$jobs" >/dev/null
+  cmake --install "$b" >/dev/null
+  rm -rf "$b"
+}
+
+need_root
+install_packages
+enable_deb_src
+for triple in i686-w64-mingw32 x86_64-w64-mingw32; do
+  build_glew "$triple"
+  build_irrxml "$triple"
+  build_googletest "$triple"
+done
+log "done: third-party libraries under $deps_root"
