@@ -1,5 +1,6 @@
 #include "sim_adl_control.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace sim_adl {
@@ -46,7 +47,9 @@ std::string exeFolder() {
 std::string fixture(const char* name) { return exeFolder() + "adl_scenarios\\" + name; }
 
 void setScenario(const std::string& pathOrJson) {
-  SetEnvironmentVariableA("KOVA_SIM_ADL_SCENARIO", pathOrJson.c_str());
+  // NOTE: through the C runtime, which the simulator reads (both share msvcrt).
+  std::string assignment = "KOVA_SIM_ADL_SCENARIO=" + pathOrJson;
+  _putenv(assignment.c_str());
 }
 
 void selectBuild(Build build) { g_build = build; }
