@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "extension_list.h"
+#include "gl_facts.h"
 #include "gpu_info.h"
 #include "hardware_caps.h"
 #include "render_window.h"
@@ -15,13 +16,6 @@ namespace Probixnm {
 namespace {
 
 const char* glText(GLenum name) { return reinterpret_cast<const char*>(glGetString(name)); }
-
-int vendorKindFromGLVendor(const char* vendor) {
-    if (std::strstr(vendor, "NVIDIA")) return VendorKind_Nvidia;
-    if (std::strstr(vendor, "ATI")) return VendorKind_Amd;
-    if (std::strstr(vendor, "S3")) return VendorKind_S3;
-    return VendorKind_Other;
-}
 
 }  // namespace
 
@@ -63,12 +57,10 @@ bool RenderWindow::_queryGLVersion() {
     const char* text = glText(GL_VERSION);
     if (!caps || !text || !text[0])
         return false;
-    int major = text[0] - '0';
-    int minor = 0;
-    if (text[0] < '3') {
-        if (text[1] && text[2])
-            minor = text[2] - '0';
-    } else {
+    const GLVersionText version = parseGLVersionText(text);
+    GLint major = version.major;
+    GLint minor = version.minor;
+    if (version.askIntegers) {
         glGetIntegerv(GL_MAJOR_VERSION, &major);
         glGetIntegerv(GL_MINOR_VERSION, &minor);
     }
@@ -86,8 +78,7 @@ bool RenderWindow::_queryGLVendor() {
         return false;
     }
     copyText(caps->glVendor, sizeof caps->glVendor, vendor);
-    if (caps->vendorKind == VendorKind_None)
-        caps->vendorKind = vendorKindFromGLVendor(vendor);
+    caps->vendorKind = glVendorKind(caps->vendorKind, vendor);
     const char* renderer = glText(GL_RENDERER);
     copyText(caps->glRenderer, sizeof caps->glRenderer, renderer ? renderer : "n.a.");
     return renderer != nullptr;

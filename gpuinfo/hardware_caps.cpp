@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "extension_list.h"
 #include "probix_state.h"
 
 HardwareCaps::HardwareCaps() {
@@ -107,14 +108,7 @@ bool HardwareCaps::_freeGpuList() {
 }
 
 bool HardwareCaps::hasGLExtension(const char* name) const {
-    if (!name)
-        return false;
-    for (PtrListNode* node = extensionNames.head; node; node = node->next) {
-        const char* known = static_cast<const char*>(node->data);
-        if (known && std::strncmp(known, name, 127) == 0)
-            return true;
-    }
-    return false;
+    return name && extensionListHas(extensionNames, name);
 }
 
 const char* HardwareCaps::getAdapterDeviceString(unsigned i) const {

@@ -91,6 +91,16 @@ void readPhysxVersion() {
     platform.regCloseKey(key);
 }
 
+// NOTE: a start-up after a shutdown in the same process must not report the
+// adapter of the earlier scan when this one finds none.
+void forgetLastScan() {
+    g_probix.displayAdapterDetected = false;
+    ProbixState::setText(g_probix.mainGpuName, "");
+    g_probix.primaryVendorId = -1;
+    g_probix.primaryDeviceId = -1;
+    g_probix.numLogicalGpus = 1;
+}
+
 }  // namespace
 
 // [SECTION] Lifetime
@@ -118,6 +128,7 @@ bool Probix::startup(int x, int y, int width, int height, int glMajor, int glMin
         return true;
     if (!g_probix.currentRenderWindow)
         return false;
+    forgetLastScan();
 
     log.write("Probix::startup() - Probix_DummyW");
     registerDummyClass();

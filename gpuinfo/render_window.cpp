@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "gl_facts.h"
 #include "gpuinfo_platform.h"
 #include "hardware_caps.h"
 #include "ptr_list.h"
@@ -23,52 +24,22 @@ WglCreateContextAttribsArbFn wglCreateContextAttribsARB_I = nullptr;
 
 const char kProbeClassName[] = "Probix_DummyRW_MSAA";
 
-enum AttributeList { AttributeList_A, AttributeList_B, AttributeList_C };
-
-void fillAttributes(int* attributes, AttributeList list, int major, int minor) {
-    int n = 0;
-    attributes[n++] = WGL_CONTEXT_MAJOR_VERSION_ARB;
-    attributes[n++] = major;
-    attributes[n++] = WGL_CONTEXT_MINOR_VERSION_ARB;
-    attributes[n++] = minor;
-    if (list == AttributeList_A) {
-        attributes[n++] = WGL_CONTEXT_FLAGS_ARB;
-        attributes[n++] = WGL_CONTEXT_DEBUG_BIT_ARB;
-    }
-    if (list != AttributeList_C) {
-        attributes[n++] = WGL_CONTEXT_PROFILE_MASK_ARB;
-        attributes[n++] = WGL_CONTEXT_COMPATIBILITY_PROFILE_BIT_ARB;
-    }
-    attributes[n] = 0;
-}
-
 // One attempt; no call while the entry point is missing.
-HGLRC tryContext(HDC dc, AttributeList list, int major, int minor) {
+HGLRC tryContext(HDC dc, const ContextAttempt& attempt) {
     if (!wglCreateContextAttribsARB_I)
         return nullptr;
     int attributes[9];
-    fillAttributes(attributes, list, major, minor);
+    fillContextAttributes(attempt, attributes);
     return wglCreateContextAttribsARB_I(dc, nullptr, attributes);
 }
 
-// major.minor, then the minor version down to 0.
-HGLRC tryMinorVersions(HDC dc, AttributeList list, int major, int minor) {
-    for (int m = minor; m >= 0; --m)
-        if (HGLRC context = tryContext(dc, list, major, m))
+HGLRC createVersionedContext(HDC dc, bool debug, int major, int minor) {
+    ContextAttempt attempts[ContextAttempt_Max];
+    const int count = planContextAttempts(major, minor, debug, attempts, ContextAttempt_Max);
+    for (int k = 0; k < count; ++k)
+        if (HGLRC context = tryContext(dc, attempts[k]))
             return context;
     return nullptr;
-}
-
-HGLRC createVersionedContext(HDC dc, bool debug, int major, int minor) {
-    const AttributeList first = debug ? AttributeList_A : AttributeList_B;
-    HGLRC context = tryMinorVersions(dc, first, major, minor);
-    if (!context && major > 3)
-        context = tryMinorVersions(dc, first, major - 1, 3);
-    else if (!context && major == 3)
-        context = tryContext(dc, first, 3, 0);
-    if (!context)
-        context = tryMinorVersions(dc, AttributeList_C, major, minor);
-    return context;
 }
 
 bool hasCreateContextExtension(HDC dc) {
@@ -76,6 +47,19 @@ bool hasCreateContextExtension(HDC dc) {
         return false;
     const char* text = wglGetExtensionsStringARB_I(dc);
     return text && std::strstr(text, "WGL_ARB_create_context");
+}
+
+// RGBA, double-buffered, drawn to a window with OpenGL; every other field 0.
+void describeWindowPixelFormat(PIXELFORMATDESCRIPTOR* pfd, int colourBits, int depthBits,
+                               int stencilBits) {
+    std::memset(pfd, 0, sizeof *pfd);
+    pfd->nSize = sizeof *pfd;
+    pfd->nVersion = 1;
+    pfd->dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    pfd->iPixelType = PFD_TYPE_RGBA;
+    pfd->cColorBits = static_cast<BYTE>(colourBits);
+    pfd->cDepthBits = static_cast<BYTE>(depthBits);
+    pfd->cStencilBits = static_cast<BYTE>(stencilBits);
 }
 
 bool choosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR& pfd) {
@@ -93,18 +77,11 @@ LRESULT CALLBACK dummyWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
 
 void fillPixelFormatDescriptor(PIXELFORMATDESCRIPTOR* pfd, int colourBits, int depthBits,
                                int stencilBits) {
-    std::memset(pfd, 0, sizeof *pfd);
-    pfd->nSize = sizeof *pfd;
-    pfd->nVersion = 1;
-    pfd->dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    describeWindowPixelFormat(pfd, colourBits, depthBits, stencilBits);
     GpuInfoVersion version;
     gpuInfoPlatform().getVersionEx(&version);
     if (version.present && version.platformId == VER_PLATFORM_WIN32_NT && version.major > 5)
         pfd->dwFlags |= PFD_SUPPORT_COMPOSITION;
-    pfd->iPixelType = PFD_TYPE_RGBA;
-    pfd->cColorBits = static_cast<BYTE>(colourBits);
-    pfd->cDepthBits = static_cast<BYTE>(depthBits);
-    pfd->cStencilBits = static_cast<BYTE>(stencilBits);
 }
 
 RenderWindow::RenderWindow()
@@ -191,14 +168,7 @@ bool RenderWindow::_setPixelFormat() {
     if (!caps->deviceContext)
         return false;
     PIXELFORMATDESCRIPTOR pfd;
-    std::memset(&pfd, 0, sizeof pfd);
-    pfd.nSize = sizeof pfd;
-    pfd.nVersion = 1;
-    pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    pfd.iPixelType = PFD_TYPE_RGBA;
-    pfd.cColorBits = static_cast<BYTE>(caps->colourBits);
-    pfd.cDepthBits = static_cast<BYTE>(caps->depthBits);
-    pfd.cStencilBits = static_cast<BYTE>(caps->stencilBits);
+    describeWindowPixelFormat(&pfd, caps->colourBits, caps->depthBits, caps->stencilBits);
     return choosePixelFormat(caps->deviceContext, pfd);
 }
 
