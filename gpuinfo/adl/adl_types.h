@@ -7,31 +7,35 @@
 #include <cstddef>
 #include <cstdint>
 
+// NOTE: the adapter record keeps a global name because HardwareCaps holds a
+// pointer to it through a forward declaration.
+struct AdlAdapterInfo {
+  int32_t size;                      // input: sizeof(AdlAdapterInfo) in each record
+  int32_t adapterIndex;
+  char udid[256];                    // PCI_VEN_vvvv&DEV_dddd&SUBSYS_ssssvvvv&REV_rr...
+  int32_t busNumber;
+  int32_t deviceNumber;
+  int32_t functionNumber;
+  int32_t vendorId;                  // decimal 1002 for AMD
+  char adapterName[256];
+  char displayName[256];
+  int32_t present;
+  int32_t exists;
+  char driverPath[256];
+  char driverPathExt[256];
+  char pnpString[256];
+  int32_t osDisplayIndex;
+};
+
 namespace adl {
+
+using AdapterInfo = ::AdlAdapterInfo;
 
 constexpr int kOk = 0;               // ADL_OK: every other status is a failure
 constexpr int kVendorAmd = 1002;     // NOTE: the driver reports 0x1002 as the decimal number 1002
 constexpr int kSpeedTypePercent = 1;
 constexpr int kSpeedTypeRpm = 2;
 constexpr int kTextSize = 256;       // every fixed text field of the driver's records
-
-struct AdapterInfo {
-  int32_t size;                      // input: sizeof(AdapterInfo) in each record
-  int32_t adapterIndex;
-  char udid[kTextSize];              // PCI_VEN_vvvv&DEV_dddd&SUBSYS_ssssvvvv&REV_rr...
-  int32_t busNumber;
-  int32_t deviceNumber;
-  int32_t functionNumber;
-  int32_t vendorId;                  // decimal 1002 for AMD
-  char adapterName[kTextSize];
-  char displayName[kTextSize];
-  int32_t present;
-  int32_t exists;
-  char driverPath[kTextSize];
-  char driverPathExt[kTextSize];
-  char pnpString[kTextSize];
-  int32_t osDisplayIndex;
-};
 
 struct Temperature {                 // Overdrive 5
   int32_t size;
@@ -91,6 +95,12 @@ struct OdPerformanceLevels {
 
 constexpr size_t performanceLevelsSize(int levels) {
   return offsetof(OdPerformanceLevels, levels) + sizeof(OdPerformanceLevel) * static_cast<size_t>(levels);
+}
+
+// Level k of a record allocated with performanceLevelsSize.
+inline OdPerformanceLevel* levelAt(OdPerformanceLevels* record, int k) {
+  unsigned char* bytes = reinterpret_cast<unsigned char*>(record);
+  return reinterpret_cast<OdPerformanceLevel*>(bytes + performanceLevelsSize(k));
 }
 
 struct Od6FanSpeedInfo {

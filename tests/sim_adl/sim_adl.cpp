@@ -4,7 +4,8 @@
 // with '{'), read anew by every ADL_Main_Control_Create. Scenario keys:
 //   adapters[]: index, bus, vendor, udid, name, present, exists,
 //               overdrive {supported, enabled, version},
-//               temperature (millidegrees), fan_percent, fan_rpm,
+//               temperature (millidegrees), fan_percent, fan_rpm (a
+//               missing one is a reading the board does not have),
 //               activity {engine_clock, memory_clock, vddc, percent, level},
 //               levels [[engine, memory, vddc], ...], od_parameters_levels,
 //               memory {size, type, bandwidth}
@@ -99,6 +100,14 @@ int overdriveAdapter(int index, int version, const json** out) {
   const json& od = simcommon::Scenario::child(**out, "overdrive");
   if (!number(od, "supported", 1) || number(od, "version", 5) != version) return kErrNotSupported;
   return adl::kOk;
+}
+
+// The scenario key of a fan speed type; a board without it has no such
+// reading (no tachometer: no "fan_rpm").
+const char* fanKey(int speedType) {
+  if (speedType == adl::kSpeedTypePercent) return "fan_percent";
+  if (speedType == adl::kSpeedTypeRpm) return "fan_rpm";
+  return nullptr;
 }
 
 bool loadScenario() {
@@ -242,12 +251,10 @@ SIM_EXPORT int ADL_Overdrive5_FanSpeed_Get(int adapterIndex, int thermalControll
   if (int status = overdriveAdapter(adapterIndex, 5, &a)) return status;
   if (thermalController != 0 || !v) return kErrInvalidParam;
   if (v->size != static_cast<int>(sizeof *v)) return kErrInvalidParamSize;
-  if (v->speedType == adl::kSpeedTypePercent)
-    v->fanSpeed = number(*a, "fan_percent", 0);
-  else if (v->speedType == adl::kSpeedTypeRpm)
-    v->fanSpeed = number(*a, "fan_rpm", 0);
-  else
-    return kErrInvalidParam;
+  const char* key = fanKey(v->speedType);
+  if (!key) return kErrInvalidParam;
+  if (!a->contains(key)) return kErrNotSupported;
+  v->fanSpeed = number(*a, key, 0);
   return adl::kOk;
 }
 
@@ -279,7 +286,7 @@ SIM_EXPORT int ADL_Overdrive5_ODPerformanceLevels_Get(int adapterIndex, int defa
   if (!levels.is_array()) return adl::kOk;
   for (size_t k = 0; k < room && k < levels.size(); ++k) {
     const json& l = levels[k];
-    out->levels[k] = {static_cast<int>(g_scenario.integer(l.at(0), 0)),
+    *adl::levelAt(out, static_cast<int>(k)) = {static_cast<int>(g_scenario.integer(l.at(0), 0)),
                       static_cast<int>(g_scenario.integer(l.at(1), 0)),
                       static_cast<int>(g_scenario.integer(l.at(2), 0))};
   }
@@ -306,13 +313,12 @@ SIM_EXPORT int ADL_Overdrive6_FanSpeed_Get(int adapterIndex, adl::Od6FanSpeedInf
   const json* a = nullptr;
   if (int status = overdriveAdapter(adapterIndex, 6, &a)) return status;
   if (!info) return kErrInvalidParam;
+  const char* key = fanKey(info->speedType);
+  if (!key) return kErrInvalidParam;
+  if (!a->contains(key)) return kErrNotSupported;
   // NOTE: the requested type decides which word the driver fills.
-  if (info->speedType == adl::kSpeedTypePercent)
-    info->fanSpeedPercent = number(*a, "fan_percent", 0);
-  else if (info->speedType == adl::kSpeedTypeRpm)
-    info->fanSpeedRpm = number(*a, "fan_rpm", 0);
-  else
-    return kErrInvalidParam;
+  int& word = info->speedType == adl::kSpeedTypeRpm ? info->fanSpeedRpm : info->fanSpeedPercent;
+  word = number(*a, key, 0);
   return adl::kOk;
 }
 
