@@ -13,12 +13,14 @@ AdlAdapterInfo* fetchAdlAdapters(int* count) {
     if (g_adl.ADL_Adapter_NumberOfAdapters_Get_I(&reported) != adl::kOk || reported < 1)
         return nullptr;
     const int n = std::min<int>(reported, AmdAdapters_Max);
-    AdlAdapterInfo* records = static_cast<AdlAdapterInfo*>(std::calloc(static_cast<size_t>(n), sizeof *records));
+    AdlAdapterInfo* records =
+        static_cast<AdlAdapterInfo*>(std::calloc(static_cast<size_t>(n), sizeof *records));
     if (!records)
         return nullptr;
     for (int i = 0; i < n; ++i)
         records[i].size = sizeof *records;
-    if (g_adl.ADL_Adapter_AdapterInfo_Get_I(records, n * static_cast<int>(sizeof *records)) != adl::kOk) {
+    if (g_adl.ADL_Adapter_AdapterInfo_Get_I(records, n * static_cast<int>(sizeof *records)) !=
+        adl::kOk) {
         std::free(records);
         return nullptr;
     }

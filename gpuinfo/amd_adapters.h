@@ -7,7 +7,7 @@
 #include "adl/adl_types.h"
 
 enum {
-    AmdAdapters_Max = 256                               // records per start-up; real boards report a few each
+    AmdAdapters_Max = 256                           // real boards report a few records each
 };
 
 // Asks the started library for its adapter records: a zeroed C-heap block

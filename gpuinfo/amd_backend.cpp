@@ -6,6 +6,7 @@
 // NOTE: a read whose driver status is not ADL_OK fails and leaves the record's
 // value alone: a false 0 degrees would disable the temperature protection.
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -22,7 +23,7 @@
 namespace {
 
 enum {
-    kMaxPerfLevels = 16                                 // Overdrive 5 boards report three
+    kMaxPerfLevels = 16                             // Overdrive 5 boards report three
 };
 
 adl::ModuleCalls moduleCalls() {
@@ -30,7 +31,9 @@ adl::ModuleCalls moduleCalls() {
     return adl::ModuleCalls{platform.loadLibrary, platform.getProcAddress, platform.freeLibrary};
 }
 
-bool isAmdRecord(const GpuInfo* record) { return record && record->backendKind == GpuBackendKind_Amd; }
+bool isAmdRecord(const GpuInfo* record) {
+    return record && record->backendKind == GpuBackendKind_Amd;
+}
 
 float clockMHz(int tenKilohertz) { return static_cast<float>(tenKilohertz) / 100.0f; }
 float volts(int millivolts) { return static_cast<float>(millivolts) / 1000.0f; }
@@ -93,18 +96,19 @@ void readMemoryInfo(GpuInfo* gpu) {
     std::memcpy(type, memory.memoryType, adl::kTextSize);
     type[adl::kTextSize] = '\0';
     copyText(gpu->memoryType, sizeof gpu->memoryType, type);
-    g_probix.log.write("AMD_Display_Library_Init - memory info: size:%lu, bandwidth:%lu, memoryInfo.strMemoryType:%s",
-                       static_cast<unsigned long>(memory.memorySizeBytes & 0xFFFFFFFFu),
-                       static_cast<unsigned long>(memory.memoryBandwidth & 0xFFFFFFFFu), type);
+    g_probix.log.write(
+        "AMD_Display_Library_Init - memory info: size:%lu, bandwidth:%lu, memoryInfo.strMemoryType:%s",
+        static_cast<unsigned long>(memory.memorySizeBytes & 0xFFFFFFFFu),
+        static_cast<unsigned long>(memory.memoryBandwidth & 0xFFFFFFFFu), type);
 }
 
 // The current Overdrive 5 activity or Overdrive 6 status, as one record.
 struct Activity {
     int level;
-    int engineClock;                                    // 10 kHz units
-    int memoryClock;                                    // 10 kHz units
+    int engineClock;                                // 10 kHz units
+    int memoryClock;                                // 10 kHz units
     int millivolts;
-    bool hasVoltage;                                    // Overdrive 6 does not report it
+    bool hasVoltage;                                // Overdrive 6 does not report it
     int percent;
 };
 
@@ -116,8 +120,9 @@ bool readActivity(const GpuInfo* gpu, Activity* out) {
         std::memset(&status, 0, sizeof status);
         if (g_adl.ADL_Overdrive6_CurrentStatus_Get_I(gpu->adlAdapterIndex, &status) != adl::kOk)
             return false;
-        *out = Activity{status.currentPerformanceLevel, status.engineClock, status.memoryClock, 0, false,
-                        status.activityPercent};
+        *out = Activity{
+            status.currentPerformanceLevel, status.engineClock, status.memoryClock, 0, false,
+            status.activityPercent};
         return true;
     }
     if (gpu->overdriveVersion == 5 && g_adl.ADL_Overdrive5_CurrentActivity_Get_I) {
@@ -126,8 +131,12 @@ bool readActivity(const GpuInfo* gpu, Activity* out) {
         activity.size = sizeof activity;
         if (g_adl.ADL_Overdrive5_CurrentActivity_Get_I(gpu->adlAdapterIndex, &activity) != adl::kOk)
             return false;
-        *out = Activity{activity.currentPerformanceLevel, activity.engineClock, activity.memoryClock,
-                        activity.vddcMillivolts, true, activity.activityPercent};
+        *out = Activity{activity.currentPerformanceLevel,
+                        activity.engineClock,
+                        activity.memoryClock,
+                        activity.vddcMillivolts,
+                        true,
+                        activity.activityPercent};
         return true;
     }
     return false;
@@ -142,7 +151,8 @@ bool readFan(const GpuInfo* gpu, int speedType, float* value) {
         info.speedType = speedType;
         if (g_adl.ADL_Overdrive6_FanSpeed_Get_I(gpu->adlAdapterIndex, &info) != adl::kOk)
             return false;
-        *value = static_cast<float>(speedType == adl::kSpeedTypeRpm ? info.fanSpeedRpm : info.fanSpeedPercent);
+        *value = static_cast<float>(speedType == adl::kSpeedTypeRpm ? info.fanSpeedRpm
+                                                                    : info.fanSpeedPercent);
         return true;
     }
     if (gpu->overdriveVersion == 5 && g_adl.ADL_Overdrive5_FanSpeed_Get_I) {
@@ -210,12 +220,14 @@ bool HardwareCaps::AMD_Display_Library_Init() {
         return false;
     }
     log.write("AMD_Display_Library_Init -  Found: %d adapters", adlNumAdapters);
-    for (int i = 0; i < adlNumAdapters; ++i)
-        log.write("AMD_Display_Library_Init -  adapter %d - vendor ID: %d", i, adlAdapterInfo[i].vendorId);
     // NOTE: the seen buses start empty at every start-up, so a restart of
     // the library finds the same GPUs again.
-    for (int i : usableAdlAdapters(adlAdapterInfo, adlNumAdapters)) {
+    const std::vector<int> usable = usableAdlAdapters(adlAdapterInfo, adlNumAdapters);
+    for (int i = 0; i < adlNumAdapters; ++i) {
         const AdlAdapterInfo& adapter = adlAdapterInfo[i];
+        log.write("AMD_Display_Library_Init -  adapter %d - vendor ID: %d", i, adapter.vendorId);
+        if (std::find(usable.begin(), usable.end(), i) == usable.end())
+            continue;
         GpuInfo* gpu = new GpuInfo();
         g_probix.gpuList.append(gpu);
         gpu->backendKind = GpuBackendKind_Amd;
@@ -225,9 +237,12 @@ bool HardwareCaps::AMD_Display_Library_Init() {
         describeRecord(*this, adapter, gpu);
         _queryGpuDriverInfo(gpu);
 
-        log.write("AMD_Display_Library_Init -  adapter %d - AMD_Display_Library_ReadGpuTemperature()", i);
+        log.write(
+            "AMD_Display_Library_Init -  adapter %d - AMD_Display_Library_ReadGpuTemperature()", i);
         AMD_Display_Library_ReadGpuTemperature(gpu);
-        log.write("AMD_Display_Library_Init -  adapter %d - AMD_Display_Library_ReadGpuTemperature() OK.", i);
+        log.write(
+            "AMD_Display_Library_Init -  adapter %d - AMD_Display_Library_ReadGpuTemperature() OK.",
+            i);
         AMD_Display_Library_ReadFanSpeed(gpu);
         AMD_Display_Library_ReadPerfLevels(gpu);
         readMemoryInfo(gpu);
@@ -253,7 +268,8 @@ bool HardwareCaps::AMD_Display_Library_ReadGpuTemperature(GpuInfo* record) {
     std::lock_guard<std::mutex> lock(adl::callLock());
     if (record->overdriveVersion == 6 && g_adl.ADL_Overdrive6_Temperature_Get_I) {
         int millidegrees = 0;
-        if (g_adl.ADL_Overdrive6_Temperature_Get_I(record->adlAdapterIndex, &millidegrees) != adl::kOk)
+        if (g_adl.ADL_Overdrive6_Temperature_Get_I(record->adlAdapterIndex, &millidegrees) !=
+            adl::kOk)
             return false;
         record->gpuTemperature.current = degrees(millidegrees);
         return true;
@@ -262,7 +278,8 @@ bool HardwareCaps::AMD_Display_Library_ReadGpuTemperature(GpuInfo* record) {
         adl::Temperature temperature;
         std::memset(&temperature, 0, sizeof temperature);
         temperature.size = sizeof temperature;
-        if (g_adl.ADL_Overdrive5_Temperature_Get_I(record->adlAdapterIndex, 0, &temperature) != adl::kOk)
+        if (g_adl.ADL_Overdrive5_Temperature_Get_I(record->adlAdapterIndex, 0, &temperature) !=
+            adl::kOk)
             return false;
         record->gpuTemperature.current = degrees(temperature.millidegrees);
         return true;
@@ -293,8 +310,9 @@ bool HardwareCaps::AMD_Display_Library_ReadGpuUsage(GpuInfo* record) {
     return true;
 }
 
-bool HardwareCaps::AMD_Display_Library_ReadCurrentActivity(GpuInfo* record, int* level, float* engineMHz,
-                                                           float* memoryMHz, float* voltsOut) {
+bool HardwareCaps::AMD_Display_Library_ReadCurrentActivity(GpuInfo* record, int* level,
+                                                           float* engineMHz, float* memoryMHz,
+                                                           float* voltsOut) {
     if (!isAmdRecord(record) || !adlModule)
         return false;
     Activity activity;
@@ -318,7 +336,8 @@ bool HardwareCaps::AMD_Display_Library_ReadPerfLevels(GpuInfo* record) {
         adl::OdParameters parameters;
         std::memset(&parameters, 0, sizeof parameters);
         parameters.size = sizeof parameters;
-        if (g_adl.ADL_Overdrive5_ODParameters_Get_I(record->adlAdapterIndex, &parameters) != adl::kOk)
+        if (g_adl.ADL_Overdrive5_ODParameters_Get_I(record->adlAdapterIndex, &parameters) !=
+            adl::kOk)
             return false;
         const int count = parameters.numberOfPerformanceLevels;
         if (count < 1 || count > kMaxPerfLevels)
@@ -330,7 +349,8 @@ bool HardwareCaps::AMD_Display_Library_ReadPerfLevels(GpuInfo* record) {
     std::vector<unsigned char> buffer(adl::performanceLevelsSize(count), 0);
     adl::OdPerformanceLevels* levels = reinterpret_cast<adl::OdPerformanceLevels*>(buffer.data());
     levels->size = static_cast<int>(buffer.size());
-    if (g_adl.ADL_Overdrive5_ODPerformanceLevels_Get_I(record->adlAdapterIndex, 0, levels) != adl::kOk)
+    if (g_adl.ADL_Overdrive5_ODPerformanceLevels_Get_I(record->adlAdapterIndex, 0, levels) !=
+        adl::kOk)
         return false;
 
     g_adl_log.write("AMD_Display_Library_ReadPerfLevels( %s ) - %s", "CURRENT", record->fullName);

@@ -88,12 +88,12 @@ struct BoardCase {
     const char* codename;
     int vendor, device, subVendor, subDevice;
     const char* memoryType;
-    float temperatures[2];                              // two reads in a row
+    float temperatures[2];                          // two reads in a row
     float fanPercent, fanRpm;
     float usage;
     int level;
     float engineMHz, memoryMHz;
-    float volts;                                        // NAN: the board does not report it
+    float volts;                                    // NAN: the board does not report it
     std::vector<PerfLevelRow> perfLevels;
 };
 
@@ -146,31 +146,68 @@ TEST_P(AmdBoardTest, FacadeAnswersWhatTheDriverReports) {
     for (size_t n = 0; n < c.perfLevels.size(); ++n) {
         int id = -1;
         float gpuMHz = 0, memMHz = 0, shaderMHz = -1.0f, levelVolts = 0;
-        ASSERT_TRUE(Probix::getGPUPState(0, static_cast<int>(n), &id, &gpuMHz, &memMHz, &shaderMHz, &levelVolts));
+        ASSERT_TRUE(Probix::getGPUPState(0, static_cast<int>(n), &id, &gpuMHz, &memMHz, &shaderMHz,
+                                         &levelVolts));
         EXPECT_EQ(id, 0);
         EXPECT_FLOAT_EQ(gpuMHz, c.perfLevels[n].gpuMHz);
         EXPECT_FLOAT_EQ(memMHz, c.perfLevels[n].memMHz);
         EXPECT_FLOAT_EQ(shaderMHz, 0.0f);
         EXPECT_FLOAT_EQ(levelVolts, c.perfLevels[n].volts);
     }
-    EXPECT_FALSE(Probix::getGPUPState(0, static_cast<int>(c.perfLevels.size()), nullptr, nullptr, nullptr,
-                                      nullptr, nullptr));
+    EXPECT_FALSE(Probix::getGPUPState(0, static_cast<int>(c.perfLevels.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Boards, AmdBoardTest,
     ::testing::Values(
         // Three records on bus 1; the temperature read at detection takes 61.5.
-        BoardCase{"od5_board.json", 0, 1, 5, "ATI Radeon HD 5870", "Cypress", 0x1002, 0x6898, 0x174B, 0xE140,
-                  "GDDR5", {63.0f, 64.25f}, 35.0f, 1850.0f, 87.0f, 2, 850.0f, 1200.0f, 1.163f,
+        BoardCase{"od5_board.json",
+                  0,
+                  1,
+                  5,
+                  "ATI Radeon HD 5870",
+                  "Cypress",
+                  0x1002,
+                  0x6898,
+                  0x174B,
+                  0xE140,
+                  "GDDR5",
+                  {63.0f, 64.25f},
+                  35.0f,
+                  1850.0f,
+                  87.0f,
+                  2,
+                  850.0f,
+                  1200.0f,
+                  1.163f,
                   {{157.0f, 300.0f, 0.95f}, {600.0f, 1200.0f, 1.05f}, {850.0f, 1200.0f, 1.163f}}},
         // Two records on bus 2, the first not present: the second one is the GPU.
-        BoardCase{"od6_board.json", 5, 2, 6, "AMD Radeon HD 7970", "Tahiti XT", 0x1002, 0x6798, 0x174B, 0x3000,
-                  "GDDR5", {58.0f, 58.0f}, 40.0f, 1500.0f, 99.0f, 1, 925.0f, 1375.0f, NAN, {}}));
+        BoardCase{"od6_board.json",
+                  5,
+                  2,
+                  6,
+                  "AMD Radeon HD 7970",
+                  "Tahiti XT",
+                  0x1002,
+                  0x6798,
+                  0x174B,
+                  0x3000,
+                  "GDDR5",
+                  {58.0f, 58.0f},
+                  40.0f,
+                  1500.0f,
+                  99.0f,
+                  1,
+                  925.0f,
+                  1375.0f,
+                  NAN,
+                  {}}));
 
 // --- adapter records --------------------------------------------------------
 
-AdlAdapterInfo adapterRecord(int index, int bus, int vendor = 1002, int present = 1, int exists = 1) {
+AdlAdapterInfo adapterRecord(int index, int bus, int vendor = 1002, int present = 1,
+                             int exists = 1) {
     AdlAdapterInfo r;
     std::memset(&r, 0, sizeof r);
     r.adapterIndex = index;
@@ -188,17 +225,23 @@ TEST(AmdAdapters, FirstUsableAmdRecordOfEachBusBecomesTheGpu) {
         std::vector<int> expected;
     };
     const Case cases[] = {
-        {"one board reported three times", {adapterRecord(0, 3), adapterRecord(1, 3), adapterRecord(2, 3)}, {0}},
+        {"one board reported three times",
+         {adapterRecord(0, 3), adapterRecord(1, 3), adapterRecord(2, 3)},
+         {0}},
         {"two boards", {adapterRecord(0, 3), adapterRecord(1, 3), adapterRecord(2, 4)}, {0, 2}},
         {"0x1002 written as a number is not AMD's decimal 1002", {adapterRecord(0, 3, 4098)}, {}},
         {"a record that is neither present nor existing does not claim its bus",
-         {adapterRecord(0, 3, 1002, 0, 0), adapterRecord(1, 3)}, {1}},
+         {adapterRecord(0, 3, 1002, 0, 0), adapterRecord(1, 3)},
+         {1}},
         {"present but not existing", {adapterRecord(0, 3, 1002, 1, 0)}, {}},
-        {"another vendor's record does not claim its bus", {adapterRecord(0, 3, 4318), adapterRecord(1, 3)}, {1}},
+        {"another vendor's record does not claim its bus",
+         {adapterRecord(0, 3, 4318), adapterRecord(1, 3)},
+         {1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(usableAdlAdapters(c.records.data(), static_cast<int>(c.records.size())), c.expected);
+        EXPECT_EQ(usableAdlAdapters(c.records.data(), static_cast<int>(c.records.size())),
+                  c.expected);
     }
 }
 
@@ -256,8 +299,8 @@ TEST_F(AmdBackendTest, EachFailingExportFailsOnlyWhatNeedsIt) {
     struct Case {
         const char* failing;
         const char* fixture;
-        bool starts;                                    // ATI_Init's answer, with a GPU when true
-        const char* failingReads;                       // letters of facadeRead
+        bool starts;                                // ATI_Init's answer, with a GPU when true
+        const char* failingReads;                   // letters of facadeRead
     };
     // The Overdrive 6 board has no Overdrive 5 performance levels: P never answers.
     const Case cases[] = {
@@ -281,7 +324,8 @@ TEST_F(AmdBackendTest, EachFailingExportFailsOnlyWhatNeedsIt) {
         EXPECT_EQ(start(withFailing(c.fixture, c.failing)), c.starts);
         EXPECT_EQ(Probix::getNumGPUs(), c.starts ? 1 : 0);
         for (char read : std::string(c.starts ? "TFUCP" : "")) {
-            EXPECT_EQ(facadeRead(read), std::strchr(c.failingReads, read) == nullptr) << "read " << read;
+            EXPECT_EQ(facadeRead(read), std::strchr(c.failingReads, read) == nullptr)
+                << "read " << read;
         }
         caps->ATI_Release();
         freeGpuList(g_probix.gpuList);
@@ -300,7 +344,8 @@ TEST_F(AmdBackendTest, BoardWithoutTachometerStillReportsItsFanPercentage) {
 // --- counts from the driver -------------------------------------------------
 
 TEST_F(AmdBackendTest, DriverCountsAreBounded) {
-    const std::string board = R"("adapters": [{"index": 0, "bus": 1, "udid": "PCI_VEN_1002&DEV_6898&SUBSYS_E140174B",
+    const std::string board =
+        R"("adapters": [{"index": 0, "bus": 1, "udid": "PCI_VEN_1002&DEV_6898&SUBSYS_E140174B",
         "levels": [[15700, 30000, 950]])";
     struct Case {
         const char* what;
@@ -328,8 +373,8 @@ TEST_F(AmdBackendTest, DriverCountsAreBounded) {
 
 TEST_F(AmdBackendTest, UnterminatedMemoryTypeIsCutToTheRecordsText) {
     const std::string longType(300, 'G');
-    ASSERT_TRUE(start(R"({"adapters": [{"index": 0, "bus": 1, "memory": {"size": 1, "type": ")" + longType +
-                      R"("}}]})"));
+    ASSERT_TRUE(start(R"({"adapters": [{"index": 0, "bus": 1, "memory": {"size": 1, "type": ")" +
+                      longType + R"("}}]})"));
     EXPECT_EQ(std::strlen(Probix::getGPUMemoryType(0)), 127u);
 }
 

@@ -17,7 +17,7 @@ enum {
     kBlockRequestAt = kBlockHeaderSize,                 // size word, then the request
     kBlockReplyAt = kBlockRequestAt + 4 + kRequestSize, // size word, then the reply
     kBlockSize = kBlockReplyAt + 4 + kReplySize,
-    kPrimaryDeviceFlag = 4                              // DISPLAY_DEVICE_PRIMARY_DEVICE
+    kPrimaryDeviceFlag = 4                          // DISPLAY_DEVICE_PRIMARY_DEVICE
 };
 static_assert(kBlockReplyAt == 212 && kBlockSize == 536, "kernel escape block layout");
 
@@ -49,7 +49,7 @@ struct OpenAdapterFromHdc {
 struct KernelEscape {
     UINT adapter;
     UINT device;
-    UINT type;                                          // 0: driver private
+    UINT type;                                      // 0: driver private
     UINT flags;
     void* privateData;
     UINT privateDataSize;
@@ -62,7 +62,8 @@ typedef LONG(APIENTRY* KernelEscapeFn)(void*);
 
 template <typename Fn>
 Fn procAddress(HMODULE module, const char* name) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(gpuInfoPlatform().getProcAddress(module, name)));
+    return reinterpret_cast<Fn>(
+        reinterpret_cast<void*>(gpuInfoPlatform().getProcAddress(module, name)));
 }
 
 void say(const char* text) { std::fputs(text, stdout); }
@@ -96,8 +97,9 @@ bool queryMultiGPUAdaptersXP(int* count) {
     HDC dc = platform.createDC("DISPLAY", nullptr);
     if (!dc)
         return false;
-    const int result = platform.extEscape(dc, kXpEscapeCode, kRequestSize, reinterpret_cast<const char*>(request),
-                                          kReplySize, reinterpret_cast<char*>(reply));
+    const int result =
+        platform.extEscape(dc, kXpEscapeCode, kRequestSize, reinterpret_cast<const char*>(request),
+                           kReplySize, reinterpret_cast<char*>(reply));
     platform.deleteDC(dc);
     // NOTE: ExtEscape answers above 0 on success, 0 when the escape is not
     // implemented and below 0 on error.
@@ -107,8 +109,8 @@ bool queryMultiGPUAdaptersXP(int* count) {
     return true;
 }
 
-bool getPrimaryAdapterHandle(EnumDisplayDevicesFn enumDisplayDevices, OpenAdapterFromHdcFn openAdapterFromHdc,
-                             UINT* adapter) {
+bool getPrimaryAdapterHandle(EnumDisplayDevicesFn enumDisplayDevices,
+                             OpenAdapterFromHdcFn openAdapterFromHdc, UINT* adapter) {
     DISPLAY_DEVICEA device;
     bool found = false;
     for (DWORD index = 0; !found; ++index) {
@@ -122,7 +124,7 @@ bool getPrimaryAdapterHandle(EnumDisplayDevicesFn enumDisplayDevices, OpenAdapte
         return false;
     device.DeviceName[sizeof device.DeviceName - 1] = '\0';
     const GpuInfoPlatform& platform = gpuInfoPlatform();
-    HDC dc = platform.createDC(nullptr, device.DeviceName);
+    HDC dc = platform.createDC(device.DeviceName, nullptr);
     if (!dc)
         return false;
     OpenAdapterFromHdc open;
@@ -142,7 +144,8 @@ bool queryMultiGPUAdaptersVista(int* count) {
         say("ERROR: Could Not Load user32.dll\n");
         return false;
     }
-    EnumDisplayDevicesFn enumDisplayDevices = procAddress<EnumDisplayDevicesFn>(user32, "EnumDisplayDevicesA");
+    EnumDisplayDevicesFn enumDisplayDevices =
+        procAddress<EnumDisplayDevicesFn>(user32, "EnumDisplayDevicesA");
     if (!enumDisplayDevices) {
         say("ERROR: Could Not Find Required procs in user32.dll\n");
         platform.freeLibrary(user32);
@@ -155,7 +158,8 @@ bool queryMultiGPUAdaptersVista(int* count) {
         return false;
     }
     KernelEscapeFn escape = procAddress<KernelEscapeFn>(gdi32, "D3DKMTEscape");
-    OpenAdapterFromHdcFn openAdapter = procAddress<OpenAdapterFromHdcFn>(gdi32, "D3DKMTOpenAdapterFromHdc");
+    OpenAdapterFromHdcFn openAdapter =
+        procAddress<OpenAdapterFromHdcFn>(gdi32, "D3DKMTOpenAdapterFromHdc");
     bool answered = false;
     UINT adapter = 0;
     if (!escape || !openAdapter) {

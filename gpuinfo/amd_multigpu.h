@@ -7,7 +7,7 @@
 #include <windows.h>
 
 enum {
-    AmdMultiGpu_MaxAdapters = 16                        // more is a driver answering nonsense
+    AmdMultiGpu_MaxAdapters = 16                    // more is a driver answering nonsense
 };
 
 // The adapter count, 1 when the query fails or answers 0.
@@ -16,7 +16,8 @@ int AtiMultiGPUAdapters();
 bool isWindowsVistaOrLater();
 
 // The kernel adapter handle of the primary display device.
-bool getPrimaryAdapterHandle(BOOL(WINAPI* enumDisplayDevices)(LPCSTR, DWORD, PDISPLAY_DEVICEA, DWORD),
+bool getPrimaryAdapterHandle(BOOL(WINAPI* enumDisplayDevices)(LPCSTR, DWORD, PDISPLAY_DEVICEA,
+                                                              DWORD),
                              LONG(APIENTRY* openAdapterFromHdc)(void*), UINT* adapter);
 
 bool queryMultiGPUAdaptersVista(int* count);

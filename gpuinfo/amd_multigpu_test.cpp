@@ -15,11 +15,11 @@ namespace {
 struct FakeDriver {
     DWORD osMajor = 6;
     bool hasDisplayDC = true;
-    const char* missing = "";                           // a library or export that is not there
-    LONG openResult = 0;                                // NTSTATUS of D3DKMTOpenAdapterFromHdc
-    LONG kernelEscapeResult = 0;                        // NTSTATUS of D3DKMTEscape
-    int xpEscapeResult = 1;                             // ExtEscape's answer
-    DWORD replyCount = 2;                               // output word 1
+    const char* missing = "";                       // a library or export that is not there
+    LONG openResult = 0;                            // NTSTATUS of D3DKMTOpenAdapterFromHdc
+    LONG kernelEscapeResult = 0;                    // NTSTATUS of D3DKMTEscape
+    int xpEscapeResult = 1;                         // ExtEscape's answer
+    DWORD replyCount = 2;                           // output word 1
     // Seen:
     bool requestWellFormed = false;
     std::string dcDevice;
@@ -55,7 +55,9 @@ void fakeVersion(GpuInfoVersion* version) {
 HMODULE fakeLoadLibrary(const char* name) {
     if (std::strcmp(name, g_driver.missing) == 0)
         return nullptr;
-    HMODULE module = std::strcmp(name, "user32.dll") == 0 ? kUser32 : std::strcmp(name, "gdi32.dll") == 0 ? kGdi32 : nullptr;
+    HMODULE module = std::strcmp(name, "user32.dll") == 0  ? kUser32
+                     : std::strcmp(name, "gdi32.dll") == 0 ? kGdi32
+                                                           : nullptr;
     if (module)
         ++g_driver.librariesHeld;
     return module;
@@ -99,11 +101,11 @@ struct KernelEscape {
 LONG APIENTRY fakeKernelEscape(void* data) {
     KernelEscape* escape = static_cast<KernelEscape*>(data);
     unsigned char* block = static_cast<unsigned char*>(escape->data);
-    g_driver.requestWellFormed = escape->adapter == kAdapterHandle && escape->device == 0 && escape->type == 0 &&
-                                 escape->size == 536 && word(block, 0) == 128 && word(block, 4) == 0x10000 &&
-                                 word(block, 8) == 0x3000003 && word(block, 128) == 80 &&
-                                 requestIsWellFormed(block + 132) && word(block, 212) == 320 &&
-                                 word(block, 216) == 320;
+    g_driver.requestWellFormed =
+        escape->adapter == kAdapterHandle && escape->device == 0 && escape->type == 0 &&
+        escape->size == 536 && word(block, 0) == 128 && word(block, 4) == 0x10000 &&
+        word(block, 8) == 0x3000003 && word(block, 128) == 80 && requestIsWellFormed(block + 132) &&
+        word(block, 212) == 320 && word(block, 216) == 320;
     std::memcpy(block + 220, &g_driver.replyCount, 4);
     return g_driver.kernelEscapeResult;
 }
@@ -135,8 +137,8 @@ BOOL fakeDeleteDC(HDC) {
 }
 
 int fakeExtEscape(HDC, int code, int inSize, const char* in, int outSize, char* out) {
-    g_driver.requestWellFormed =
-        code == 0x7306 && inSize == 80 && outSize == 320 && requestIsWellFormed(reinterpret_cast<const unsigned char*>(in));
+    g_driver.requestWellFormed = code == 0x7306 && inSize == 80 && outSize == 320 &&
+                                 requestIsWellFormed(reinterpret_cast<const unsigned char*>(in));
     std::memcpy(out + 4, &g_driver.replyCount, 4);
     return g_driver.xpEscapeResult;
 }
@@ -195,22 +197,30 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"Vista: two adapters", driver(6), 2},
         Case{"Vista: the driver answers 0", driver(6, [](FakeDriver& d) { d.replyCount = 0; }), 1},
-        Case{"Vista: nonsense count is bounded", driver(6, [](FakeDriver& d) { d.replyCount = 100000; }), 16},
-        Case{"Vista: escape refused", driver(6, [](FakeDriver& d) { d.kernelEscapeResult = -1; }), 1},
-        Case{"Vista: no primary adapter handle", driver(6, [](FakeDriver& d) { d.openResult = -1; }), 1},
-        Case{"Vista: no device context", driver(6, [](FakeDriver& d) { d.hasDisplayDC = false; }), 1},
+        Case{"Vista: nonsense count is bounded",
+             driver(6, [](FakeDriver& d) { d.replyCount = 100000; }), 16},
+        Case{"Vista: escape refused", driver(6, [](FakeDriver& d) { d.kernelEscapeResult = -1; }),
+             1},
+        Case{"Vista: no primary adapter handle",
+             driver(6, [](FakeDriver& d) { d.openResult = -1; }), 1},
+        Case{"Vista: no device context", driver(6, [](FakeDriver& d) { d.hasDisplayDC = false; }),
+             1},
         Case{"Vista: no user32", driver(6, [](FakeDriver& d) { d.missing = "user32.dll"; }), 1},
         Case{"Vista: no gdi32", driver(6, [](FakeDriver& d) { d.missing = "gdi32.dll"; }), 1},
-        Case{"Vista: no EnumDisplayDevicesA", driver(6, [](FakeDriver& d) { d.missing = "EnumDisplayDevicesA"; }), 1},
-        Case{"Vista: no D3DKMTEscape", driver(6, [](FakeDriver& d) { d.missing = "D3DKMTEscape"; }), 1},
+        Case{"Vista: no EnumDisplayDevicesA",
+             driver(6, [](FakeDriver& d) { d.missing = "EnumDisplayDevicesA"; }), 1},
+        Case{"Vista: no D3DKMTEscape", driver(6, [](FakeDriver& d) { d.missing = "D3DKMTEscape"; }),
+             1},
         Case{"Vista: no D3DKMTOpenAdapterFromHdc",
              driver(6, [](FakeDriver& d) { d.missing = "D3DKMTOpenAdapterFromHdc"; }), 1},
         // ExtEscape answers above 0 on success.
         Case{"XP: two adapters", driver(5), 2},
-        Case{"XP: escape not implemented", driver(5, [](FakeDriver& d) { d.xpEscapeResult = 0; }), 1},
+        Case{"XP: escape not implemented", driver(5, [](FakeDriver& d) { d.xpEscapeResult = 0; }),
+             1},
         Case{"XP: escape error", driver(5, [](FakeDriver& d) { d.xpEscapeResult = -1; }), 1},
         Case{"XP: the driver answers 0", driver(5, [](FakeDriver& d) { d.replyCount = 0; }), 1},
-        Case{"XP: no display device context", driver(5, [](FakeDriver& d) { d.hasDisplayDC = false; }), 1}));
+        Case{"XP: no display device context",
+             driver(5, [](FakeDriver& d) { d.hasDisplayDC = false; }), 1}));
 
 TEST(AmdMultiGpu, KernelEscapeGoesToThePrimaryDisplay) {
     GpuInfoPlatform platform = fakePlatform();
@@ -218,6 +228,13 @@ TEST(AmdMultiGpu, KernelEscapeGoesToThePrimaryDisplay) {
     g_driver = driver(6);
     ASSERT_EQ(AtiMultiGPUAdapters(), 2);
     EXPECT_EQ(g_driver.dcDevice, "\\\\.\\DISPLAY2");
+}
+
+TEST(AmdMultiGpu, RealDisplayDriverAnswersAtLeastOne) {
+    // The kernel-mode calls with the system's own gdi32: the records handed
+    // over must have the layout the system expects.
+    EXPECT_GE(AtiMultiGPUAdapters(), 1);
+    EXPECT_LE(AtiMultiGPUAdapters(), AmdMultiGpu_MaxAdapters);
 }
 
 }  // namespace

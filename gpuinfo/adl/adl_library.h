@@ -21,9 +21,9 @@ namespace adl {
 
 // How the library is found and bound; tests put their own loader here.
 struct ModuleCalls {
-  HMODULE (*loadLibrary)(const char* name);
-  FARPROC (*getProcAddress)(HMODULE module, const char* name);
-  BOOL (*freeLibrary)(HMODULE module);
+    HMODULE (*loadLibrary)(const char* name);
+    FARPROC (*getProcAddress)(HMODULE module, const char* name);
+    BOOL (*freeLibrary)(HMODULE module);
 };
 
 extern const ModuleCalls kWin32ModuleCalls;
