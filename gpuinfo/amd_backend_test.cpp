@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "amd_adapters.h"
+#include "fake_machine.h"
 #include "gpuinfo_platform.h"
 #include "hardware_caps.h"
 #include "probix.h"
@@ -48,11 +49,10 @@ GpuInfoPlatform testPlatform() {
 
 class AmdBackendTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { Probix::getInstance(); }
-
     void SetUp() override {
         sim_adl::selectBuild(sim_adl::Build_Full);
         g_destroysAtLastUnload = -1;
+        Probix::getInstance();
         caps = g_probix.currentRenderWindow->getCaps();
     }
 
@@ -423,6 +423,67 @@ TEST_F(AmdBackendTest, ReadsAfterReleaseAnswerFalse) {
     EXPECT_FALSE(caps->AMD_Display_Library_ReadFanSpeed(record));
     EXPECT_FALSE(caps->AMD_Display_Library_ReadGpuUsage(record));
     EXPECT_FALSE(caps->AMD_Display_Library_ReadPerfLevels(record));
+}
+
+// --- the whole library on a machine with an AMD board -------------------------
+
+HMODULE simulatorOrNothing(const char* name) {
+    return std::strncmp(name, "atiadlxx", 8) == 0 || std::strncmp(name, "atiadlxy", 8) == 0
+               ? sim_adl::redirectingLoadLibrary(name)
+               : nullptr;
+}
+
+FARPROC win32GetProcAddress(HMODULE module, const char* name) {
+    return GetProcAddress(module, name);
+}
+
+HDC displayDC(const char*, const char*) { return reinterpret_cast<HDC>(1); }
+BOOL deleteDisplayDC(HDC) { return TRUE; }
+
+// The board's driver answers the XP multi-GPU escape with two adapters.
+int twoAdapterEscape(HDC, int, int, const char*, int outSize, char* out) {
+    const DWORD two = 2;
+    if (outSize >= 8)
+        std::memcpy(out + 4, &two, sizeof two);
+    return 1;
+}
+
+TEST(AmdMachine, LibraryStartsWithTheBoardAndFindsItAgainAfterARestart) {
+    const char* key = "System\\CurrentControlSet\\Control\\Video\\{A1}\\0000";
+    FakeMachine machine;
+    machine.versionEx = FakeMachine::version(VER_PLATFORM_WIN32_NT, 5, 1, 2600, "Service Pack 3", 1);
+    machine.addDisplay("PCI\\VEN_1002&DEV_6798&SUBSYS_3000174B&REV_00", "AMD Radeon HD 7900 Series",
+                       "\\\\.\\DISPLAY1", (std::string("\\Registry\\Machine\\") + key).c_str());
+    machine.setString(key, "MatchingDeviceId", "pci\\ven_1002&dev_6798");
+    machine.setString(key, "DriverVersion", "14.501.1003.0");
+    GpuInfoPlatform platform = gpuInfoPlatform();
+    platform.loadLibrary = simulatorOrNothing;
+    platform.getProcAddress = win32GetProcAddress;
+    platform.freeLibrary = recordingFreeLibrary;
+    platform.createDC = displayDC;
+    platform.deleteDC = deleteDisplayDC;
+    platform.extEscape = twoAdapterEscape;
+    GpuInfoPlatformOverride withDriver(platform);
+    sim_adl::selectBuild(sim_adl::Build_Full);
+    sim_adl::setScenario(sim_adl::fixture("od6_board.json"));
+    sim_adl::Pin pin;
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "first start-up" : "after a restart");
+        sim_adl::resetCounters();
+        Probix::getInstance();
+        ASSERT_TRUE(Probix::startup(0, 0, 32, 32, 2, 1, 1));
+        EXPECT_STREQ(Probix::getMainGPUName(), "AMD Radeon HD 7970");
+        EXPECT_EQ(g_probix.numLogicalGpus, 2);
+        ASSERT_EQ(Probix::getNumGPUs(), 1);
+        EXPECT_STREQ(Probix::getGPUName(0), "AMD Radeon HD 7970");
+        EXPECT_STREQ(Probix::getGPUDriverVersion(0), "14.501.1003.0");
+        float temperature = 0.0f;
+        EXPECT_TRUE(Probix::getGPUTemperatures(0, &temperature, nullptr, nullptr, nullptr));
+        EXPECT_FLOAT_EQ(temperature, 58.0f);
+        EXPECT_TRUE(Probix::shutdown());
+        EXPECT_EQ(g_destroysAtLastUnload, 1) << "destroyed before it was unloaded";
+    }
 }
 
 }  // namespace

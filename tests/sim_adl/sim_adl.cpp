@@ -287,8 +287,8 @@ SIM_EXPORT int ADL_Overdrive5_ODPerformanceLevels_Get(int adapterIndex, int defa
   for (size_t k = 0; k < room && k < levels.size(); ++k) {
     const json& l = levels[k];
     *adl::levelAt(out, static_cast<int>(k)) = {static_cast<int>(g_scenario.integer(l.at(0), 0)),
-                      static_cast<int>(g_scenario.integer(l.at(1), 0)),
-                      static_cast<int>(g_scenario.integer(l.at(2), 0))};
+                                               static_cast<int>(g_scenario.integer(l.at(1), 0)),
+                                               static_cast<int>(g_scenario.integer(l.at(2), 0))};
   }
   return adl::kOk;
 }
