@@ -138,6 +138,12 @@ TEST_F(ProbixOnFakeMachine, BadIndexGivesTheFailureAnswer) {
 }
 
 TEST_F(ProbixOnFakeMachine, NoDisplayAdapterStartsWithoutScanning) {
+    // An earlier cycle in the same process found an adapter.
+    machine.addDisplay("PCI\\VEN_5333&DEV_9043&SUBSYS_00000000&REV_00", "S3 Chrome 430 GS");
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(Probix::shutdown());
+
+    machine.displays.clear();
     machine.addDisplay("", "");
     ASSERT_TRUE(start());
     EXPECT_FALSE(Probix::isDisplayAdapterDetected());
