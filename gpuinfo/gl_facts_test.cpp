@@ -87,10 +87,6 @@ INSTANTIATE_TEST_SUITE_P(
                       VendorCase{VendorKind_None, "nvidia", VendorKind_Other},
                       VendorCase{VendorKind_Intel, "ATI Technologies Inc.", VendorKind_Intel}));
 
-}  // namespace
-
-namespace {
-
 TEST(PixelFormat, ProbeAsksForCompositionFromVistaOn) {
     FakeMachine machine;
     PIXELFORMATDESCRIPTOR pfd;
