@@ -333,6 +333,16 @@ TEST_F(AmdBackendTest, EachFailingExportFailsOnlyWhatNeedsIt) {
     EXPECT_EQ(caps->adlModule, nullptr);
 }
 
+TEST_F(AmdBackendTest, OverdriveFourBoardIsListedWithoutSensors) {
+    ASSERT_TRUE(start(R"({"adapters": [{"index": 0, "bus": 1, "overdrive": {"version": 4},
+        "temperature": 50000, "fan_percent": 30, "fan_rpm": 1000, "levels": [[30000, 60000, 1000]]}]})"));
+    ASSERT_EQ(Probix::getNumGPUs(), 1);
+    EXPECT_EQ(gpu(0).overdriveVersion, 4);
+    for (char read : std::string("TFUC")) {
+        EXPECT_FALSE(facadeRead(read)) << "read " << read;
+    }
+}
+
 TEST_F(AmdBackendTest, BoardWithoutTachometerStillReportsItsFanPercentage) {
     ASSERT_TRUE(start(R"({"adapters": [{"index": 0, "bus": 1, "fan_percent": 30}]})"));
     float percent = -1.0f, rpm = 0.0f;
