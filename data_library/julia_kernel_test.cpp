@@ -4,6 +4,7 @@
 // tracer of that ball.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -87,6 +88,27 @@ std::vector<std::uint32_t> referenceUnitBall(const RenderingConfig& c, std::size
   return out;
 }
 
+// Compares the first `rows` rows of a render with the CPU reference.
+void expectUnitBall(const RenderingConfig& config, const std::vector<std::uint32_t>& pixels, std::uint32_t rows) {
+  std::size_t ball = 0;
+  const std::vector<std::uint32_t> reference = referenceUnitBall(config, &ball);
+  const std::size_t count = std::size_t(rows) * kWidth;
+  std::size_t far_off = 0;
+  double total_error = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    int worst = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      const int d = std::abs(int((pixels[i] >> shift) & 0xFF) - int((reference[i] >> shift) & 0xFF));
+      worst = std::max(worst, d);
+      total_error += d;
+    }
+    if (worst > 12) ++far_off;
+  }
+  EXPECT_GT(ball, std::size_t(kWidth) * kHeight / 10) << "the ball should fill a good part of the picture";
+  EXPECT_LT(far_off, count * 3 / 100);
+  EXPECT_LT(total_error / (count * 4.0), 2.0) << "mean difference per channel, in levels";
+}
+
 class JuliaKernel : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -126,15 +148,18 @@ class JuliaKernel : public ::testing::Test {
   }
 
   // Renders rows [first_row, first_row + rows) into `pixels` through
-  // JuliaGPU_pbo, launched over a global size rounded up to kLocalSize.
-  void renderBand(RenderingConfig config, std::uint32_t first_row, std::uint32_t rows, cl_mem pixels) {
+  // JuliaGPU_pbo (a buffer, one dimension) or JuliaGPU_img (an image, two
+  // dimensions), each launched over global sizes rounded up to whole work
+  // groups as the renderer launches them.
+  void renderBand(RenderingConfig config, std::uint32_t first_row, std::uint32_t rows, cl_mem pixels,
+                  bool image = false) {
     config.height_offset = first_row;
     config.height_per_gpu = rows;
     cl_int status = 0;
     cl_mem config_buffer =
         cl_.clCreateBuffer(context_, CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, sizeof config, &config, &status);
     ASSERT_EQ(status, CL_SUCCESS);
-    cl_kernel kernel = cl_.clCreateKernel(program_, "JuliaGPU_pbo", &status);
+    cl_kernel kernel = cl_.clCreateKernel(program_, image ? "JuliaGPU_img" : "JuliaGPU_pbo", &status);
     ASSERT_EQ(status, CL_SUCCESS);
     const cl_uint pixel_offset = first_row * kWidth, gpu_index = 0;
     const cl_int show_device = 0, accumulate = 1;
@@ -149,10 +174,16 @@ class JuliaKernel : public ::testing::Test {
     ASSERT_EQ(cl_.clSetKernelArg(kernel, 7, sizeof accumulate, &accumulate), CL_SUCCESS);
     ASSERT_EQ(cl_.clSetKernelArg(kernel, 8, sizeof sample, &sample), CL_SUCCESS);
     ASSERT_EQ(cl_.clSetKernelArg(kernel, 9, sizeof sample, &sample), CL_SUCCESS);
-    const std::size_t items = std::size_t(rows) * kWidth;
-    const std::size_t global = (items + kLocalSize - 1) / kLocalSize * kLocalSize;
-    ASSERT_EQ(cl_.clEnqueueNDRangeKernel(queue_, kernel, 1, nullptr, &global, &kLocalSize, 0, nullptr, nullptr),
-              CL_SUCCESS);
+    auto roundUp = [](std::size_t n, std::size_t step) { return (n + step - 1) / step * step; };
+    if (image) {
+      const std::size_t local[2] = {8, 8};
+      const std::size_t global[2] = {roundUp(kWidth, 8), roundUp(rows, 8)};
+      ASSERT_EQ(cl_.clEnqueueNDRangeKernel(queue_, kernel, 2, nullptr, global, local, 0, nullptr, nullptr), CL_SUCCESS);
+    } else {
+      const std::size_t global = roundUp(std::size_t(rows) * kWidth, kLocalSize);
+      ASSERT_EQ(cl_.clEnqueueNDRangeKernel(queue_, kernel, 1, nullptr, &global, &kLocalSize, 0, nullptr, nullptr),
+                CL_SUCCESS);
+    }
     ASSERT_EQ(cl_.clFinish(queue_), CL_SUCCESS);
     cl_.clReleaseKernel(kernel);
     cl_.clReleaseMemObject(config_buffer);
@@ -200,22 +231,7 @@ TEST_F(JuliaKernel, UnitBallInTwoBandsMatchesTheCpuReference) {
             CL_SUCCESS);
   cl_.clReleaseMemObject(buffer);
 
-  std::size_t ball = 0;
-  const std::vector<std::uint32_t> reference = referenceUnitBall(config, &ball);
-  std::size_t far_off = 0;
-  double total_error = 0;
-  for (std::size_t i = 0; i < pixel_count; ++i) {
-    int worst = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-      const int d = std::abs(int((pixels[i] >> shift) & 0xFF) - int((reference[i] >> shift) & 0xFF));
-      worst = std::max(worst, d);
-      total_error += d;
-    }
-    if (worst > 12) ++far_off;
-  }
-  EXPECT_GT(ball, pixel_count / 10) << "the ball should fill a good part of the picture";
-  EXPECT_LT(far_off, pixel_count * 3 / 100);
-  EXPECT_LT(total_error / (pixel_count * 4.0), 2.0) << "mean difference per channel, in levels";
+  expectUnitBall(config, pixels, kHeight);
 }
 
 TEST_F(JuliaKernel, ARoundedUpLaunchWritesOnlyItsBand) {
@@ -237,6 +253,27 @@ TEST_F(JuliaKernel, ARoundedUpLaunchWritesOnlyItsBand) {
   cl_.clReleaseMemObject(buffer);
   for (std::size_t i = 0; i < band_pixels; ++i) ASSERT_NE(pixels[i], kCanary) << "pixel " << i << " not rendered";
   for (std::size_t i = band_pixels; i < pixels.size(); ++i) ASSERT_EQ(pixels[i], kCanary) << "written past the band";
+}
+
+TEST_F(JuliaKernel, ImageKernelWritesItsBandOfTheImage) {
+  ASSERT_EQ(build("-cl-mad-enable -cl-fast-relaxed-math"), "");
+  // Rows 0-26 of the unit ball into an image whose other rows hold a
+  // canary: the launch covers 96 x 32 items, so rows 27-31 must be guarded.
+  constexpr std::uint32_t kRows = 27;
+  std::vector<std::uint32_t> pixels(std::size_t(kWidth) * kHeight, kCanary);
+  const cl_image_format format{CL_RGBA, CL_UNORM_INT8};
+  cl_int status = 0;
+  cl_mem image = cl_.clCreateImage2D(context_, CL_MEM_WRITE_ONLY | CL_MEM_COPY_HOST_PTR, &format, kWidth, kHeight, 0,
+                                     pixels.data(), &status);
+  ASSERT_EQ(status, CL_SUCCESS);
+  renderBand(unitBallConfig(), 0, kRows, image, true);
+  const std::size_t origin[3] = {0, 0, 0}, region[3] = {kWidth, kHeight, 1};
+  ASSERT_EQ(cl_.clEnqueueReadImage(queue_, image, CL_TRUE, origin, region, 0, 0, pixels.data(), 0, nullptr, nullptr),
+            CL_SUCCESS);
+  cl_.clReleaseMemObject(image);
+  expectUnitBall(unitBallConfig(), pixels, kRows);
+  for (std::size_t i = std::size_t(kRows) * kWidth; i < pixels.size(); ++i)
+    ASSERT_EQ(pixels[i], kCanary) << "written past the band at pixel " << i;
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ bool OpenCLRuntime::load() {
          resolve(module, clBuildProgram, "clBuildProgram") &&
          resolve(module, clGetProgramBuildInfo, "clGetProgramBuildInfo") &&
          resolve(module, clCreateKernel, "clCreateKernel") && resolve(module, clCreateBuffer, "clCreateBuffer") &&
+         resolve(module, clCreateImage2D, "clCreateImage2D") &&
+         resolve(module, clEnqueueReadImage, "clEnqueueReadImage") &&
          resolve(module, clSetKernelArg, "clSetKernelArg") &&
          resolve(module, clEnqueueNDRangeKernel, "clEnqueueNDRangeKernel") &&
          resolve(module, clEnqueueReadBuffer, "clEnqueueReadBuffer") && resolve(module, clFinish, "clFinish") &&

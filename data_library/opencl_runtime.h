@@ -30,7 +30,15 @@ constexpr cl_bitfield CL_DEVICE_TYPE_ALL = 0xFFFFFFFF;
 constexpr cl_bitfield CL_MEM_READ_WRITE = 1 << 0;
 constexpr cl_bitfield CL_MEM_READ_ONLY = 1 << 2;
 constexpr cl_bitfield CL_MEM_COPY_HOST_PTR = 1 << 5;
+constexpr cl_bitfield CL_MEM_WRITE_ONLY = 1 << 1;
 constexpr cl_uint CL_PROGRAM_BUILD_LOG = 0x1183;
+constexpr cl_uint CL_RGBA = 0x10B5;
+constexpr cl_uint CL_UNORM_INT8 = 0x10D2;
+
+struct cl_image_format {
+  cl_uint image_channel_order;
+  cl_uint image_channel_data_type;
+};
 constexpr cl_uint CL_TRUE = 1;
 
 struct OpenCLRuntime {
@@ -47,6 +55,11 @@ struct OpenCLRuntime {
                                              std::size_t*) = nullptr;
   cl_kernel(CL_API_CALL* clCreateKernel)(cl_program, const char*, cl_int*) = nullptr;
   cl_mem(CL_API_CALL* clCreateBuffer)(cl_context, cl_bitfield, std::size_t, void*, cl_int*) = nullptr;
+  cl_mem(CL_API_CALL* clCreateImage2D)(cl_context, cl_bitfield, const cl_image_format*, std::size_t, std::size_t,
+                                       std::size_t, void*, cl_int*) = nullptr;
+  cl_int(CL_API_CALL* clEnqueueReadImage)(cl_command_queue, cl_mem, cl_uint, const std::size_t*, const std::size_t*,
+                                          std::size_t, std::size_t, void*, cl_uint, const cl_event*,
+                                          cl_event*) = nullptr;
   cl_int(CL_API_CALL* clSetKernelArg)(cl_kernel, cl_uint, std::size_t, const void*) = nullptr;
   cl_int(CL_API_CALL* clEnqueueNDRangeKernel)(cl_command_queue, cl_kernel, cl_uint, const std::size_t*,
                                               const std::size_t*, const std::size_t*, cl_uint, const cl_event*,
