@@ -27,7 +27,7 @@ TestWindow::TestWindow(int width, int height) {
   registerTestClass();
   RECT rect = {0, 0, width, height};
   AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, FALSE);
-  m_hwnd = CreateWindowA(kTestClass, "glframework test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+  m_hwnd = CreateWindowA(kTestClass, "glframework test", WS_OVERLAPPEDWINDOW, 0, 0,
                          rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr,
                          GetModuleHandleA(nullptr), nullptr);
 }

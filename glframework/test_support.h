@@ -48,3 +48,10 @@ class LogCapture {
 
 std::string TempFilePath(const char* stem);
 std::vector<std::string> ReadLines(const std::string& path);
+
+// Converts between function-pointer types (WGL hands out PROC) without
+// -Wcast-function-type noise: void(*)() is the sanctioned intermediate.
+template <class To, class From>
+To FunctionCast(From function) {
+  return reinterpret_cast<To>(reinterpret_cast<void (*)()>(function));
+}
