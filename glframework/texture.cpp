@@ -44,21 +44,22 @@ cTexture::cTexture()
 
 cTexture::~cTexture() { destroy(); }
 
-bool cTexture::allocRGB(unsigned int width, unsigned int height) {
+void cTexture::replaceBuffer(unsigned char** buffer, unsigned int width, unsigned int height,
+                             int channels, GLenum format) {
   m_width = width;
   m_height = height;
-  delete[] m_rgb_data;
-  m_rgb_data = new unsigned char[static_cast<size_t>(width) * height * 3]();
-  m_format = GL_RGB;
+  delete[] *buffer;
+  *buffer = new unsigned char[static_cast<size_t>(width) * height * channels]();
+  m_format = format;
+}
+
+bool cTexture::allocRGB(unsigned int width, unsigned int height) {
+  replaceBuffer(&m_rgb_data, width, height, 3, GL_RGB);
   return true;
 }
 
 bool cTexture::allocRGBA(unsigned int width, unsigned int height) {
-  m_width = width;
-  m_height = height;
-  delete[] m_rgba_data;
-  m_rgba_data = new unsigned char[static_cast<size_t>(width) * height * 4]();
-  m_format = GL_RGBA;
+  replaceBuffer(&m_rgba_data, width, height, 4, GL_RGBA);
   return true;
 }
 
