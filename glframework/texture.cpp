@@ -10,7 +10,6 @@
 
 namespace {
 
-const GLenum kTextureMaxAnisotropy = 0x84FE;
 
 unsigned char toByte(float component) { return static_cast<unsigned char>(component * 255.0f); }
 
@@ -103,7 +102,7 @@ bool cTexture::createTexture(bool mipmaps, bool linear, float anisotropy) {
   }
   glGenTextures(1, &m_texture_id);
   glBindTexture(GL_TEXTURE_2D, m_texture_id);
-  glTexParameterf(GL_TEXTURE_2D, kTextureMaxAnisotropy, anisotropy);
+  glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
   glPixelStorei(GL_UNPACK_ALIGNMENT, Trelm_RowAlignment(m_width));
   if (m_rgb_data) {
     glTexImage2D(GL_TEXTURE_2D, 0, m_internal_format, m_width, m_height, 0, m_format,
