@@ -1,4 +1,4 @@
-#include "paired_workers.h"
+#include "glframework/paired_workers.h"
 
 namespace {
 
@@ -10,11 +10,9 @@ void waitWin32(HANDLE thread) { WaitForSingleObject(thread, INFINITE); }
 
 void closeWin32(HANDLE thread) { CloseHandle(thread); }
 
-const WorkerThreadApi kWin32Threads = {startWin32, waitWin32, closeWin32};
-
 }  // namespace
 
-const WorkerThreadApi& win32WorkerThreads() { return kWin32Threads; }
+const WorkerThreadApi kWin32WorkerThreads = {startWin32, waitWin32, closeWin32};
 
 void runWorkerPair(const WorkerThreadApi& threads, LPTHREAD_START_ROUTINE proc, void* first,
                    void* second) {

@@ -14,7 +14,8 @@ struct WorkerThreadApi {
   void (*close)(HANDLE thread);
 };
 
-const WorkerThreadApi& win32WorkerThreads();
+// CreateThread, WaitForSingleObject and CloseHandle.
+extern const WorkerThreadApi kWin32WorkerThreads;
 
 // Runs proc(first) and proc(second) on two worker threads, started in that
 // order, and returns once both have ended. A worker that cannot be started

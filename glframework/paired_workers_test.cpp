@@ -1,4 +1,4 @@
-#include "paired_workers.h"
+#include "glframework/paired_workers.h"
 
 #include <gtest/gtest.h>
 
@@ -24,19 +24,19 @@ int g_open_handles = 0;
 HANDLE startRefusing(LPTHREAD_START_ROUTINE proc, void* param) {
   const unsigned index = g_starts++;
   if (g_refused & (1u << index)) return nullptr;
-  HANDLE thread = win32WorkerThreads().start(proc, param);
+  HANDLE thread = kWin32WorkerThreads.start(proc, param);
   if (thread) ++g_open_handles;
   return thread;
 }
 
 void closeCounting(HANDLE thread) {
   --g_open_handles;
-  win32WorkerThreads().close(thread);
+  kWin32WorkerThreads.close(thread);
 }
 
 TEST(PairedWorkers, RunsBothJobsOnTwoOtherThreads) {
   Job a, b;
-  runWorkerPair(win32WorkerThreads(), runJob, &a, &b);
+  runWorkerPair(kWin32WorkerThreads, runJob, &a, &b);
   EXPECT_EQ(a.runs, 1);
   EXPECT_EQ(b.runs, 1);
   EXPECT_NE(a.thread_id, GetCurrentThreadId());
@@ -50,7 +50,7 @@ TEST(PairedWorkers, AJobWhoseThreadCannotStartRunsInline) {
     g_refused = refused;
     g_starts = 0;
     g_open_handles = 0;
-    const WorkerThreadApi api = {startRefusing, win32WorkerThreads().wait, closeCounting};
+    const WorkerThreadApi api = {startRefusing, kWin32WorkerThreads.wait, closeCounting};
     Job jobs[2];
     runWorkerPair(api, runJob, &jobs[0], &jobs[1]);
     EXPECT_EQ(g_starts, 2u);

@@ -1,6 +1,6 @@
-#include "pixel_compare.h"
+#include "glframework/pixel_compare.h"
 
-#include "pixel_compare_sse2.h"
+#include "glframework/pixel_compare_sse2.h"
 
 #if defined(__i386__)
 #include <cpuid.h>

@@ -2,7 +2,7 @@
 // nothing here is compiled for SSE2 as a whole: each function asks for it with
 // a target attribute, and pixelCompareBest() calls in only after CPUID said
 // yes.
-#include "pixel_compare_sse2.h"
+#include "glframework/pixel_compare_sse2.h"
 
 #include <emmintrin.h>
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "pixel_compare.h"
+#include "glframework/pixel_compare.h"
 
 // Differing pixels among first_pixel, first_pixel + step, ... below end_pixel.
 std::size_t countDifferingPixelsStepped(const std::uint8_t* frame, const std::uint8_t* reference,

@@ -1,4 +1,4 @@
-#include "pixel_compare.h"
+#include "glframework/pixel_compare.h"
 
 #include <cstdint>
 #include <random>
