@@ -1,4 +1,4 @@
-#include "fur_layers.h"
+#include "fur_layer_rules.h"
 
 #include <cstdint>
 
