@@ -28,61 +28,57 @@ void main()
 }
 )GLSL";
 
+// The two shell pixel stages share their lighting: two view-space lights,
+// each adding an ambient and a clamped diffuse term. Each variant puts its
+// uniforms, its light colours and `surfaceColour` before the shared part.
+#define FUR_SHELL_LIGHTING \
+  "varying vec3 viewNormal;\n" \
+  "varying vec3 lightVector0;\n" \
+  "varying vec3 lightVector1;\n" \
+  "void main()\n" \
+  "{\n" \
+  "  vec2 uv = gl_TexCoord[0].st;\n" \
+  "  vec4 mask = texture2D(amap, uv);\n" \
+  "  mask.a *= L;\n" \
+  "  vec3 colour = surfaceColour(uv, mask);\n" \
+  "  vec3 N = normalize(viewNormal);\n" \
+  "  vec3 L0 = normalize(lightVector0);\n" \
+  "  vec3 L1 = normalize(lightVector1);\n" \
+  "  vec3 result = ambient0 * materialAmbient * colour\n" \
+  "              + diffuse * materialDiffuse * colour * clamp(dot(N, L0), 0.0, 1.0)\n" \
+  "              + ambient1 * materialAmbient * colour\n" \
+  "              + diffuse * materialDiffuse * colour * clamp(dot(N, L1), 0.0, 1.0);\n" \
+  "  gl_FragColor = vec4(result, mask.a);\n" \
+  "}\n"
+
 const char* const kFurShellPixelShaderColorMap = R"GLSL(
 uniform float L;
 uniform sampler2D amap;
 uniform sampler2D cmap;
-varying vec3 viewNormal;
-varying vec3 lightVector0;
-varying vec3 lightVector1;
-void main()
+const vec3 ambient0 = vec3(0.4, 0.4, 0.4);
+const vec3 ambient1 = vec3(0.5, 0.4, 0.4);
+const vec3 diffuse = vec3(0.9, 0.9, 0.8);
+const vec3 materialAmbient = vec3(0.6, 0.6, 0.6);
+const vec3 materialDiffuse = vec3(0.9, 0.9, 0.9);
+vec3 surfaceColour(vec2 uv, vec4 mask)
 {
-  vec2 uv = gl_TexCoord[0].st;
-  vec4 mask = texture2D(amap, uv);
-  mask.a *= L;
-  vec3 colour = texture2D(cmap, uv).rgb * mask.rgb;
-  vec3 N = normalize(viewNormal);
-  vec3 L0 = normalize(lightVector0);
-  vec3 L1 = normalize(lightVector1);
-  const vec3 ambient0 = vec3(0.4, 0.4, 0.4);
-  const vec3 ambient1 = vec3(0.5, 0.4, 0.4);
-  const vec3 diffuse = vec3(0.9, 0.9, 0.8);
-  const vec3 materialAmbient = vec3(0.6, 0.6, 0.6);
-  const vec3 materialDiffuse = vec3(0.9, 0.9, 0.9);
-  vec3 result = ambient0 * materialAmbient * colour
-              + diffuse * materialDiffuse * colour * clamp(dot(N, L0), 0.0, 1.0)
-              + ambient1 * materialAmbient * colour
-              + diffuse * materialDiffuse * colour * clamp(dot(N, L1), 0.0, 1.0);
-  gl_FragColor = vec4(result, mask.a);
+  return texture2D(cmap, uv).rgb * mask.rgb;
 }
-)GLSL";
+)GLSL" FUR_SHELL_LIGHTING;
 
 const char* const kFurShellPixelShaderPlain = R"GLSL(
 uniform float L;
 uniform sampler2D amap;
-varying vec3 viewNormal;
-varying vec3 lightVector0;
-varying vec3 lightVector1;
-void main()
+const vec3 ambient0 = vec3(0.4, 0.0, 0.0);
+const vec3 ambient1 = vec3(0.5, 0.1, 0.1);
+const vec3 diffuse = vec3(1.0, 0.05, 0.0);
+const vec3 materialAmbient = vec3(0.8, 0.4, 0.4);
+const vec3 materialDiffuse = vec3(0.9, 0.9, 0.9);
+vec3 surfaceColour(vec2 uv, vec4 mask)
 {
-  vec4 mask = texture2D(amap, gl_TexCoord[0].st);
-  mask.a *= L;
-  vec3 colour = mask.rgb;
-  vec3 N = normalize(viewNormal);
-  vec3 L0 = normalize(lightVector0);
-  vec3 L1 = normalize(lightVector1);
-  const vec3 ambient0 = vec3(0.4, 0.0, 0.0);
-  const vec3 ambient1 = vec3(0.5, 0.1, 0.1);
-  const vec3 diffuse = vec3(1.0, 0.05, 0.0);
-  const vec3 materialAmbient = vec3(0.8, 0.4, 0.4);
-  const vec3 materialDiffuse = vec3(0.9, 0.9, 0.9);
-  vec3 result = ambient0 * materialAmbient * colour
-              + diffuse * materialDiffuse * colour * clamp(dot(N, L0), 0.0, 1.0)
-              + ambient1 * materialAmbient * colour
-              + diffuse * materialDiffuse * colour * clamp(dot(N, L1), 0.0, 1.0);
-  gl_FragColor = vec4(result, mask.a);
+  return mask.rgb;
 }
-)GLSL";
+)GLSL" FUR_SHELL_LIGHTING;
 
 const char* const kFurBaseVertexShader = R"GLSL(
 uniform mat4 viewMatrix;
