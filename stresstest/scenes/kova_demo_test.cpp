@@ -381,6 +381,25 @@ TEST_F(KovaDemo, ScanIntervalFollowsTheTimerUnit) {
   EXPECT_EQ(scene.m_scan_interval, 250);
 }
 
+TEST_F(KovaDemo, InitOnAWindowThatIsGoneFailsWithAnErrorBox) {
+  HWND gone = nullptr;
+  {
+    SceneTestWindow window(kSize, kSize);
+    gone = window.hwnd();
+  }
+  bool init_ok = true, rendered = true;
+  runOnRenderThread([&] {
+    cKOVADemo* scene = new PatternScene;
+    init_ok = scene->init(gone, kSize, kSize);
+    rendered = scene->frame(0.016);
+    scene->terminate();  // the render thread terminates after a failed init
+    delete scene;
+  });
+  EXPECT_FALSE(init_ok);
+  EXPECT_FALSE(rendered);
+  EXPECT_EQ(m_state.shownBoxes(), 1);
+}
+
 TEST_F(KovaDemo, TerminateIsSafeOnAFreshScene) {
   cKOVADemo* scene = new PatternScene;
   scene->terminate();
