@@ -1,0 +1,276 @@
+// What Windows knows about the graphics adapters: the display-device list,
+// the PCI ids in device-id texts, Intel and S3 records, and the driver
+// details the display drivers leave in the registry.
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "gpu_db.h"
+#include "gpuinfo_platform.h"
+#include "hardware_caps.h"
+#include "probix_state.h"
+
+namespace {
+
+// Positions of the four-digit groups in PCI\VEN_vvvv&DEV_dddd&SUBSYS_ssssvvvv&REV_rr.
+const unsigned kVendorPos = 8;
+const unsigned kDevicePos = 17;
+const unsigned kSubDevicePos = 29;
+const unsigned kSubVendorPos = 33;
+
+int hexDigitValue(char c) {
+    if (c >= 'a' && c <= 'z')
+        c = static_cast<char>(c - 'a' + 'A');
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    return c - 55;
+}
+
+int fourDigitValue(const char digits[4]) {
+    int value = 0;
+    for (int k = 0; k < 4; ++k)
+        value = value * 16 + hexDigitValue(digits[k]);
+    return value;
+}
+
+// Reads the group at pos; characters past the end of the text read as 0
+// digits rather than bytes beyond the terminator.
+bool parseGroup(const char* text, unsigned pos, char* raw, int* value) {
+    if (!text)
+        return false;
+    char digits[4] = {'0', '0', '0', '0'};
+    size_t length = std::strlen(text);
+    for (unsigned k = 0; k < 4 && pos + k < length; ++k)
+        digits[k] = text[pos + k];
+    if (raw) {
+        std::memcpy(raw, digits, 4);
+        raw[4] = '\0';
+    }
+    if (value)
+        *value = fourDigitValue(digits);
+    return true;
+}
+
+// Sets id from the group at pos unless the text ends before it.
+void parsePrimaryId(const char* text, unsigned pos, int* id) {
+    if (std::strlen(text) >= pos + 4)
+        parseGroup(text, pos, nullptr, id);
+}
+
+const unsigned kRegBufferSize = 256;
+
+// NOTE: a guard against a display-device list that never ends; real systems
+// list a handful of devices.
+const DWORD kMaxDisplayDevices = 1024;
+
+// Copies a REG_BINARY value's non-zero bytes: a UTF-16 text becomes plain characters.
+void copyBinaryText(char* dest, unsigned destSize, const BYTE* data, DWORD size) {
+    unsigned out = 0;
+    DWORD limit = size < 255 ? size : 255;
+    for (DWORD k = 0; k < limit && out + 1 < destSize; ++k)
+        if (data[k] != 0)
+            dest[out++] = static_cast<char>(data[k]);
+    dest[out] = '\0';
+}
+
+struct RegistryKey {
+    HKEY key = nullptr;
+    ~RegistryKey() {
+        if (key)
+            gpuInfoPlatform().regCloseKey(key);
+    }
+};
+
+// One value into a fresh 256-byte buffer; false when it is missing.
+bool queryValue(HKEY key, const char* name, DWORD* type, BYTE (&data)[kRegBufferSize + 2],
+                DWORD* size) {
+    std::memset(data, 0, sizeof data);
+    *size = kRegBufferSize;
+    *type = 0;
+    if (gpuInfoPlatform().regQueryValue(key, name, type, data, size) != ERROR_SUCCESS)
+        return false;
+    if (*size > kRegBufferSize)
+        *size = kRegBufferSize;
+    return true;
+}
+
+void readTextValue(HKEY key, const char* name, char* dest, unsigned destSize) {
+    BYTE data[kRegBufferSize + 2];
+    DWORD type = 0, size = 0;
+    if (queryValue(key, name, &type, data, &size))
+        copyText(dest, destSize, reinterpret_cast<const char*>(data));
+}
+
+void readHardwareText(HKEY key, const char* name, char* dest, unsigned destSize) {
+    BYTE data[kRegBufferSize + 2];
+    DWORD type = 0, size = 0;
+    if (!queryValue(key, name, &type, data, &size))
+        return;
+    if (type == REG_BINARY)
+        copyBinaryText(dest, destSize, data, size);
+    else if (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ)
+        copyText(dest, destSize, reinterpret_cast<const char*>(data));
+}
+
+void readMemorySize(HKEY key, GpuInfo* record) {
+    BYTE data[kRegBufferSize + 2];
+    DWORD type = 0, size = 0;
+    if (queryValue(key, "HardwareInformation.MemorySize", &type, data, &size) && size >= 4) {
+        DWORD bytes32 = 0;
+        std::memcpy(&bytes32, data, 4);
+        record->memorySizeMB = static_cast<int>(bytes32 / 1048576u);
+    }
+    if (queryValue(key, "HardwareInformation.qwMemorySize", &type, data, &size) && size >= 8) {
+        std::uint64_t bytes64 = 0;
+        std::memcpy(&bytes64, data, 8);
+        record->memorySizeMB = static_cast<int>(static_cast<std::uint32_t>(bytes64 / 1048576u));
+    }
+}
+
+// The display device's key under HKEY_LOCAL_MACHINE: its DeviceKey from "System" on.
+const char* deviceKeyPath(const DISPLAY_DEVICEA& device) {
+    return std::strstr(device.DeviceKey, "System");
+}
+
+bool keyMatchesRecord(HKEY key, const GpuInfo* record) {
+    BYTE data[kRegBufferSize + 2];
+    DWORD type = 0, size = 0;
+    if (!queryValue(key, "MatchingDeviceId", &type, data, &size))
+        return false;
+    const char* id = reinterpret_cast<const char*>(data);
+    int vendor = -1, device = -1;
+    HardwareCaps::parsePCIVendorId(id, nullptr, &vendor);
+    HardwareCaps::parsePCIDeviceId(id, nullptr, &device);
+    return static_cast<std::uint32_t>(vendor) == record->vendorId &&
+           static_cast<std::uint32_t>(device) == record->deviceId;
+}
+
+}  // namespace
+
+bool HardwareCaps::parsePCIVendorId(const char* text, char* raw, int* value) {
+    return parseGroup(text, kVendorPos, raw, value);
+}
+
+bool HardwareCaps::parsePCIDeviceId(const char* text, char* raw, int* value) {
+    return parseGroup(text, kDevicePos, raw, value);
+}
+
+bool HardwareCaps::parsePCISubDeviceId(const char* text, char* raw, int* value) {
+    return parseGroup(text, kSubDevicePos, raw, value);
+}
+
+bool HardwareCaps::parsePCISubVendorId(const char* text, char* raw, int* value) {
+    return parseGroup(text, kSubVendorPos, raw, value);
+}
+
+void HardwareCaps::_queryDisplayAdapters() {
+    if (primaryAdapterFound)
+        return;
+    primaryDeviceString[0] = '\0';
+    primaryDeviceID[0] = '\0';
+    primaryVendorId = primaryDeviceId = primarySubVendorId = primarySubDeviceId = -1;
+    primaryAdapterFound = 0;
+
+    const GpuInfoPlatform& platform = gpuInfoPlatform();
+    unsigned rows = 0;
+    for (DWORD index = 0; rows < HardwareCaps_MaxDisplayAdapters; ++index) {
+        DISPLAY_DEVICEA device;
+        std::memset(&device, 0, sizeof device);
+        device.cb = sizeof device;
+        if (!platform.enumDisplayDevices(index, &device))
+            break;
+        device.DeviceID[sizeof device.DeviceID - 1] = '\0';
+        device.DeviceName[sizeof device.DeviceName - 1] = '\0';
+        device.DeviceString[sizeof device.DeviceString - 1] = '\0';
+        // Several monitors on one adapter: keep the adapter once.
+        if (rows > 0 && std::strncmp(device.DeviceID, displayAdapters[rows - 1].DeviceID, 127) == 0)
+            continue;
+        DisplayAdapterEntry& row = displayAdapters[rows++];
+        copyText(row.DeviceID, sizeof row.DeviceID, device.DeviceID);
+        copyText(row.DeviceName, 32, device.DeviceName);
+        copyText(row.DeviceString, sizeof row.DeviceString, device.DeviceString);
+    }
+
+    copyText(primaryDeviceID, sizeof primaryDeviceID, displayAdapters[0].DeviceID);
+    copyText(primaryDeviceString, sizeof primaryDeviceString, displayAdapters[0].DeviceString);
+    primaryAdapterFound = primaryDeviceString[0] != '\0';
+    if (!primaryAdapterFound)
+        return;
+    parsePrimaryId(primaryDeviceID, kVendorPos, &primaryVendorId);
+    parsePrimaryId(primaryDeviceID, kDevicePos, &primaryDeviceId);
+    parsePrimaryId(primaryDeviceID, kSubVendorPos, &primarySubVendorId);
+    parsePrimaryId(primaryDeviceID, kSubDevicePos, &primarySubDeviceId);
+}
+
+bool HardwareCaps::_addIntelS3GPUs() {
+    for (unsigned k = 0; k < HardwareCaps_MaxDisplayAdapters; ++k) {
+        const DisplayAdapterEntry& row = displayAdapters[k];
+        if (row.DeviceID[0] == '\0')
+            break;
+        int vendor = -1;
+        parsePCIVendorId(row.DeviceID, nullptr, &vendor);
+        if (vendor != PciVendor_Intel && vendor != PciVendor_S3)
+            continue;
+
+        GpuInfo* gpu = new GpuInfo();
+        g_probix.gpuList.append(gpu);
+        gpu->backendKind = GpuBackendKind_DisplayList;
+        int device = 0, subVendor = 0, subDevice = 0;
+        parsePCIDeviceId(row.DeviceID, nullptr, &device);
+        parsePCISubVendorId(row.DeviceID, nullptr, &subVendor);
+        parsePCISubDeviceId(row.DeviceID, nullptr, &subDevice);
+        copyText(gpu->fullName, sizeof gpu->fullName, row.DeviceString);
+        gpu->vendorId = static_cast<std::uint32_t>(vendor);
+        gpu->deviceId = static_cast<std::uint32_t>(device);
+        gpu->subVendorId = static_cast<std::uint32_t>(subVendor);
+        gpu->subDeviceId = static_cast<std::uint32_t>(subDevice);
+
+        const int dbRow = findGpuDbEntry(vendor, device);
+        if (dbRow >= 0) {
+            copyText(gpu->codename, sizeof gpu->codename, getGpuDbCodename(vendor, dbRow));
+            gpu->tmuCount = getGpuDbTMUs(vendor, dbRow);
+            gpu->ropCount = getGpuDbROPs(vendor, dbRow);
+            gpu->tdpWatts = getGpuDbTDP(vendor, dbRow);
+        }
+    }
+    return true;
+}
+
+bool HardwareCaps::_queryGpuDriverInfo(GpuInfo* record) {
+    if (!record)
+        return false;
+    const GpuInfoPlatform& platform = gpuInfoPlatform();
+    for (DWORD index = 0; index < kMaxDisplayDevices; ++index) {
+        DISPLAY_DEVICEA device;
+        std::memset(&device, 0, sizeof device);
+        device.cb = sizeof device;
+        if (!platform.enumDisplayDevices(index, &device))
+            return false;
+        device.DeviceKey[sizeof device.DeviceKey - 1] = '\0';
+        const char* path = deviceKeyPath(device);
+        if (!path)
+            continue;
+        RegistryKey key;
+        if (platform.regOpenKey(HKEY_LOCAL_MACHINE, path, &key.key) != ERROR_SUCCESS) {
+            key.key = nullptr;
+            continue;
+        }
+        if (!keyMatchesRecord(key.key, record))
+            continue;
+
+        readTextValue(key.key, "DriverVersion", record->driverVersion, sizeof record->driverVersion);
+        readTextValue(key.key, "DriverDate", record->driverDate, sizeof record->driverDate);
+        readTextValue(key.key, "Catalyst_Version", record->catalystVersion,
+                      sizeof record->catalystVersion);
+        readTextValue(key.key, "ReleaseVersion", record->releaseVersion,
+                      sizeof record->releaseVersion);
+        readHardwareText(key.key, "HardwareInformation.AdapterString", record->adapterString,
+                         sizeof record->adapterString);
+        readHardwareText(key.key, "HardwareInformation.BiosString", record->biosString,
+                         sizeof record->biosString);
+        readMemorySize(key.key, record);
+        return true;
+    }
+    return false;
+}

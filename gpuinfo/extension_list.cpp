@@ -1,0 +1,50 @@
+#include "extension_list.h"
+
+#include <cstring>
+
+#include "gpu_info.h"
+#include "ptr_list.h"
+
+char* appendExtensionName(PtrList& names, const char* name) {
+    char* buffer = new char[ExtensionName_Size]();
+    copyText(buffer, ExtensionName_Size, name);
+    names.append(buffer);
+    return buffer;
+}
+
+bool extensionListHas(const PtrList& names, const char* name) {
+    for (const PtrListNode* node = names.head; node; node = node->next) {
+        const char* known = static_cast<const char*>(node->data);
+        if (known && std::strncmp(known, name, ExtensionName_Size - 1) == 0)
+            return true;
+    }
+    return false;
+}
+
+int appendExtensionText(PtrList& names, const char* text, bool skipKnown) {
+    if (!text)
+        return 0;
+    int appended = 0;
+    const char* p = text;
+    while (*p) {
+        while (*p == ' ')
+            ++p;
+        const char* start = p;
+        while (*p && *p != ' ')
+            ++p;
+        if (p == start)
+            break;
+        // NOTE: the last name counts too, whether or not a blank follows it.
+        char name[ExtensionName_Size];
+        size_t length = static_cast<size_t>(p - start);
+        if (length > ExtensionName_Size - 1)
+            length = ExtensionName_Size - 1;
+        std::memcpy(name, start, length);
+        name[length] = '\0';
+        if (skipKnown && extensionListHas(names, name))
+            continue;
+        appendExtensionName(names, name);
+        ++appended;
+    }
+    return appended;
+}

@@ -1,0 +1,59 @@
+#include "extension_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ptr_list.h"
+
+namespace {
+
+std::vector<std::string> namesOf(const PtrList& list) {
+    std::vector<std::string> out;
+    for (PtrListNode* node = list.head; node; node = node->next)
+        out.push_back(static_cast<const char*>(node->data));
+    return out;
+}
+
+void freeNames(PtrList& list) {
+    for (PtrListNode* node = list.head; node; node = node->next)
+        delete[] static_cast<char*>(node->data);
+    list.clear();
+}
+
+TEST(ExtensionText, KeepsTheLastNameWithoutATrailingBlank) {
+    PtrList list;
+    EXPECT_EQ(appendExtensionText(list, "A B C", false), 3);
+    EXPECT_EQ(namesOf(list), (std::vector<std::string>{"A", "B", "C"}));
+    freeNames(list);
+}
+
+TEST(ExtensionText, BlanksAroundNamesGiveNoEmptyNames) {
+    PtrList list;
+    EXPECT_EQ(appendExtensionText(list, "  GL_A  GL_B ", false), 2);
+    EXPECT_EQ(namesOf(list), (std::vector<std::string>{"GL_A", "GL_B"}));
+    EXPECT_EQ(appendExtensionText(list, "", false), 0);
+    EXPECT_EQ(appendExtensionText(list, nullptr, false), 0);
+    freeNames(list);
+}
+
+TEST(ExtensionText, KnownNamesAreNotAddedTwice) {
+    PtrList list;
+    appendExtensionText(list, "GL_A WGL_EXT_swap_control", false);
+    EXPECT_EQ(appendExtensionText(list, "WGL_EXT_swap_control WGL_ARB_pixel_format", true), 1);
+    EXPECT_EQ(namesOf(list),
+              (std::vector<std::string>{"GL_A", "WGL_EXT_swap_control", "WGL_ARB_pixel_format"}));
+    freeNames(list);
+}
+
+TEST(ExtensionText, LongNamesAreCutTo127Characters) {
+    PtrList list;
+    const std::string longName(200, 'x');
+    appendExtensionText(list, (longName + " GL_B").c_str(), false);
+    EXPECT_EQ(namesOf(list), (std::vector<std::string>{std::string(127, 'x'), "GL_B"}));
+    EXPECT_TRUE(extensionListHas(list, longName.c_str()));
+    freeNames(list);
+}
+
+}  // namespace
