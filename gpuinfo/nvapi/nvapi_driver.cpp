@@ -39,11 +39,16 @@ bool NvapiDriver::load() {
   return true;
 }
 
-void NvapiDriver::release() {
+void NvapiDriver::forget() {
   queryInterface_I = nullptr;
   for (auto& entry : entries_) entry.store(nullptr);
-  if (dll_) module_.freeLibrary(dll_);
   dll_ = nullptr;
+}
+
+void NvapiDriver::release() {
+  void* dll = dll_;
+  forget();
+  if (dll) module_.freeLibrary(dll);
 }
 
 void* NvapiDriver::entryPoint(NvapiOp op) {

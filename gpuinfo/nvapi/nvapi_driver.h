@@ -32,6 +32,9 @@ class NvapiDriver {
   // when already loaded). On failure nothing stays loaded; see lastError.
   bool load();
   bool isLoaded() const { return queryInterface_I != nullptr; }
+  // Forgets the DLL and its entry points without freeing it, so that the
+  // next load asks the loader again.
+  void forget();
   // Frees the DLL and forgets every entry point (no driver call is made:
   // callers run Unload first when they initialised the driver).
   void release();

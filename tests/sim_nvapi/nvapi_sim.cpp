@@ -445,6 +445,17 @@ NvStatus NVAPI_CALL simGetAllClockFrequencies(NvPhysicalGpuHandle h, NvClockFreq
   return NvStatus_Ok;
 }
 
+// NOTE: a real driver lists the same clocks and voltages in every P-state;
+// a scenario may list fewer, and the slots it leaves out carry a domain no
+// GPU has, so they never read as the graphics clock or the core voltage.
+constexpr uint32_t kUnusedDomain = 0xFFFFFFFFu;
+
+template <typename Clock, size_t NumClocks, typename Voltage, size_t NumVoltages>
+void markUnused(Clock (&clocks)[NumClocks], Voltage (&voltages)[NumVoltages]) {
+  for (Clock& clock : clocks) clock.domainId = kUnusedDomain;
+  for (Voltage& voltage : voltages) voltage.domainId = kUnusedDomain;
+}
+
 NvStatus NVAPI_CALL simGetPstates20(NvPhysicalGpuHandle h, NvPstates20Info* out) {
   Call call(NvapiOp_GPU_GetPstates20);
   if (!out) return NvStatus_InvalidArgument;
@@ -460,6 +471,7 @@ NvStatus NVAPI_CALL simGetPstates20(NvPhysicalGpuHandle h, NvPstates20Info* out)
   size_t maxVoltages = 0;
   for (size_t s = 0; s < numStates; ++s) {
     NvPstate20Entry& entry = out->pstates[s];
+    markUnused(entry.clocks, entry.baseVoltages);
     entry.pstateId = u32(states[s], "id");
     const json& clocks = Scenario::child(states[s], "clocks");
     size_t numClocks = std::min(listSize(clocks), kNvMaxPstate20Clocks);
@@ -493,6 +505,7 @@ NvStatus fillPstatesInfo(const json& gpu, NvPstatesInfo* out) {
   size_t maxVoltages = 0;
   for (size_t s = 0; s < numStates; ++s) {
     NvPstateEntry& entry = out->pstates[s];
+    markUnused(entry.clocks, entry.voltages);
     entry.pstateId = u32(states[s], "id");
     const json& clocks = Scenario::child(states[s], "clocks");
     size_t numClocks = std::min(listSize(clocks), kNvMaxPstateClocks);
@@ -590,7 +603,7 @@ NvStatus NVAPI_CALL simGetVoltages(NvPhysicalGpuHandle h, NvVoltages* out) {
   if (!entries.is_array()) return NvStatus_NotSupported;
   // NOTE: entries past the listed ones carry a domain no GPU has, so a
   // scenario without a core-voltage entry really has none.
-  for (size_t i = 0; i < kNvMaxVoltageEntries; ++i) out->entries[i].domainId = 0xFFFFFFFFu;
+  for (size_t i = 0; i < kNvMaxVoltageEntries; ++i) out->entries[i].domainId = kUnusedDomain;
   for (size_t i = 0; i < std::min(entries.size(), kNvMaxVoltageEntries); ++i) {
     out->entries[i].domainId = u32(entries[i], "domain");
     out->entries[i].microVolts = u32(entries[i], "uv");
