@@ -65,6 +65,11 @@ void put(T* out, T value) {
         *out = value;
 }
 
+// True when i numbers a physical GPU of the enumeration.
+bool hasPhysicalGpu(const HardwareCaps& caps, unsigned i) {
+    return i < nvBoundedCount(caps.nvNumPhysicalGpus, HardwareCaps_MaxNvGpuHandles);
+}
+
 bool isNvidiaRecord(const GpuInfo* gpu) { return gpu && gpu->backendKind == GpuBackendKind_Nvidia; }
 
 // The clock outputs of one P-state; domains without an output are skipped.
@@ -114,6 +119,30 @@ int findPstate(const Info& info, int pstateId) {
     return -1;
 }
 
+// The record of the P-state GPU i is in now, from the table query fills, in
+// *k. A failing current P-state query gives false and leaves the id alone;
+// a missing GPU, a failing table query or no match give false and id -1.
+template <typename Info>
+bool findCurrentPstate(const HardwareCaps& caps, unsigned i, NvStatus (NvapiDriver::*query)(NvPhysicalGpuHandle, Info*),
+                       Info* states, int* id, unsigned* k) {
+    if (!hasPhysicalGpu(caps, i)) {
+        put(id, -1);
+        return false;
+    }
+    NvapiDriver& nvapi = nvidiaDriver();
+    std::int32_t current = 0;
+    if (nvapi.GPU_GetCurrentPstate(caps.nvPhysicalGpus[i], &current) != NvStatus_Ok)
+        return false;
+    const int found =
+        (nvapi.*query)(caps.nvPhysicalGpus[i], states) == NvStatus_Ok ? findPstate(*states, current) : -1;
+    if (found < 0) {
+        put(id, -1);
+        return false;
+    }
+    *k = static_cast<unsigned>(found);
+    return true;
+}
+
 // Replaces the record's P-state table with count zeroed entries.
 void resetPerfLevels(GpuInfo* gpu, unsigned count) {
     delete[] gpu->perfLevels;
@@ -121,12 +150,25 @@ void resetPerfLevels(GpuInfo* gpu, unsigned count) {
     gpu->numPerfLevels = static_cast<int>(count);
 }
 
-void logPowerEntries(const char* what, unsigned gpuNumber, const NvPowerEntries& power) {
+typedef NvStatus (NvapiDriver::*PowerQuery)(NvPhysicalGpuHandle, NvPowerEntries*);
+
+// The power status and power limit reads: every entry logged (at most the
+// four the record holds), entry 0 answered.
+bool readPowerEntries(const HardwareCaps& caps, unsigned i, PowerQuery query, const char* what, float* percent,
+                      float* milliwatts) {
+    if (!hasPhysicalGpu(caps, i))
+        return false;
+    NvPowerEntries power;
+    if ((nvidiaDriver().*query)(caps.nvPhysicalGpus[i], &power) != NvStatus_Ok)
+        return false;
     const unsigned count = nvBoundedCount(power.count, kNvMaxPowerEntries);
     for (unsigned k = 0; k < count; ++k)
-        g_nvapi_log.write("- GPU %d - Power %s %d - mp=%d, mW=%d", static_cast<int>(gpuNumber), what,
-                          static_cast<int>(k), static_cast<int>(power.entries[k].milliPercent),
+        g_nvapi_log.write("- GPU %d - Power %s %d - mp=%d, mW=%d", static_cast<int>(i), what, static_cast<int>(k),
+                          static_cast<int>(power.entries[k].milliPercent),
                           static_cast<int>(power.entries[k].milliWatts));
+    put(percent, power.entries[0].milliPercent / kMilliPercentPerPercent);
+    put(milliwatts, static_cast<float>(power.entries[0].milliWatts));
+    return true;
 }
 
 // True when the display's physical GPUs include gpu.
@@ -427,7 +469,7 @@ bool HardwareCaps::NVAPI_ReadPstateTable(GpuInfo* gpu) {
 
 bool HardwareCaps::NVAPI_ReadPstate20(unsigned i, int n, int* id, float* gpuMHz, float* memMHz, float* shaderMHz,
                                       float* volts) {
-    if (i >= nvBoundedCount(nvNumPhysicalGpus, HardwareCaps_MaxNvGpuHandles))
+    if (!hasPhysicalGpu(*this, i))
         return false;
     auto states = std::make_unique<NvPstates20Info>();
     if (nvidiaDriver().GPU_GetPstates20(nvPhysicalGpus[i], states.get()) != NvStatus_Ok)
@@ -453,22 +495,10 @@ bool HardwareCaps::NVAPI_ReadPstate20(unsigned i, int n, int* id, float* gpuMHz,
 
 bool HardwareCaps::NVAPI_ReadCurrentPstate20(unsigned i, int* id, float* gpuMHz, float* memMHz, float* shaderMHz,
                                              float* volts) {
-    if (i >= nvBoundedCount(nvNumPhysicalGpus, HardwareCaps_MaxNvGpuHandles)) {
-        put(id, -1);
-        return false;
-    }
-    NvapiDriver& nvapi = nvidiaDriver();
-    std::int32_t current = 0;
-    if (nvapi.GPU_GetCurrentPstate(nvPhysicalGpus[i], &current) != NvStatus_Ok)
-        return false;
     auto states = std::make_unique<NvPstates20Info>();
-    const int k = nvapi.GPU_GetPstates20(nvPhysicalGpus[i], states.get()) == NvStatus_Ok
-                      ? findPstate(*states, current)
-                      : -1;
-    if (k < 0) {
-        put(id, -1);
+    unsigned k = 0;
+    if (!findCurrentPstate(*this, i, &NvapiDriver::GPU_GetPstates20, states.get(), id, &k))
         return false;
-    }
     const NvPstate20Entry& entry = states->pstates[k];
     put(id, static_cast<int>(entry.pstateId));
     // The current P-state reports word 6 whatever the type: the minimum of a range.
@@ -482,7 +512,7 @@ bool HardwareCaps::NVAPI_ReadCurrentPstate20(unsigned i, int* id, float* gpuMHz,
 
 bool HardwareCaps::NVAPI_ReadPstate(unsigned i, int n, int* id, float* gpuMHz, float* memMHz, float* shaderMHz,
                                     float* volts) {
-    if (i >= nvBoundedCount(nvNumPhysicalGpus, HardwareCaps_MaxNvGpuHandles))
+    if (!hasPhysicalGpu(*this, i))
         return false;
     if (NVAPI_ReadPstate20(i, n, id, gpuMHz, memMHz, shaderMHz, volts))
         return true;
@@ -499,30 +529,18 @@ bool HardwareCaps::NVAPI_ReadCurrentPstate(unsigned i, int* id, float* gpuMHz, f
                                            float* volts) {
     if (NVAPI_ReadCurrentPstate20(i, id, gpuMHz, memMHz, shaderMHz, volts))
         return true;
-    if (i >= nvBoundedCount(nvNumPhysicalGpus, HardwareCaps_MaxNvGpuHandles)) {
-        put(id, -1);
-        return false;
-    }
-    NvapiDriver& nvapi = nvidiaDriver();
-    std::int32_t current = 0;
-    if (nvapi.GPU_GetCurrentPstate(nvPhysicalGpus[i], &current) != NvStatus_Ok)
-        return false;
     auto states = std::make_unique<NvPstatesInfo>();
-    const int k = nvapi.GPU_GetPstatesInfo(nvPhysicalGpus[i], states.get()) == NvStatus_Ok
-                      ? findPstate(*states, current)
-                      : -1;
-    if (k < 0) {
-        put(id, -1);
+    unsigned k = 0;
+    if (!findCurrentPstate(*this, i, &NvapiDriver::GPU_GetPstatesInfo, states.get(), id, &k))
         return false;
-    }
-    readOlderPstate(*states, static_cast<unsigned>(k), id, {gpuMHz, memMHz, shaderMHz}, volts);
+    readOlderPstate(*states, k, id, {gpuMHz, memMHz, shaderMHz}, volts);
     return true;
 }
 
 // [SECTION] Voltage, clocks and power
 
 bool HardwareCaps::NVAPI_ReadGpuVoltage(unsigned i, float* volts) {
-    if (i >= nvBoundedCount(nvNumPhysicalGpus, HardwareCaps_MaxNvGpuHandles))
+    if (!hasPhysicalGpu(*this, i))
         return false;
     NvVoltages voltages;
     if (nvidiaDriver().GPU_GetVoltages(nvPhysicalGpus[i], &voltages) != NvStatus_Ok)
@@ -537,7 +555,7 @@ bool HardwareCaps::NVAPI_ReadGpuVoltage(unsigned i, float* volts) {
 }
 
 bool HardwareCaps::NVAPI_ReadClockFrequencies(unsigned i, int clockType, float* gpuMHz, float* memMHz) {
-    if (i >= nvBoundedCount(nvNumPhysicalGpus, HardwareCaps_MaxNvGpuHandles))
+    if (!hasPhysicalGpu(*this, i))
         return false;
     // Any type but base and boost asks for the current clocks.
     const std::uint32_t type =
@@ -557,32 +575,16 @@ bool HardwareCaps::NVAPI_ReadClockFrequencies(unsigned i, int clockType, float* 
 }
 
 bool HardwareCaps::NVAPI_ReadPowerChannel(unsigned i, float* percent, float* milliwatts) {
-    if (i >= nvBoundedCount(nvNumPhysicalGpus, HardwareCaps_MaxNvGpuHandles))
-        return false;
-    NvPowerEntries power;
-    if (nvidiaDriver().GPU_GetPowerStatus(nvPhysicalGpus[i], &power) != NvStatus_Ok)
-        return false;
-    logPowerEntries("channel", i, power);
-    put(percent, power.entries[0].milliPercent / kMilliPercentPerPercent);
-    put(milliwatts, static_cast<float>(power.entries[0].milliWatts));
-    return true;
+    return readPowerEntries(*this, i, &NvapiDriver::GPU_GetPowerStatus, "channel", percent, milliwatts);
 }
 
 bool HardwareCaps::NVAPI_ReadPowerLimit(unsigned i, float* percent, float* milliwatts) {
-    if (i >= nvBoundedCount(nvNumPhysicalGpus, HardwareCaps_MaxNvGpuHandles))
-        return false;
-    NvPowerEntries power;
-    if (nvidiaDriver().GPU_GetPowerLimit(nvPhysicalGpus[i], &power) != NvStatus_Ok)
-        return false;
-    logPowerEntries("limit", i, power);
-    put(percent, power.entries[0].milliPercent / kMilliPercentPerPercent);
-    put(milliwatts, static_cast<float>(power.entries[0].milliWatts));
-    return true;
+    return readPowerEntries(*this, i, &NvapiDriver::GPU_GetPowerLimit, "limit", percent, milliwatts);
 }
 
 bool HardwareCaps::NVAPI_ReadPowerPolicies(unsigned i, float* minPercent, float* min2, float* maxPercent,
                                            float* max2, float* defaultPercent, float* default2) {
-    if (i >= nvBoundedCount(nvNumPhysicalGpus, HardwareCaps_MaxNvGpuHandles))
+    if (!hasPhysicalGpu(*this, i))
         return false;
     NvPowerPolicies policies;
     if (nvidiaDriver().GPU_GetPowerPolicies(nvPhysicalGpus[i], &policies) != NvStatus_Ok)

@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -418,6 +420,20 @@ TEST_F(NvapiDriverTest, ScenarioFileIsFollowedWhileItChanges) {
   ASSERT_EQ(0, _putenv(NVAPI_SIM_SCENARIO_ENV "="));
   std::remove(path);
   EXPECT_NE(NvStatus_Ok, driver().Initialize());
+}
+
+TEST_F(NvapiDriverTest, ReadyMadeScenariosLoad) {
+  for (const char* name : {"two_nvidia_gpus.json"}) {
+    std::ifstream in(std::string(NVAPI_SIM_SCENARIOS_DIR "/") + name, std::ios::binary);
+    ASSERT_TRUE(in.good()) << name;
+    std::stringstream text;
+    text << in.rdbuf();
+    load(text.str());
+    EXPECT_EQ(NvStatus_Ok, driver().Initialize()) << name;
+    NvThermalSettings thermal;
+    EXPECT_EQ(NvStatus_Ok, driver().EnumPhysicalGPUs(gpus_, &numGpus_)) << name;
+    EXPECT_EQ(NvStatus_Ok, driver().GPU_GetThermalSettings(gpus_[0], kNvThermalAllSensors, &thermal)) << name;
+  }
 }
 
 }  // namespace

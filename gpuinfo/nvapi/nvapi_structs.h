@@ -263,6 +263,7 @@ constexpr uint32_t kNvDynamicPstatesInfoVer1 = nvStructVersion(sizeof(NvDynamicP
 static_assert(kNvDynamicPstatesInfoVer1 == 0x10048, "utilization record is 72 bytes");
 static_assert(offsetof(NvDynamicPstatesInfo, utilization) == 8, "entries from byte 8");
 static_assert(sizeof(NvUtilization) == 8, "entries of 8 bytes");
+static_assert(offsetof(NvUtilization, percent) == 4, "entry word 1");
 
 // ---------------------------------------------------------------------------
 // [Section] usages and voltages

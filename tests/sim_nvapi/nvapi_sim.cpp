@@ -43,7 +43,8 @@
 //                     "shared_kb", "current_available_kb"}
 //   }]
 // }
-// Every number may change over time (see sim_scenario.h). A record with the
+// Every number may change over time (see sim_scenario.h). scenarios/ holds
+// ready-made files for end-to-end runs: set KOVA_NVAPI_SCENARIO to one. A record with the
 // wrong version word gets NvStatus_IncompatibleStructVersion, any call
 // before Initialize NvStatus_ApiNotInitialized.
 #include <algorithm>
@@ -113,6 +114,10 @@ void copyText(char* out, size_t size, const std::string& text) {
   std::memcpy(out, text.data(), std::min(text.size(), size - 1));
 }
 
+bool versionIs(const void* record, uint32_t expected) {
+  return *static_cast<const uint32_t*>(record) == expected;
+}
+
 // One driver call: counts it, holds the scenario lock and decides the status
 // every operation shares.
 class Call {
@@ -127,6 +132,15 @@ class Call {
   NvStatus begin() {
     if (!g_initialized) return NvStatus_ApiNotInitialized;
     return scenarioStatus(g_scenario.root());
+  }
+
+  // As gpu, for an operation that fills a record: the record must be there
+  // and carry the version word of its structure.
+  NvStatus gpuRecord(NvPhysicalGpuHandle handle, const void* record, uint32_t version, const json** gpu,
+                     size_t* index = nullptr) {
+    if (!record) return NvStatus_InvalidArgument;
+    if (!versionIs(record, version)) return NvStatus_IncompatibleStructVersion;
+    return this->gpu(handle, gpu, index);
   }
 
   // As begin, then the GPU of the handle (its number in *index).
@@ -158,10 +172,6 @@ class Call {
   NvapiOp op_;
   std::lock_guard<std::recursive_mutex> lock_;
 };
-
-bool versionIs(const void* record, uint32_t expected) {
-  return *static_cast<const uint32_t*>(record) == expected;
-}
 
 // A scenario list node, or null.
 const json& list(const json& section) { return Scenario::child(section, "list"); }
@@ -426,10 +436,8 @@ NvStatus NVAPI_CALL simGetMemoryBusInfo(NvPhysicalGpuHandle h, uint32_t* busWidt
 
 NvStatus NVAPI_CALL simGetAllClockFrequencies(NvPhysicalGpuHandle h, NvClockFrequencies* out) {
   Call call(NvapiOp_GPU_GetAllClockFrequencies);
-  if (!out) return NvStatus_InvalidArgument;
-  if (!versionIs(out, kNvClockFrequenciesVer2)) return NvStatus_IncompatibleStructVersion;
   const json* gpu = nullptr;
-  NvStatus status = call.gpu(h, &gpu);
+  NvStatus status = call.gpuRecord(h, out, kNvClockFrequenciesVer2, &gpu);
   if (status != NvStatus_Ok) return status;
   static const char* const kTypes[] = {"current", "base", "boost"};
   uint32_t type = out->clockType & 3u;
@@ -458,10 +466,8 @@ void markUnused(Clock (&clocks)[NumClocks], Voltage (&voltages)[NumVoltages]) {
 
 NvStatus NVAPI_CALL simGetPstates20(NvPhysicalGpuHandle h, NvPstates20Info* out) {
   Call call(NvapiOp_GPU_GetPstates20);
-  if (!out) return NvStatus_InvalidArgument;
-  if (!versionIs(out, kNvPstates20InfoVer2)) return NvStatus_IncompatibleStructVersion;
   const json* gpu = nullptr;
-  NvStatus status = call.gpu(h, &gpu);
+  NvStatus status = call.gpuRecord(h, out, kNvPstates20InfoVer2, &gpu);
   if (status != NvStatus_Ok) return status;
   const json& section = Scenario::child(*gpu, "pstates20");
   if (!section.is_object()) return NvStatus_NotSupported;
@@ -531,19 +537,15 @@ NvStatus fillPstatesInfo(const json& gpu, NvPstatesInfo* out) {
 
 NvStatus NVAPI_CALL simGetPstatesInfoEx(NvPhysicalGpuHandle h, NvPstatesInfo* out, uint32_t) {
   Call call(NvapiOp_GPU_GetPstatesInfoEx);
-  if (!out) return NvStatus_InvalidArgument;
-  if (!versionIs(out, kNvPstatesInfoVer2)) return NvStatus_IncompatibleStructVersion;
   const json* gpu = nullptr;
-  NvStatus status = call.gpu(h, &gpu);
+  NvStatus status = call.gpuRecord(h, out, kNvPstatesInfoVer2, &gpu);
   return status != NvStatus_Ok ? status : fillPstatesInfo(*gpu, out);
 }
 
 NvStatus NVAPI_CALL simGetPstatesInfo(NvPhysicalGpuHandle h, NvPstatesInfo* out) {
   Call call(NvapiOp_GPU_GetPstatesInfo);
-  if (!out) return NvStatus_InvalidArgument;
-  if (!versionIs(out, kNvPstatesInfoVer2)) return NvStatus_IncompatibleStructVersion;
   const json* gpu = nullptr;
-  NvStatus status = call.gpu(h, &gpu);
+  NvStatus status = call.gpuRecord(h, out, kNvPstatesInfoVer2, &gpu);
   return status != NvStatus_Ok ? status : fillPstatesInfo(*gpu, out);
 }
 
@@ -560,10 +562,8 @@ NvStatus NVAPI_CALL simGetCurrentPstate(NvPhysicalGpuHandle h, int32_t* pstateId
 
 NvStatus NVAPI_CALL simGetDynamicPstatesInfoEx(NvPhysicalGpuHandle h, NvDynamicPstatesInfo* out) {
   Call call(NvapiOp_GPU_GetDynamicPstatesInfoEx);
-  if (!out) return NvStatus_InvalidArgument;
-  if (!versionIs(out, kNvDynamicPstatesInfoVer1)) return NvStatus_IncompatibleStructVersion;
   const json* gpu = nullptr;
-  NvStatus status = call.gpu(h, &gpu);
+  NvStatus status = call.gpuRecord(h, out, kNvDynamicPstatesInfoVer1, &gpu);
   if (status != NvStatus_Ok) return status;
   const json& entries = Scenario::child(*gpu, "utilization");
   if (!entries.is_array()) return NvStatus_NotSupported;
@@ -576,10 +576,8 @@ NvStatus NVAPI_CALL simGetDynamicPstatesInfoEx(NvPhysicalGpuHandle h, NvDynamicP
 
 NvStatus NVAPI_CALL simGetUsages(NvPhysicalGpuHandle h, NvGpuUsages* out) {
   Call call(NvapiOp_GPU_GetUsages);
-  if (!out) return NvStatus_InvalidArgument;
-  if (!versionIs(out, kNvGpuUsagesVer1)) return NvStatus_IncompatibleStructVersion;
   const json* gpu = nullptr;
-  NvStatus status = call.gpu(h, &gpu);
+  NvStatus status = call.gpuRecord(h, out, kNvGpuUsagesVer1, &gpu);
   if (status != NvStatus_Ok) return status;
   const json& slots = Scenario::child(*gpu, "usages");
   if (!slots.is_object()) return NvStatus_NotSupported;
@@ -647,10 +645,8 @@ NvStatus NVAPI_CALL simGetThermalSettings(NvPhysicalGpuHandle h, uint32_t sensor
 
 NvStatus NVAPI_CALL simGetCoolerSettings(NvPhysicalGpuHandle h, uint32_t coolerIndex, NvCoolerSettings* out) {
   Call call(NvapiOp_GPU_GetCoolerSettings);
-  if (!out) return NvStatus_InvalidArgument;
-  if (!versionIs(out, kNvCoolerSettingsVer4)) return NvStatus_IncompatibleStructVersion;
   const json* gpu = nullptr;
-  NvStatus status = call.gpu(h, &gpu);
+  NvStatus status = call.gpuRecord(h, out, kNvCoolerSettingsVer4, &gpu);
   if (status != NvStatus_Ok) return status;
   if (coolerIndex != kNvAllCoolers) return NvStatus_InvalidArgument;
   const json& section = Scenario::child(*gpu, "coolers");
@@ -673,10 +669,8 @@ NvStatus NVAPI_CALL simGetCoolerSettings(NvPhysicalGpuHandle h, uint32_t coolerI
 
 NvStatus powerEntries(NvapiOp op, NvPhysicalGpuHandle h, NvPowerEntries* out, const char* key) {
   Call call(op);
-  if (!out) return NvStatus_InvalidArgument;
-  if (!versionIs(out, kNvPowerEntriesVer1)) return NvStatus_IncompatibleStructVersion;
   const json* gpu = nullptr;
-  NvStatus status = call.gpu(h, &gpu);
+  NvStatus status = call.gpuRecord(h, out, kNvPowerEntriesVer1, &gpu);
   if (status != NvStatus_Ok) return status;
   const json& section = Scenario::child(Scenario::child(*gpu, "power"), key);
   const json& entries = list(section);
@@ -713,10 +707,8 @@ NvStatus NVAPI_CALL simSetPowerTarget(NvPhysicalGpuHandle h, NvPowerEntries* in)
 
 NvStatus NVAPI_CALL simGetPowerPolicies(NvPhysicalGpuHandle h, NvPowerPolicies* out) {
   Call call(NvapiOp_GPU_GetPowerPolicies);
-  if (!out) return NvStatus_InvalidArgument;
-  if (!versionIs(out, kNvPowerPoliciesVer1)) return NvStatus_IncompatibleStructVersion;
   const json* gpu = nullptr;
-  NvStatus status = call.gpu(h, &gpu);
+  NvStatus status = call.gpuRecord(h, out, kNvPowerPoliciesVer1, &gpu);
   if (status != NvStatus_Ok) return status;
   const json& section = Scenario::child(Scenario::child(*gpu, "power"), "policies");
   const json& entries = list(section);
@@ -738,10 +730,8 @@ NvStatus NVAPI_CALL simGetPowerPolicies(NvPhysicalGpuHandle h, NvPowerPolicies* 
 
 NvStatus NVAPI_CALL simGetLimitInfo(NvPhysicalGpuHandle h, NvLimitInfo* out) {
   Call call(NvapiOp_GPU_GetLimitInfo);
-  if (!out) return NvStatus_InvalidArgument;
-  if (!versionIs(out, kNvLimitInfoVer1)) return NvStatus_IncompatibleStructVersion;
   const json* gpu = nullptr;
-  NvStatus status = call.gpu(h, &gpu);
+  NvStatus status = call.gpuRecord(h, out, kNvLimitInfoVer1, &gpu);
   if (status != NvStatus_Ok) return status;
   const json& limits = Scenario::child(*gpu, "limits");
   if (!limits.is_object()) return NvStatus_NotSupported;
@@ -751,10 +741,8 @@ NvStatus NVAPI_CALL simGetLimitInfo(NvPhysicalGpuHandle h, NvLimitInfo* out) {
 
 NvStatus NVAPI_CALL simGetLimitStatus(NvPhysicalGpuHandle h, NvLimitStatus* out) {
   Call call(NvapiOp_GPU_GetLimitStatus);
-  if (!out) return NvStatus_InvalidArgument;
-  if (!versionIs(out, kNvLimitStatusVer1)) return NvStatus_IncompatibleStructVersion;
   const json* gpu = nullptr;
-  NvStatus status = call.gpu(h, &gpu);
+  NvStatus status = call.gpuRecord(h, out, kNvLimitStatusVer1, &gpu);
   if (status != NvStatus_Ok) return status;
   const json& limits = Scenario::child(*gpu, "limits");
   if (!limits.is_object()) return NvStatus_NotSupported;
