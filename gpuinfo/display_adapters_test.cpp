@@ -182,6 +182,20 @@ TEST_F(DriverDetails, ReadsTextsBinaryTextsAndQwordMemory) {
     EXPECT_EQ(machine.openKeyCount, 0);
 }
 
+TEST_F(DriverDetails, KeysOfOtherAdaptersArePassedOver) {
+    const char otherKey[] = "System\\CurrentControlSet\\Control\\Video\\{33333333-4444}\\0000";
+    machine.addDisplay(kIntelId, "Intel", "\\\\.\\DISPLAY1",
+                       "\\Registry\\Machine\\System\\CurrentControlSet\\Control\\Video\\{33333333-4444}\\0000");
+    machine.setString(otherKey, "MatchingDeviceId", "pci\\ven_8086&dev_0412");
+    machine.setString(otherKey, "DriverVersion", "wrong adapter");
+    seedNvidiaKey();
+    machine.setString(kVideoKey, "DriverVersion", "10.18.13.4052");
+    GpuInfo* gpu = nvidiaRecord();
+    ASSERT_TRUE(caps->_queryGpuDriverInfo(gpu));
+    EXPECT_STREQ(gpu->driverVersion, "10.18.13.4052");
+    EXPECT_EQ(machine.openKeyCount, 0);
+}
+
 TEST_F(DriverDetails, DwordMemorySizeAlone) {
     seedNvidiaKey();
     machine.setDword(kVideoKey, "HardwareInformation.MemorySize", 0x40000000u);

@@ -7,7 +7,9 @@
 
 #include <string>
 
+#include "fake_machine.h"
 #include "hardware_caps.h"
+#include "render_window.h"
 
 namespace {
 
@@ -84,5 +86,23 @@ INSTANTIATE_TEST_SUITE_P(
                       VendorCase{VendorKind_None, "Intel", VendorKind_Other},
                       VendorCase{VendorKind_None, "nvidia", VendorKind_Other},
                       VendorCase{VendorKind_Intel, "ATI Technologies Inc.", VendorKind_Intel}));
+
+TEST(PixelFormat, ProbeAsksForCompositionFromVistaOn) {
+    FakeMachine machine;
+    PIXELFORMATDESCRIPTOR pfd;
+    machine.versionEx = FakeMachine::version(VER_PLATFORM_WIN32_NT, 6, 1, 7601, "", 1);
+    Probixnm::fillPixelFormatDescriptor(&pfd, 32, 24, 8);
+    EXPECT_EQ(pfd.nSize, 40);
+    EXPECT_EQ(pfd.dwFlags, 0x25u | 0x8000u);
+    EXPECT_EQ(pfd.iPixelType, PFD_TYPE_RGBA);
+    EXPECT_EQ(pfd.cColorBits, 32);
+    EXPECT_EQ(pfd.cDepthBits, 24);
+    EXPECT_EQ(pfd.cStencilBits, 8);
+    EXPECT_EQ(pfd.cAlphaBits, 0);
+
+    machine.versionEx = FakeMachine::version(VER_PLATFORM_WIN32_NT, 5, 1, 2600, "", 1);
+    Probixnm::fillPixelFormatDescriptor(&pfd, 32, 24, 8);
+    EXPECT_EQ(pfd.dwFlags, 0x25u);
+}
 
 }  // namespace

@@ -53,6 +53,17 @@ DWORD win32NumberOfProcessors() {
     return info.dwNumberOfProcessors;
 }
 
+// The fields that OSVERSIONINFOEXA and OSVERSIONINFOEXW share.
+template <typename Info>
+void copyVersionNumbers(GpuInfoVersion* version, const Info& info) {
+    version->present = true;
+    version->platformId = info.dwPlatformId;
+    version->major = info.dwMajorVersion;
+    version->minor = info.dwMinorVersion;
+    version->build = info.dwBuildNumber;
+    version->productType = info.wProductType;
+}
+
 void win32GetVersionEx(GpuInfoVersion* version) {
     std::memset(version, 0, sizeof *version);
     OSVERSIONINFOEXA info;
@@ -66,15 +77,10 @@ void win32GetVersionEx(GpuInfoVersion* version) {
     }
     if (!ok)
         return;
-    version->present = true;
-    version->platformId = info.dwPlatformId;
-    version->major = info.dwMajorVersion;
-    version->minor = info.dwMinorVersion;
-    version->build = info.dwBuildNumber;
+    copyVersionNumbers(version, info);
     static_assert(sizeof version->servicePack == sizeof info.szCSDVersion, "service-pack text");
     std::memcpy(version->servicePack, info.szCSDVersion, sizeof version->servicePack);
     version->servicePack[sizeof version->servicePack - 1] = '\0';
-    version->productType = info.wProductType;
 }
 
 typedef LONG(WINAPI* RtlGetVersionFn)(OSVERSIONINFOEXW*);
@@ -93,15 +99,10 @@ void win32RtlGetVersion(GpuInfoVersion* version) {
     info.dwOSVersionInfoSize = sizeof info;
     if (rtlGetVersion(&info) != 0)
         return;
-    version->present = true;
-    version->platformId = info.dwPlatformId;
-    version->major = info.dwMajorVersion;
-    version->minor = info.dwMinorVersion;
-    version->build = info.dwBuildNumber;
+    copyVersionNumbers(version, info);
     WideCharToMultiByte(CP_ACP, 0, info.szCSDVersion, -1, version->servicePack,
                         sizeof version->servicePack, nullptr, nullptr);
     version->servicePack[sizeof version->servicePack - 1] = '\0';
-    version->productType = info.wProductType;
 }
 
 typedef BOOL(WINAPI* IsWow64ProcessFn)(HANDLE, PBOOL);

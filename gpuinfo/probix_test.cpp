@@ -138,6 +138,12 @@ TEST_F(ProbixOnFakeMachine, BadIndexGivesTheFailureAnswer) {
 }
 
 TEST_F(ProbixOnFakeMachine, NoDisplayAdapterStartsWithoutScanning) {
+    // An earlier cycle in the same process found an adapter.
+    machine.addDisplay("PCI\\VEN_5333&DEV_9043&SUBSYS_00000000&REV_00", "S3 Chrome 430 GS");
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(Probix::shutdown());
+
+    machine.displays.clear();
     machine.addDisplay("", "");
     ASSERT_TRUE(start());
     EXPECT_FALSE(Probix::isDisplayAdapterDetected());
@@ -175,7 +181,9 @@ INSTANTIATE_TEST_SUITE_P(
         PrimaryCase{"PCI\\VEN_1002&DEV_68F9&SUBSYS_21261028&REV_00", "ATI Radeon HD 5450",
                     "ATI Radeon HD 6350", VendorKind_Amd},
         PrimaryCase{"PCI\\VEN_1234&DEV_1111&SUBSYS_00000000&REV_00", "Some Display Adapter",
-                    "Some Display Adapter", VendorKind_Other}));
+                    "Some Display Adapter", VendorKind_Other},
+        // No PCI ids at all: the OpenGL vendor text decides (Mesa under Wine).
+        PrimaryCase{"", "Mystery Adapter", "Mystery Adapter", VendorKind_Other}));
 
 // [SECTION] The real machine under Wine
 
