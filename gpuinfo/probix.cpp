@@ -260,8 +260,10 @@ bool Probix::getGPUTemperatures(int i, float* gpuTemp, float* board, float* memo
         if (!caps->NVAPI_ReadGpuTemperatures(gpu))
             return false;
     } else if (isBackend(gpu, GpuBackendKind_Amd)) {
-        // NOTE: the AMD read's answer is not needed: a failed read leaves the last value.
-        caps->AMD_Display_Library_ReadGpuTemperature(gpu);
+        // NOTE: a failed read is no reading: answering the last (or a 0)
+        // value would blind the temperature protection.
+        if (!caps->AMD_Display_Library_ReadGpuTemperature(gpu))
+            return false;
     } else {
         return false;
     }
