@@ -166,6 +166,21 @@ TEST_F(NvidiaBackendTest, DetectionFillsEveryRecordInEnumerationOrder) {
     EXPECT_STREQ("", unknown.biosString);
 }
 
+TEST_F(NvidiaBackendTest, RegistryMemorySizeWinsAndTheVbiosTextWinsOverTheRegistry) {
+    const std::string key = "System\\CurrentControlSet\\Control\\Video\\{GUID}\\0000";
+    machine.addDisplay("PCI\\VEN_10DE&DEV_13C0&SUBSYS_31701462&REV_A1", "NVIDIA GeForce GTX 980", "\\\\.\\DISPLAY1",
+                       ("\\Registry\\Machine\\" + key).c_str());
+    machine.setString(key, "MatchingDeviceId", "pci\\ven_10de&dev_13c0");
+    machine.setString(key, "DriverVersion", "9.18.13.4452");
+    machine.setDword(key, "HardwareInformation.MemorySize", 2048u * 1048576u);
+    machine.setUtf16Binary(key, "HardwareInformation.BiosString", "Version84.4.31.0.2");
+    detect(baseScenario());
+    EXPECT_EQ(2048, record(0)->memorySizeMB);
+    EXPECT_STREQ("9.18.13.4452", record(0)->driverVersion);
+    EXPECT_STREQ("84.04.1F.00.02", record(0)->biosString);
+    EXPECT_EQ(2047, record(1)->memorySizeMB);  // no key of its own
+}
+
 TEST_F(NvidiaBackendTest, OlderPstateTableWhenPstates20Fails) {
     json scenario = baseScenario();
     scenario["gpus"][0]["status"] = {{"GPU_GetPstates20", -3}};
