@@ -253,6 +253,21 @@ TEST_F(NvapiDriverTest, ValuesArriveAtTheBytesTheCallersRead) {
   EXPECT_EQ(8u, older.pstates[1].pstateId);
   EXPECT_EQ(850u, older.pstates[1].voltages[0].milliVolts);
 
+  NvPstatesInfo withFlags;
+  ASSERT_EQ(NvStatus_Ok, d.GPU_GetPstatesInfoEx(g, 1, &withFlags));
+  EXPECT_EQ(1126000u, withFlags.pstates[0].clocks[0].freqKHz);
+
+  NvDynamicPstatesInfo utilization;
+  ASSERT_EQ(NvStatus_Ok, d.GPU_GetDynamicPstatesInfoEx(g, &utilization));
+  EXPECT_EQ(1u, utilization.utilization[0].flags & 1u);
+  EXPECT_EQ(30u, utilization.utilization[0].percent);
+  EXPECT_EQ(12u, utilization.utilization[1].percent);
+  EXPECT_EQ(0u, utilization.utilization[2].flags & 1u);
+
+  uint32_t slot = 0;
+  ASSERT_EQ(NvStatus_Ok, d.GPU_GetBusSlotId(g, &slot));
+  EXPECT_EQ(1u, slot);
+
   NvClockFrequencies clocks;
   ASSERT_EQ(NvStatus_Ok, d.GPU_GetAllClockFrequencies(g, NvClockType_Boost, &clocks));
   EXPECT_EQ(1u, clocks.domain[0].flags & 1u);
