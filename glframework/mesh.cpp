@@ -9,7 +9,6 @@
 namespace {
 
 const float kDegToRad = 3.14159265358979f / 180.0f;
-const GLenum kPatches = 0x000E;
 const vec4 kDefaultVertex = {0, 0, 0, 1};
 
 vec4* newArray(unsigned int n, const vec4& value) {
@@ -491,7 +490,7 @@ void cMesh::drawVertexAttribs(MeshDrawOptions& options) {
   if (!m_index_buffer) return;
   const int count = m_instance_count > 1 ? static_cast<int>(m_instance_count)
                                          : options.instance_count;
-  const GLenum mode = options.patches ? kPatches : GL_TRIANGLES;
+  const GLenum mode = options.patches ? GL_PATCHES : GL_TRIANGLES;
   if (count > 1 && glDrawElementsInstancedARB) {
     glDrawElementsInstancedARB(mode, m_triangle_count * 3, indexType(), nullptr, count);
   } else {

@@ -242,6 +242,20 @@ TEST(Mesh, TangentsOfAFlatQuadAreUnitAndAlongS) {
   }
 }
 
+TEST(Mesh, TangentOfAVertexNoTriangleUsesIsZero) {
+  cMesh mesh;
+  buildSquare(&mesh, 1.0f, false);
+  mesh.m_indices16[3] = 0;  // the second triangle becomes 0, 2, 0: vertex 3 unused
+  mesh.m_indices16[4] = 2;
+  for (unsigned int v = 0; v < 4; ++v) {
+    mesh.m_texcoords[v] = {mesh.m_positions[v].x, mesh.m_positions[v].y, 0, 1};
+  }
+  mesh.computeFaceNormals();
+  mesh.computeTangents();
+  expectVec(mesh.m_tangents[3], 0, 0, 0, 0);
+  EXPECT_NEAR(std::fabs(mesh.m_tangents[1].x), 1.0f, 1e-6f);
+}
+
 TEST(Mesh, PackedLayoutKeepsRegionsOfTakingPartArraysInOrder) {
   MeshDrawOptions options;
   options.use_normals = 1;
