@@ -1,6 +1,7 @@
-// Load steps of the two tessellation scenes and the shell-to-image rule of
-// the fur donut, as plain arithmetic so that the limiter's tables can be
-// checked without a GL context.
+// Defaults and load steps of the two tessellation scenes, as plain
+// arithmetic so that the limiter's tables can be checked without a GL
+// context. The fur donut picks each shell's layer image as the fur scene
+// does (furShellLayer).
 //
 // NOTE: the load limiter lowers these values from the monitoring thread
 // while the render thread draws. A frame therefore takes one snapshot of
@@ -37,8 +38,3 @@ struct TessyFurLoad {
 // One load step of the fur donut, each value independently: more than 20
 // shells lose 10, a fur longer than 1.0 loses 0.1, each level above 2 loses 1.
 TessyFurLoad reducedTessyFurLoad(const TessyFurLoad& load);
-
-// Layer image drawn by shell `shell` of `shell_count`: trunc(shell /
-// shell_count x layer_count), always within [0, layer_count - 1]; -1 when
-// there is no image to draw with.
-int tessyFurShellLayer(int shell, int shell_count, int layer_count);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fur_layer_rules.h"
+
 namespace {
 
 TEST(TessLoadRules, LevelsFallByOneDownToTwo) {
@@ -60,7 +62,7 @@ TEST(TessLoadRules, EveryImageServesSevenOrEightOf120Shells) {
   int served[16] = {};
   int last = 0;
   for (int shell = 0; shell < 120; ++shell) {
-    const int layer = tessyFurShellLayer(shell, 120, 16);
+    const int layer = furShellLayer(shell, 120, 16);
     ASSERT_GE(layer, last) << shell;
     last = layer;
     ++served[layer];
@@ -76,11 +78,11 @@ TEST(TessLoadRules, EveryImageServesSevenOrEightOf120Shells) {
 TEST(TessLoadRules, ShellLayerStaysInsideTheImagesForAnyShellAndCount) {
   for (int count = -1; count <= 130; ++count)
     for (int shell = -2; shell <= 130; ++shell) {
-      const int layer = tessyFurShellLayer(shell, count, 16);
+      const int layer = furShellLayer(shell, count, 16);
       ASSERT_GE(layer, 0) << shell << "/" << count;
       ASSERT_LT(layer, 16) << shell << "/" << count;
     }
-  EXPECT_EQ(tessyFurShellLayer(3, 120, 0), -1);
+  EXPECT_EQ(furShellLayer(3, 120, 0), -1);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Programs of the tessellation scene.
 #include "tess_shaders.h"
 
+#include "tess_shader_parts.h"
+
 const char* const kTessVertexShader = R"GLSL(#version 400 compatibility
 in vec4 In_Position;
 in vec4 In_Normal;
@@ -26,9 +28,7 @@ void main()
 )GLSL";
 
 const char* const kTessControlShader = R"GLSL(#version 400 compatibility
-layout(vertices = 3) out;
-uniform float tessLevelOuter;
-uniform float tessLevelInner;
+)GLSL" TESS_CONTROL_LEVEL_UNIFORMS R"GLSL(
 in vec4 vPosition[];
 in vec4 vColor[];
 in vec3 vNormal[];
@@ -46,19 +46,12 @@ void main()
   tcNormal[gl_InvocationID] = vNormal[gl_InvocationID];
   tcTangent[gl_InvocationID] = vTangent[gl_InvocationID];
   tcTexCoord[gl_InvocationID] = vTexCoord[gl_InvocationID];
-  if (gl_InvocationID == 0) {
-    gl_TessLevelOuter[0] = tessLevelOuter;
-    gl_TessLevelOuter[1] = tessLevelOuter;
-    gl_TessLevelOuter[2] = tessLevelOuter;
-    gl_TessLevelInner[0] = tessLevelInner;
-  }
-}
-)GLSL";
+)GLSL" TESS_CONTROL_SET_LEVELS "}\n";
 
 // "ModelMatrix" and "normalMap" are declared for the programs that set them;
 // this stage reads neither.
 const char* const kTessEvaluationShader = R"GLSL(#version 400 compatibility
-layout(triangles, fractional_even_spacing, ccw) in;
+)GLSL" TESS_EVALUATION_LAYOUT R"GLSL(
 uniform mat4 ModelMatrix;
 uniform mat4 ViewMatrix;
 uniform mat4 ProjectionMatrix;
@@ -78,11 +71,7 @@ out vec4 teColor;
 out vec3 teNormal;
 void main()
 {
-  vec3 b = gl_TessCoord;
-  teColor = b.x * tcColor[0] + b.y * tcColor[1] + b.z * tcColor[2];
-  teTexCoord = b.x * tcTexCoord[0] + b.y * tcTexCoord[1] + b.z * tcTexCoord[2];
-  vec4 position = b.x * tcPosition[0] + b.y * tcPosition[1] + b.z * tcPosition[2];
-  teNormal = b.x * tcNormal[0] + b.y * tcNormal[1] + b.z * tcNormal[2];
+)GLSL" TESS_EVALUATION_BLEND R"GLSL(
   vec3 tangent = b.x * tcTangent[0] + b.y * tcTangent[1] + b.z * tcTangent[2];
 
   vec3 N = normalize(teNormal);

@@ -2,10 +2,10 @@
 // uniform and attribute names the scenes set by name.
 #include "tess_shaders.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "test_gl_window.h"
 

@@ -15,7 +15,9 @@ float layerFraction(int layer, int layer_count) {
 }
 
 // Colour values 0..1 become bytes by scaling and truncating.
-unsigned char toByte(float value) { return static_cast<unsigned char>(static_cast<int>(value * 255.0f)); }
+unsigned char toByte(float value) {
+  return static_cast<unsigned char>(static_cast<int>(value * 255.0f));
+}
 
 int randomCoordinate(const HairRandom& random, int size) {
   // NOTE: 64-bit product, so large images cannot overflow the scale.

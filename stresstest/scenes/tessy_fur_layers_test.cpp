@@ -2,10 +2,10 @@
 // Microsoft C runtime's generator (the program runs on msvcrt).
 #include "tessy_fur_layers.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tess_load_rules.h"
 
@@ -39,7 +39,8 @@ std::vector<bool> oracleHairMask(int size, int hairs) {
 
 std::vector<unsigned char> runtimeImage(int layer) {
   std::vector<unsigned char> rgba(static_cast<size_t>(kSize) * kSize * 4, 0xAB);
-  EXPECT_TRUE(fillTessyFurLayerImage(rgba.data(), kSize, layer, kLayers, kHairs, kRuntimeHairRandom));
+  EXPECT_TRUE(
+      fillTessyFurLayerImage(rgba.data(), kSize, layer, kLayers, kHairs, kRuntimeHairRandom));
   return rgba;
 }
 

@@ -1,6 +1,8 @@
 // Programs of the fur donut.
 #include "tess_shaders.h"
 
+#include "tess_shader_parts.h"
+
 const char* const kTessyFurVertexShader = R"GLSL(#version 400 core
 in vec4 In_Position;
 in vec4 In_Normal;
@@ -25,9 +27,7 @@ void main()
 // NOTE: `precise` keeps the normal and texture coordinate bit-identical
 // along edges shared by two patches, so displaced shells do not crack.
 const char* const kTessyFurControlShader = R"GLSL(#version 400 core
-layout(vertices = 3) out;
-uniform float tessLevelOuter;
-uniform float tessLevelInner;
+)GLSL" TESS_CONTROL_LEVEL_UNIFORMS R"GLSL(
 in vec4 vPosition[];
 in vec4 vColor[];
 in vec3 vNormal[];
@@ -42,19 +42,12 @@ void main()
   tcColor[gl_InvocationID] = vColor[gl_InvocationID];
   tcNormal[gl_InvocationID] = vNormal[gl_InvocationID];
   tcTexCoord[gl_InvocationID] = vTexCoord[gl_InvocationID];
-  if (gl_InvocationID == 0) {
-    gl_TessLevelOuter[0] = tessLevelOuter;
-    gl_TessLevelOuter[1] = tessLevelOuter;
-    gl_TessLevelOuter[2] = tessLevelOuter;
-    gl_TessLevelInner[0] = tessLevelInner;
-  }
-}
-)GLSL";
+)GLSL" TESS_CONTROL_SET_LEVELS "}\n";
 
 // The torus has no tangents: the frame is built from the normal and the
 // model's z axis, or its y axis where the normal runs close to z.
 const char* const kTessyFurEvaluationShader = R"GLSL(#version 400 core
-layout(triangles, fractional_even_spacing, ccw) in;
+)GLSL" TESS_EVALUATION_LAYOUT R"GLSL(
 uniform mat4 ModelMatrix;
 uniform mat4 ViewMatrix;
 uniform mat4 ProjectionMatrix;
@@ -72,12 +65,7 @@ out vec4 teColor;
 out vec3 teNormal;
 void main()
 {
-  vec3 b = gl_TessCoord;
-  teColor = b.x * tcColor[0] + b.y * tcColor[1] + b.z * tcColor[2];
-  teTexCoord = b.x * tcTexCoord[0] + b.y * tcTexCoord[1] + b.z * tcTexCoord[2];
-  vec4 position = b.x * tcPosition[0] + b.y * tcPosition[1] + b.z * tcPosition[2];
-  teNormal = b.x * tcNormal[0] + b.y * tcNormal[1] + b.z * tcNormal[2];
-
+)GLSL" TESS_EVALUATION_BLEND R"GLSL(
   vec3 N = normalize(teNormal);
   position.xyz += N * textureLod(bumpMap, teTexCoord, 0.0).r * bumpScale;
   gl_Position = ProjectionMatrix * ViewMatrix * position;
