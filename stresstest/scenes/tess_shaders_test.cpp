@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "test_gl_window.h"
+#include "glframework/test_support.h"
+#include "glframework/trelm_gl.h"
 
 namespace {
 
@@ -56,8 +57,8 @@ GLuint linkProgram(const std::vector<Stage>& stages, std::string* log) {
 
 class TessShaders : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(m_window.open(32, 32)); }
-  TestGlWindow m_window;
+  void SetUp() override { ASSERT_TRUE(m_context.ok()); }
+  TestRenderContext m_context{32, 32, 4};
 };
 
 TEST_F(TessShaders, EveryProgramLinksWithItsNames) {

@@ -1,0 +1,135 @@
+// Prints the median frame time of "Tessy KOVA" and "Furry-Tessy Donut" at
+// 256x256 on the current driver: at the load the scene sets up, then after
+// each load-limiter step until a step changes nothing more.
+//   tess_scenes_bench [frames per step] [tess|tessyfur]
+// The frames are those of a stress test without the scanner: moving object,
+// render target and FXAA post pass.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "app_platform.h"
+#include "app_state.h"
+#include "kova_demo_tess.h"
+#include "kova_demo_tessy_fur.h"
+
+namespace {
+
+const int kSize = 256;
+const int kWarmUpFrames = 1;
+
+int printMessageBox(HWND, const char* text, const char* title, UINT) {
+  std::fprintf(stderr, "%s: %s\n", title ? title : "", text ? text : "");
+  return IDOK;
+}
+
+HWND openWindow() {
+  WNDCLASSA wc = {};
+  wc.style = CS_OWNDC;
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "KovaTessScenesBench";
+  RegisterClassA(&wc);
+  RECT rect = {0, 0, kSize, kSize};
+  const DWORD style = WS_POPUP | WS_VISIBLE;
+  AdjustWindowRect(&rect, style, FALSE);
+  return CreateWindowA(wc.lpszClassName, "tess scenes bench", style, 0, 0, rect.right - rect.left,
+                       rect.bottom - rect.top, nullptr, nullptr, wc.hInstance, nullptr);
+}
+
+double nowMs() {
+  LARGE_INTEGER frequency, counter;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&counter);
+  return counter.QuadPart * 1000.0 / frequency.QuadPart;
+}
+
+double medianFrameMs(cKOVADemo* scene, int frames) {
+  std::vector<double> times;
+  for (int f = 0; f < kWarmUpFrames + frames; ++f) {
+    g_app.elapsed_time += 16;
+    const double begin = nowMs();
+    scene->frame(0.016);
+    glFinish();
+    if (f >= kWarmUpFrames) times.push_back(nowMs() - begin);
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+struct TessLoad {
+  static void print(cKOVADemo* base) {
+    const cKOVADemoTess* s = static_cast<cKOVADemoTess*>(base);
+    std::printf("levels %4.1f / %4.1f", s->m_tess_level_outer.load(), s->m_tess_level_inner.load());
+  }
+  static float key(cKOVADemo* base) {
+    const cKOVADemoTess* s = static_cast<cKOVADemoTess*>(base);
+    return s->m_tess_level_outer + s->m_tess_level_inner;
+  }
+};
+
+struct TessyFurLoad {
+  static void print(cKOVADemo* base) {
+    const cKOVADemoTessyFur* s = static_cast<cKOVADemoTessyFur*>(base);
+    std::printf("shells %3d, fur %.1f, levels %4.1f / %4.1f", s->m_shell_count.load(),
+                s->m_fur_length.load(), s->m_tess_level_outer.load(), s->m_tess_level_inner.load());
+  }
+  static float key(cKOVADemo* base) {
+    const cKOVADemoTessyFur* s = static_cast<cKOVADemoTessyFur*>(base);
+    return s->m_shell_count + s->m_fur_length + s->m_tess_level_outer + s->m_tess_level_inner;
+  }
+};
+
+template <typename Load>
+bool measure(const char* title, cKOVADemo* scene, int frames) {
+  HWND hwnd = openWindow();
+  if (!hwnd || !scene->init(hwnd, kSize, kSize)) {
+    std::fprintf(stderr, "tess_scenes_bench: %s did not start\n", title);
+    scene->terminate();
+    delete scene;
+    if (hwnd) DestroyWindow(hwnd);
+    return false;
+  }
+  std::printf("%s, %dx%d, median of %d frames:\n", title, kSize, kSize, frames);
+  for (int step = 0;; ++step) {
+    const double ms = medianFrameMs(scene, frames);
+    std::printf("  step %2d: ", step);
+    Load::print(scene);
+    std::printf(": %9.1f ms\n", ms);
+    std::fflush(stdout);
+    const float before = Load::key(scene);
+    scene->reduceLoad();
+    if (Load::key(scene) == before) break;
+  }
+  scene->terminate();
+  delete scene;
+  DestroyWindow(hwnd);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const char* only = argc > 2 ? argv[2] : "";
+  g_app_platform.messageBox = printMessageBox;
+  std::strcpy(g_app.msaa_mode, "Off");
+  g_app.custom_bkg_img[0] = '\0';
+  g_app.scanner_enabled = false;
+  g_app.benchmark_mode = false;
+  g_app.post_processing = true;
+  g_app.enable_osi = false;
+  g_app.elapsed_time = 0;
+  g_app.seconds_per_tick = 0.001;
+
+  bool ok = true;
+  if (!*only || !std::strcmp(only, "tess"))
+    ok = measure<TessLoad>("Tessy KOVA", new cKOVADemoTess, frames) && ok;
+  if (!*only || !std::strcmp(only, "tessyfur"))
+    ok = measure<TessyFurLoad>("Furry-Tessy Donut", new cKOVADemoTessyFur, frames) && ok;
+  return ok ? 0 : 1;
+}
