@@ -63,10 +63,7 @@ bool cKOVADemoTess::createTessProgram() {
   p->setUniform4f("LightAmbient", 0.6f, 0.5f, 0.5f, 1.0f);
   p->setUniform4f("LightDiffuse", 0.6f, 0.5f, 0.5f, 1.0f);
   p->setUniform4f("LightSpecular", 0.8f, 0.8f, 0.8f, 1.0f);
-  m_tess_level_outer = kTessLevel;
-  m_tess_level_inner = kTessLevel;
-  p->setUniform1f("tessLevelOuter", kTessLevel);
-  p->setUniform1f("tessLevelInner", kTessLevel);
+  startTessLevels(p, kTessLevel, kTessLevel, &m_tess_level_outer, &m_tess_level_inner);
   p->unbind();
   return true;
 }
@@ -149,12 +146,7 @@ void cKOVADemoTess::drawBackground(float seconds) {
   if (m_background_program->bind()) {
     // The background stands still while the scanner compares frames.
     if (!g_app.scanner_enabled) m_background_program->setUniform1f("time", seconds);
-    MeshDrawOptions options = {};
-    options.use_texcoords = 1;
-    options.instance_count = 1;
-    m_background_mesh->bindVertexAttribs(options);
-    m_background_mesh->drawVertexAttribs(options);
-    m_background_mesh->unbindVertexAttribs();
+    drawQuadThroughAttributes(m_background_mesh);
     m_background_program->unbind();
   }
   glEnable(GL_DEPTH_TEST);

@@ -113,10 +113,8 @@ bool cKOVADemoTessyFur::createFurProgram() {
   p->setUniform1i("fur_noise_map", kLayerUnit);
   p->setUniform1f("bumpScale", m_bump_scale);
   p->setUniform1f("UVScale", m_uv_scale);
-  m_tess_level_outer = kTessyFurLevelOuter;
-  m_tess_level_inner = kTessyFurLevelInner;
-  p->setUniform1f("tessLevelOuter", kTessyFurLevelOuter);
-  p->setUniform1f("tessLevelInner", kTessyFurLevelInner);
+  startTessLevels(p, kTessyFurLevelOuter, kTessyFurLevelInner, &m_tess_level_outer,
+                  &m_tess_level_inner);
   p->unbind();
   return true;
 }
@@ -208,12 +206,7 @@ void cKOVADemoTessyFur::drawBackground() {
   // window. NOTE: bound here because the base's background step leaves no
   // texture bound behind it.
   bindTextureUnit(0, textureName(m_background_texture));
-  MeshDrawOptions options = {};
-  options.use_texcoords = 1;
-  options.instance_count = 1;
-  m_background_mesh->bindVertexAttribs(options);
-  m_background_mesh->drawVertexAttribs(options);
-  m_background_mesh->unbindVertexAttribs();
+  drawQuadThroughAttributes(m_background_mesh);
   m_background_program->unbind();
 }
 

@@ -99,6 +99,23 @@ void setTessProgramCommons(cGpuShader* program, const float* projection, const f
   program->setUniform4f("MatSpecular", 0.1f, 0.1f, 0.1f, 1.0f);
 }
 
+void startTessLevels(cGpuShader* program, float outer, float inner,
+                     std::atomic<float>* outer_member, std::atomic<float>* inner_member) {
+  *outer_member = outer;
+  *inner_member = inner;
+  program->setUniform1f("tessLevelOuter", outer);
+  program->setUniform1f("tessLevelInner", inner);
+}
+
+void drawQuadThroughAttributes(cMesh* quad) {
+  MeshDrawOptions options = {};
+  options.use_texcoords = 1;
+  options.instance_count = 1;
+  quad->bindVertexAttribs(options);
+  quad->drawVertexAttribs(options);
+  quad->unbindVertexAttribs();
+}
+
 void wireMeshToProgram(cMesh* mesh, cGpuShader* program) {
   mesh->m_position_location = program->getAttribLocation("In_Position");
   mesh->m_normal_location = program->getAttribLocation("In_Normal");

@@ -3,6 +3,8 @@
 // the generic-attribute wiring of a mesh.
 #pragma once
 
+#include <atomic>
+
 #include "glframework/mesh.h"
 
 class cGpuShader;
@@ -62,6 +64,16 @@ void bindTextureUnit(int unit, GLuint name);
 // 1), "MatSpecular" = (0.1, 0.1, 0.1, 1) (its alpha is the shininess).
 void setTessProgramCommons(cGpuShader* program, const float* projection, const float* view,
                            const float* model);
+
+// Stores a program's starting tessellation levels in the scene's members
+// and sets them as "tessLevelOuter" and "tessLevelInner" of the bound
+// program.
+void startTessLevels(cGpuShader* program, float outer, float inner,
+                     std::atomic<float>* outer_member, std::atomic<float>* inner_member);
+
+// Draws a window quad through generic attributes: texture coordinates only,
+// triangles, one instance.
+void drawQuadThroughAttributes(cMesh* quad);
 
 // Points the mesh's attribute locations at the program's inputs
 // "In_Position", "In_Normal", "In_UV" and "In_Tangent" (those the program
