@@ -61,26 +61,34 @@ double medianFrameMs(cKOVADemo* scene, int frames) {
   return times[times.size() / 2];
 }
 
+// The values a scene's load steps lower, read once, so that "nothing
+// changed" compares stored values.
 struct TessLoad {
-  static void print(cKOVADemo* base) {
+  float outer, inner;
+  explicit TessLoad(cKOVADemo* base) {
     const cKOVADemoTess* s = static_cast<cKOVADemoTess*>(base);
-    std::printf("levels %4.1f / %4.1f", s->m_tess_level_outer.load(), s->m_tess_level_inner.load());
+    outer = s->m_tess_level_outer;
+    inner = s->m_tess_level_inner;
   }
-  static float key(cKOVADemo* base) {
-    const cKOVADemoTess* s = static_cast<cKOVADemoTess*>(base);
-    return s->m_tess_level_outer + s->m_tess_level_inner;
-  }
+  bool operator==(const TessLoad& o) const { return outer == o.outer && inner == o.inner; }
+  void print() const { std::printf("levels %4.1f / %4.1f", outer, inner); }
 };
 
 struct TessyFurLoad {
-  static void print(cKOVADemo* base) {
+  int shells;
+  float fur, outer, inner;
+  explicit TessyFurLoad(cKOVADemo* base) {
     const cKOVADemoTessyFur* s = static_cast<cKOVADemoTessyFur*>(base);
-    std::printf("shells %3d, fur %.1f, levels %4.1f / %4.1f", s->m_shell_count.load(),
-                s->m_fur_length.load(), s->m_tess_level_outer.load(), s->m_tess_level_inner.load());
+    shells = s->m_shell_count;
+    fur = s->m_fur_length;
+    outer = s->m_tess_level_outer;
+    inner = s->m_tess_level_inner;
   }
-  static float key(cKOVADemo* base) {
-    const cKOVADemoTessyFur* s = static_cast<cKOVADemoTessyFur*>(base);
-    return s->m_shell_count + s->m_fur_length + s->m_tess_level_outer + s->m_tess_level_inner;
+  bool operator==(const TessyFurLoad& o) const {
+    return shells == o.shells && fur == o.fur && outer == o.outer && inner == o.inner;
+  }
+  void print() const {
+    std::printf("shells %3d, fur %.2f, levels %4.1f / %4.1f", shells, fur, outer, inner);
   }
 };
 
@@ -97,13 +105,13 @@ bool measure(const char* title, cKOVADemo* scene, int frames) {
   std::printf("%s, %dx%d, median of %d frames:\n", title, kSize, kSize, frames);
   for (int step = 0;; ++step) {
     const double ms = medianFrameMs(scene, frames);
+    const Load before(scene);
     std::printf("  step %2d: ", step);
-    Load::print(scene);
+    before.print();
     std::printf(": %9.1f ms\n", ms);
     std::fflush(stdout);
-    const float before = Load::key(scene);
     scene->reduceLoad();
-    if (Load::key(scene) == before) break;
+    if (Load(scene) == before) break;
   }
   scene->terminate();
   delete scene;
