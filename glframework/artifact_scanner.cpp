@@ -73,12 +73,16 @@ bool cArtifactScanner::scan(bool threaded, bool quick) {
 
 cTexture* cArtifactScanner::_readFrame() {
   cTexture* source = m_frame_image;
+  bool read = false;
   if (m_render_target) {
-    g_artifact_scan_platform.readRenderTarget(m_render_target);
+    read = g_artifact_scan_platform.readRenderTarget(m_render_target);
     source = m_render_target->getColorTexture(0);
   } else {
-    g_artifact_scan_platform.readBackBuffer(m_frame_image);
+    read = g_artifact_scan_platform.readBackBuffer(m_frame_image);
   }
+  // A failed read-back leaves the previous frame in the buffer: counting it
+  // again would report a frame that was never looked at.
+  if (!read) return nullptr;
   // A frame of another size would make the comparison run off one image.
   if (!source || !source->getRGBData() || source->m_width != static_cast<unsigned>(m_width) ||
       source->m_height != static_cast<unsigned>(m_height)) {

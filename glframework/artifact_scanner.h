@@ -47,8 +47,8 @@ class cArtifactScanner {
   bool init(int gl_level, int width, int height);
   // Frame source: the target's colour texture 0, or the back buffer when null.
   void setRenderTarget(cRenderTarget* render_target);
-  // One scan; false when disabled, not initialised, or when the source frame
-  // is not the scanner's size (nothing is counted then).
+  // One scan; false when disabled, not initialised, or when the frame could
+  // not be read back or is not the scanner's size (nothing is counted then).
   bool scan(bool threaded, bool quick);
 
   // The next scan takes a new reference; maximum and total stay.

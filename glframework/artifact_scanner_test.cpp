@@ -40,7 +40,10 @@ std::function<void()> g_during_read;
 unsigned g_refused_starts = 0;  // bit i: refuse the i-th thread start of a scan
 unsigned g_thread_starts = 0;
 
+bool g_read_fails = false;
+
 bool readScriptedFrame(cTexture* image) {
+  if (g_read_fails) return false;
   if (g_next_frame < g_frames.size()) {
     const Frame& frame = g_frames[g_next_frame++];
     std::copy(frame.begin(), frame.end(), image->getRGBData());
@@ -73,6 +76,7 @@ class ArtifactScannerTest : public ::testing::Test {
     g_frames.clear();
     g_next_frame = 0;
     g_during_read = nullptr;
+    g_read_fails = false;
     g_refused_starts = 0;
     g_thread_starts = 0;
     ASSERT_TRUE(scanner.init(2, kWidth, kHeight));
@@ -170,6 +174,16 @@ TEST_F(ArtifactScannerTest, DisablingZeroesCountsAndRefusesScansUntilEnabled) {
   scanner.setEnabled(true);
   ASSERT_TRUE(scanner.scan(false, false));
   expectCounts(0, 0, 0);  // new reference
+}
+
+TEST_F(ArtifactScannerTest, AFailedReadBackIsNotCounted) {
+  feed({base, changed(base, {{4, 1}})});
+  ASSERT_TRUE(scanner.scan(false, false));
+  ASSERT_TRUE(scanner.scan(false, false));
+  expectCounts(1, 1, 1);
+  g_read_fails = true;
+  EXPECT_FALSE(scanner.scan(false, false));
+  expectCounts(1, 1, 1);
 }
 
 TEST_F(ArtifactScannerTest, RefusesScansWithoutImages) {
