@@ -108,7 +108,7 @@ bool cKOVADemoTess::initScene() {
   if (!createBackgroundProgram()) return false;
 
   // The animated background replaces the static image.
-  destroyAndDelete(m_background_texture);
+  destroyOwned(m_background_texture);
   prepareLogoMesh();
 
   m_background_mesh = new cMesh;
@@ -123,13 +123,13 @@ bool cKOVADemoTess::initScene() {
 }
 
 bool cKOVADemoTess::terminateScene() {
-  destroyAndDelete(m_background_mesh);
+  destroyOwned(m_background_mesh);
   deleteGpuShader(m_background_program);
-  destroyAndDelete(m_background_map);
+  destroyOwned(m_background_map);
   deleteGpuShader(m_tess_program);
-  destroyAndDelete(m_diffuse_texture);
-  destroyAndDelete(m_bump_texture);
-  destroyAndDelete(m_normal_texture);
+  destroyOwned(m_diffuse_texture);
+  destroyOwned(m_bump_texture);
+  destroyOwned(m_normal_texture);
   return true;
 }
 

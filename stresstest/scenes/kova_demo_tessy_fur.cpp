@@ -66,7 +66,7 @@ void cKOVADemoTessyFur::createLayerTextures() {
     if (!image->allocRGBA(size, size) ||
         !fillTessyFurLayerImage(image->getRGBAData(), m_layer_texture_size, i, m_layer_count,
                                 m_hair_count, kRuntimeHairRandom)) {
-      destroyAndDelete(image);
+      destroyOwned(image);
     }
     m_layer_textures[i] = image;
   }
@@ -180,14 +180,14 @@ bool cKOVADemoTessyFur::terminateScene() {
   // checked for null, the layer array included.
   deleteLayerTextureNames();
   freeLayerTextures();
-  destroyAndDelete(m_background_mesh);
+  destroyOwned(m_background_mesh);
   deleteGpuShader(m_background_program);
-  destroyAndDelete(m_torus_mesh);
+  destroyOwned(m_torus_mesh);
   deleteGpuShader(m_fur_program);
   deleteGpuShader(m_body_program);
-  destroyAndDelete(m_diffuse_texture);
-  destroyAndDelete(m_bump_texture);
-  destroyAndDelete(m_normal_texture);
+  destroyOwned(m_diffuse_texture);
+  destroyOwned(m_bump_texture);
+  destroyOwned(m_normal_texture);
   return true;
 }
 

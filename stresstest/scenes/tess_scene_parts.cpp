@@ -29,14 +29,14 @@ cGpuShader* createSceneProgram(const char* scene_name, const ProgramStage* stage
     if (!program->loadShaderFromMemory(stages[i].stage, source,
                                        static_cast<int>(std::strlen(source)))) {
       showError("%s - %s", scene_name, textOrEmpty(program->getInfoLog()));
-      destroyAndDelete(program);
+      destroyOwned(program);
       return nullptr;
     }
   }
   if (!program->bind()) {
     showError("%s - Shader program creation failed: %s", scene_name,
               textOrEmpty(program->getInfoLog()));
-    destroyAndDelete(program);
+    destroyOwned(program);
     return nullptr;
   }
   return program;
@@ -47,7 +47,7 @@ cTexture* loadSceneTexture(const void* data, size_t size) {
   cTexture* texture = new cTexture;
   if (!texture->loadFromMemory(static_cast<const unsigned char*>(data), size) ||
       !texture->createTexture(true, true, kSurfaceAnisotropy)) {
-    destroyAndDelete(texture);
+    destroyOwned(texture);
   }
   return texture;
 }

@@ -6,18 +6,11 @@
 #include <atomic>
 
 #include "glframework/mesh.h"
+#include "owned_object.h"
 
 class cGpuShader;
 class cTexture;
 
-// Destroys and deletes an owned framework object and clears the pointer.
-template <typename T>
-void destroyAndDelete(T*& object) {
-  if (!object) return;
-  object->destroy();
-  delete object;
-  object = nullptr;
-}
 
 // One stage of a program: its cGpuShader stage number and source.
 struct ProgramStage {
