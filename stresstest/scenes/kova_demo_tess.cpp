@@ -9,7 +9,7 @@
 #include "glframework/trelm_gl.h"
 #include "tess_load_rules.h"
 #include "tess_scene_assets.h"
-#include "tess_scene_parts.h"
+#include "tess_scene_common.h"
 #include "tess_shaders.h"
 
 namespace {

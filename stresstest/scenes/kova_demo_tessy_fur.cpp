@@ -9,7 +9,7 @@
 #include "glframework/texture.h"
 #include "glframework/trelm_gl.h"
 #include "tess_load_rules.h"
-#include "tess_scene_parts.h"
+#include "tess_scene_common.h"
 #include "tess_shaders.h"
 #include "tessy_fur_layers.h"
 

@@ -5,7 +5,7 @@ target_sources(torvane_scenes PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/kova_demo_tessy_fur.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tess_load_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tess_scene_assets.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tess_scene_parts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tess_scene_common.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tess_shaders.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tessy_fur_layers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tessy_fur_shaders.cpp)

@@ -1,7 +1,7 @@
 // Programs of the tessellation scene.
 #include "tess_shaders.h"
 
-#include "tess_shader_parts.h"
+#include "tess_shader_common.h"
 
 const char* const kTessVertexShader = R"GLSL(#version 400 compatibility
 in vec4 In_Position;

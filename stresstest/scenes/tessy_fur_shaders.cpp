@@ -1,7 +1,7 @@
 // Programs of the fur donut.
 #include "tess_shaders.h"
 
-#include "tess_shader_parts.h"
+#include "tess_shader_common.h"
 
 const char* const kTessyFurVertexShader = R"GLSL(#version 400 core
 in vec4 In_Position;

@@ -1,4 +1,4 @@
-#include "tess_scene_parts.h"
+#include "tess_scene_common.h"
 
 #include <cmath>
 #include <cstring>

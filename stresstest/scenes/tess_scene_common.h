@@ -1,4 +1,4 @@
-// Pieces both tessellation scenes build the same way: their GPU programs
+// What both tessellation scenes build the same way: their GPU programs
 // with the scenes' messages, the three surface maps, the object's pose and
 // the generic-attribute wiring of a mesh.
 #pragma once
