@@ -1,7 +1,7 @@
 // Prints the median frame time of "Tessy KOVA" and "Furry-Tessy Donut" at
 // 256x256 on the current driver: at the load the scene sets up, then after
 // each load-limiter step until a step changes nothing more.
-//   tess_scenes_bench [frames per step] [tess|tessyfur]
+//   tess_scenes_bench [frames per step] [tess|tessyfur] [first step]
 // The frames are those of a stress test without the scanner: moving object,
 // render target and FXAA post pass.
 #include <windows.h>
@@ -93,7 +93,7 @@ struct TessyFurLoad {
 };
 
 template <typename Load>
-bool measure(const char* title, cKOVADemo* scene, int frames) {
+bool measure(const char* title, cKOVADemo* scene, int frames, int first_step) {
   HWND hwnd = openWindow();
   if (!hwnd || !scene->init(hwnd, kSize, kSize)) {
     std::fprintf(stderr, "tess_scenes_bench: %s did not start\n", title);
@@ -103,7 +103,8 @@ bool measure(const char* title, cKOVADemo* scene, int frames) {
     return false;
   }
   std::printf("%s, %dx%d, median of %d frames:\n", title, kSize, kSize, frames);
-  for (int step = 0;; ++step) {
+  for (int step = 0; step < first_step; ++step) scene->reduceLoad();
+  for (int step = first_step;; ++step) {
     const double ms = medianFrameMs(scene, frames);
     const Load before(scene);
     std::printf("  step %2d: ", step);
@@ -124,6 +125,7 @@ bool measure(const char* title, cKOVADemo* scene, int frames) {
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const char* only = argc > 2 ? argv[2] : "";
+  const int first_step = argc > 3 ? std::max(0, std::atoi(argv[3])) : 0;
   g_app_platform.messageBox = printMessageBox;
   std::strcpy(g_app.msaa_mode, "Off");
   g_app.custom_bkg_img[0] = '\0';
@@ -136,8 +138,8 @@ int main(int argc, char** argv) {
 
   bool ok = true;
   if (!*only || !std::strcmp(only, "tess"))
-    ok = measure<TessLoad>("Tessy KOVA", new cKOVADemoTess, frames) && ok;
+    ok = measure<TessLoad>("Tessy KOVA", new cKOVADemoTess, frames, first_step) && ok;
   if (!*only || !std::strcmp(only, "tessyfur"))
-    ok = measure<TessyFurLoad>("Furry-Tessy Donut", new cKOVADemoTessyFur, frames) && ok;
+    ok = measure<TessyFurLoad>("Furry-Tessy Donut", new cKOVADemoTessyFur, frames, first_step) && ok;
   return ok ? 0 : 1;
 }
