@@ -1,0 +1,45 @@
+// Test support for the tessellation scenes: runs a scene on a small test
+// window through init, a few frames and terminate on a render thread of
+// its own, and plays drivers without OpenGL 4.
+#pragma once
+
+#include <functional>
+
+#include "kova_demo.h"
+#include "scene_test_support.h"
+#include "tess_scene_assets.h"
+
+// The window the smoke frames use. NOTE: tessellation runs single-threaded
+// on llvmpipe; tiny windows and low levels keep each frame short.
+const int kTessTestSize = 64;
+
+// Program data (the real logo mesh and pictures), the settings of a
+// scanned stress test and recorded message boxes; all restored afterwards.
+class TessSceneTestState : public SceneTestState {
+ public:
+  TessSceneTestState();
+  ~TessSceneTestState();
+
+ private:
+  TessSceneAssets m_saved_tess_assets;
+};
+
+// Drives `scene` (then deletes it): init on a kTessTestSize window; when
+// that succeeds, `prepare`, then `frames` frames with the timer advanced
+// past the scan interval before each, then `inspect` with the context still
+// current; terminate in every case. Returns init's result.
+bool runTessScene(cKOVADemo* scene, int frames, const std::function<void(cKOVADemo&)>& prepare,
+                  const std::function<void(cKOVADemo&)>& inspect);
+
+// Pixels that differ between two images of the same size.
+int differingPixels(const RgbImage& a, const RgbImage& b);
+
+// Plays a driver whose every context is OpenGL 2.1 while alive.
+class OpenGL2OnlyDriver {
+ public:
+  OpenGL2OnlyDriver();
+  ~OpenGL2OnlyDriver();
+};
+
+// Picture stand-ins: none at all.
+SceneBlob noPicture();
