@@ -25,8 +25,8 @@ GpuInfo::GpuInfo() {
     busId = -1;
     overdriveVersion = 0;
     adlAdapterIndex = -1;
-    nvPhysicalGpu = 0;
-    nvDisplayHandle = 0;
+    nvPhysicalGpu = nullptr;
+    nvDisplayHandle = nullptr;
     fullName[0] = codename[0] = memoryType[0] = '\0';
     gpuTemperature = powerSupplyTemperature = boardTemperature = memoryTemperature = kUnreadSensor;
     tmuCount = ropCount = tdpWatts = 0;

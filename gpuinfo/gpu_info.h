@@ -4,10 +4,9 @@
 
 #include <cstdint>
 
-class PtrList;
+#include "nvapi_types.h"
 
-// NVAPI handles are opaque 32-bit values that are only passed back.
-typedef std::uint32_t NvHandle32;
+class PtrList;
 
 struct TemperatureSensor {
     float current;                                      // degrees Celsius
@@ -40,8 +39,10 @@ struct GpuInfo {
     int busId;                                          // PCI bus number, -1 unknown
     int overdriveVersion;                               // AMD Overdrive version, 5 or 6
     int adlAdapterIndex;                                // AMD Display Library adapter index, -1 none
-    NvHandle32 nvPhysicalGpu;
-    NvHandle32 nvDisplayHandle;                         // first display driven by this GPU
+    // NOTE: NVAPI handles are opaque pointers; a 64-bit driver may hand out
+    // values above 4 GB, so they are kept whole.
+    NvPhysicalGpuHandle nvPhysicalGpu;
+    NvDisplayHandle nvDisplayHandle;                    // first display driven by this GPU
     char fullName[128];
     char codename[128];
     TemperatureSensor gpuTemperature;                   // NVAPI target 1, AMD temperature

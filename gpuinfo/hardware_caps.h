@@ -170,9 +170,9 @@ public:
     int primarySubDeviceId;
 
     // 6. NVAPI state.
-    NvHandle32 nvDisplayHandles[HardwareCaps_MaxNvDisplayHandles];
-    NvHandle32 nvPhysicalGpus[HardwareCaps_MaxNvGpuHandles];
-    NvHandle32 nvLogicalGpus[HardwareCaps_MaxNvGpuHandles];
+    NvDisplayHandle nvDisplayHandles[HardwareCaps_MaxNvDisplayHandles];
+    NvPhysicalGpuHandle nvPhysicalGpus[HardwareCaps_MaxNvGpuHandles];
+    NvLogicalGpuHandle nvLogicalGpus[HardwareCaps_MaxNvGpuHandles];
     std::uint32_t nvNumDisplayHandles;
     std::uint32_t nvNumPhysicalGpus;
     std::uint32_t nvNumLogicalGpus;
