@@ -1,0 +1,29 @@
+// The Windows facilities the application frame needs and tests must vary:
+// message boxes, the clock, the module path and file replacement. Filled once
+// with the Win32 implementation; tests swap in fakes and restore it.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+
+struct AppPlatform {
+    int (*messageBox)(HWND owner, const char* text, const char* title, UINT flags);
+    void (*getLocalTime)(SYSTEMTIME* now);
+    // Writes the module path of the program; returns its length, or `size`
+    // when the buffer was too small (as GetModuleFileNameA does).
+    DWORD (*getModuleFileName)(char* buffer, DWORD size);
+    // Creates or truncates `path` and writes all of `data`; false on any
+    // short write, in which case the partial file is removed.
+    bool (*writeNewFile)(const char* path, const char* data, size_t size);
+    // Renames `from` over `to`, replacing it in one step.
+    bool (*replaceFile)(const char* from, const char* to);
+    bool (*deleteFile)(const char* path);
+};
+
+// Constant-initialised, so it is usable from static constructors of any
+// priority.
+extern AppPlatform g_app_platform;
+
+// The Win32 implementation, for tests that restore or wrap single members.
+extern const AppPlatform kWin32AppPlatform;

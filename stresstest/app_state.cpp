@@ -1,0 +1,123 @@
+#include "app_state.h"
+
+#include "gpu_sensor_records.h"
+
+#include <cstring>
+
+cAppState::cAppState()
+    : hinstance(nullptr),
+      main_dialog(nullptr),
+      test_window(nullptr),
+      skin_bitmap(nullptr),
+      display_score_in_msgbox(false),
+      width(512),
+      height(512),
+      stop_requested(false),
+      render_thread_done(true),
+      render_thread(nullptr),
+      frames_this_second(0),
+      fps(0),
+      second_time(0),
+      last_time(0),
+      elapsed_time(0),
+      scanner_polling_interval(1000.0f),
+      enable_alarm(true),
+      scanner_enabled(true),
+      gpu_temp_protection(false),
+      post_processing(false),
+      fxaa(true),
+      fur_test_dyn_bkg(false),
+      fullscreen(false),
+      display_mode_changed(false),
+      max_scan_time(7200),
+      gpu_records(nullptr),
+      gpu_count(0),
+      drivers_detected(false),
+      benchmark_measuring(false),
+      benchmark_warmup_sec(3.0f),
+      benchmark_mode(false),
+      restart_counters(false),
+      benchmark_duration_ms(60000),
+      default_benchmark_duration_ms(60000),
+      benchmark_frames(0),
+      seconds_per_tick(0.001),
+      microsecond_timer(false),
+      test_running(false),
+      vsync_disabled(false),
+      fur_layer_textures(nullptr),
+      fur_layer_texture_count(10),
+      fur_layer_texture_size(256),
+      fur_hair_count(80000),
+      fur_length(8.0f),
+      fur_shell_count(20),
+      gpu_load_limiter_delay_us(0),
+      max_gpu_load(90.0f),
+      gpu_load_limiter(false),
+      gpu_load_limiter_available(true),
+      gpu_sensors_sampling_interval_ms(500),
+      display_gpu_load_limiter_delay(false),
+      display_true_clock_speeds(true),
+      render_scene_enabled(true),
+      auto_start_scan(false),
+      info_only(false),
+      selected_gpu(0),
+      test_kind(1),
+      dc_fc(false),
+      gpu_temp_threshold(100.0f),
+      hardware_polling_interval(1000),
+      monitor_stop_requested(false),
+      monitor_thread(nullptr),
+      tone_down_delay_ms(0),
+      enable_osi(false),
+      osi_renderer_name(),
+      elapsed_time_text(),
+      osi_color_red(1.0f),
+      osi_color_green(1.0f),
+      osi_color_blue(1.0f),
+      osi_color_alpha(1.0f),
+      toon(false),
+      heavy_power_draw(false),
+      preserve_img_aspect_ratio(false),
+      settings_dialog(nullptr),
+      custom_bkg_img_changed(true),
+      custom_bkg_img(),
+      custom_fur_diffuse_map_changed(true),
+      custom_fur_diffuse_map(),
+      cpu_burner_dialog(nullptr),
+      cpu_burner_thread_count(0),
+      cpu_burner_thread(nullptr),
+      cpu_burner_running(false),
+      cpu_burner_progress_running(false),
+      enable_stress_test_max_artifacts(false),
+      stress_test_max_artifacts_value(1),
+      enable_stress_test_max_duration(false),
+      stress_test_max_duration_value_sec(900),
+      alarm_window(nullptr),
+      alarm_playing(false),
+      temperature_alert(false),
+      artifacts_alert(false),
+      msaa_mode("Off"),
+      dlgbox_pos_x(20),
+      dlgbox_pos_y(200),
+      threaded_artifact_scanning(false),
+      quick_artifact_scanning(false),
+      score_text("0"),
+      score_fps_text("(0 FPS)"),
+      screenshot_file(),
+      screenshots_folder("./"),
+      screenshot_requested(false)
+{
+    for (ButtonSkin& skin : button_skins)
+        skin = ButtonSkin{nullptr, nullptr, -1, -1};
+}
+
+cAppState::~cAppState()
+{
+    delete[] gpu_records;
+    gpu_records = nullptr;
+    gpu_count = 0;
+}
+
+// NOTE: constructed after the framework's log (300) and timer (310) and
+// before the application log (500), whatever order the linker gives the files.
+cAppState g_app __attribute__((init_priority(400)));

@@ -1,0 +1,88 @@
+#include "command_line.h"
+
+#include "app_identity.h"
+#include "app_log.h"
+#include "app_platform.h"
+#include "app_state.h"
+#include "number_text.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// A numeric option's value, read right after its name when it lies within
+// [min, max]; otherwise the field is left as it is (and a value out of range
+// is logged).
+bool readOptionNumber(const char* command_line, const char* option, long long min,
+                      long long max, int* value)
+{
+    const char* found = strstr(command_line, option);
+    if (!found)
+        return false;
+    long long number = 0;
+    if (!parseLeadingInteger(found + strlen(option), &number))
+        return false;
+    if (number < min || number > max) {
+        writeLog("Option %s%lld refused: allowed from %lld to %lld.", option, number, min, max);
+        return false;
+    }
+    *value = static_cast<int>(number);
+    return true;
+}
+
+bool hasOption(const char* command_line, const char* option)
+{
+    return strstr(command_line, option) != nullptr;
+}
+
+void showVersionBox(cAppState& app)
+{
+    const char* text = versionBoxText();
+    g_app_platform.messageBox(nullptr, text, kVersionBoxTitle, MB_OK);
+    printf("\n%s\n", text);
+    fflush(stdout);
+    app.info_only = true;
+}
+
+} // namespace
+
+const char* versionBoxText()
+{
+    static char text[256];
+    snprintf(text, sizeof(text), "%s %d.%d.%d\nMade by KOVA for KOVA graphics cards.\nDeveloped by the KOVA tools team.",
+             kProgramName, kVersionMajor, kVersionMinor, kVersionBuild);
+    return text;
+}
+
+void parseCommandLine(const char* command_line)
+{
+    parseCommandLine(command_line, g_app);
+}
+
+void parseCommandLine(const char* command_line, cAppState& app)
+{
+    if (!command_line)
+        return;
+    if (hasOption(command_line, "/scan")) {
+        app.auto_start_scan = true;
+        writeLog("Start with scan enabled.");
+    }
+    if (hasOption(command_line, "/info"))
+        showVersionBox(app);
+    if (hasOption(command_line, "/use_microsecond_timer")) {
+        app.microsecond_timer = true;
+        writeLog("Microsecond timer enabled.");
+    }
+    // NOTE: an upper bound keeps the scan time in seconds convertible to
+    // milliseconds in 32 bits.
+    readOptionNumber(command_line, "/max_scan_time=", 0, 2000000, &app.max_scan_time);
+    // "/disable_dc" and "/reverse_gpu_index=%d" are accepted for old
+    // shortcuts and have no effect.
+    if (hasOption(command_line, "/toon"))
+        app.toon = true;
+    readOptionNumber(command_line, "/gpu_sensors_sampling_interval_ms=", 1, 3600000,
+                     &app.gpu_sensors_sampling_interval_ms);
+    if (hasOption(command_line, "/display_gpu_load_limiter_delay"))
+        app.display_gpu_load_limiter_delay = true;
+}

@@ -1,0 +1,358 @@
+#include "startup_options.h"
+
+#include "app_log.h"
+#include "app_platform.h"
+#include "app_state.h"
+#include "number_text.h"
+#include "xml_text.h"
+
+#include <irrXML.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr const char* kOptionsElement = "startup_options";
+// Stands in for '&' while irrXML reads the file, so that values reach us
+// undecoded: irrXML drops the last character of a value when exactly one
+// follows its final entity ("R&amp;D" reads as "R&").
+constexpr char kAmpersandStandIn = '\x01';
+constexpr size_t kMaxTextLength = kPathTextSize - 1;
+constexpr int kShownValueLength = 64;
+
+// ---------------------------------------------------------------- reading
+
+class MemoryReadCallBack : public irr::io::IFileReadCallBack {
+public:
+    explicit MemoryReadCallBack(const std::string& text) : m_text(text), m_offset(0) {}
+
+    int read(void* buffer, int size_to_read) override
+    {
+        const size_t left = m_text.size() - m_offset;
+        const size_t count = std::min(left, static_cast<size_t>(std::max(size_to_read, 0)));
+        memcpy(buffer, m_text.data() + m_offset, count);
+        m_offset += count;
+        return static_cast<int>(count);
+    }
+
+    long getSize() const override { return static_cast<long>(m_text.size()); }
+
+private:
+    const std::string& m_text;
+    size_t m_offset;
+};
+
+enum FileReadResult { FileRead_Ok, FileRead_Missing, FileRead_TooLarge };
+
+FileReadResult readWholeFile(const char* path, std::string* text)
+{
+    FILE* file = fopen(path, "rb");
+    if (!file)
+        return FileRead_Missing;
+    text->assign(kMaxOptionsFileSize + 1, '\0');
+    const size_t length = fread(&(*text)[0], 1, text->size(), file);
+    fclose(file);
+    text->resize(length);
+    return length > kMaxOptionsFileSize ? FileRead_TooLarge : FileRead_Ok;
+}
+
+// One startup_options element while its attributes are applied.
+struct OptionsElement {
+    irr::io::IrrXMLReader& xml;
+
+    // The attribute's decoded value; false when the key is absent.
+    bool value(const char* key, std::string* out) const
+    {
+        const char* raw = xml.getAttributeValue(key);
+        if (!raw)
+            return false;
+        std::string restored = raw;
+        std::replace(restored.begin(), restored.end(), kAmpersandStandIn, '&');
+        *out = decodeXmlEntities(restored.c_str());
+        return true;
+    }
+};
+
+void logRefused(const char* key, const std::string& value, double min, double max)
+{
+    writeLog("Startup option %s=\"%.*s%s\" refused: not a number from %g to %g. Default used.",
+             key, kShownValueLength, value.c_str(),
+             value.size() > static_cast<size_t>(kShownValueLength) ? "..." : "", min, max);
+}
+
+// The value of `key` when it is a number within [min, max]; false when the
+// key is absent, and false with a log line when the value is refused.
+bool readNumber(const OptionsElement& element, const char* key, double min, double max,
+                double* number, bool* refused)
+{
+    std::string text;
+    *refused = false;
+    if (!element.value(key, &text))
+        return false;
+    if (parseFiniteNumber(text.c_str(), number) && *number >= min && *number <= max)
+        return true;
+    logRefused(key, text, min, max);
+    *refused = true;
+    return false;
+}
+
+void readInt(const OptionsElement& element, const char* key, int& field, int fallback,
+             double min, double max)
+{
+    double number = 0.0;
+    bool refused = false;
+    if (readNumber(element, key, min, max, &number, &refused))
+        field = static_cast<int>(std::trunc(number));
+    else if (refused)
+        field = fallback;
+}
+
+void readIntAsFloat(const OptionsElement& element, const char* key, float& field, float fallback,
+                    double min, double max)
+{
+    double number = 0.0;
+    bool refused = false;
+    if (readNumber(element, key, min, max, &number, &refused))
+        field = static_cast<float>(std::trunc(number));
+    else if (refused)
+        field = fallback;
+}
+
+void readFloat(const OptionsElement& element, const char* key, float& field, float fallback,
+               double min, double max)
+{
+    double number = 0.0;
+    bool refused = false;
+    if (readNumber(element, key, min, max, &number, &refused))
+        field = static_cast<float>(number);
+    else if (refused)
+        field = fallback;
+}
+
+void readBool(const OptionsElement& element, const char* key, bool& field, bool fallback)
+{
+    double number = 0.0;
+    bool refused = false;
+    if (readNumber(element, key, -HUGE_VAL, HUGE_VAL, &number, &refused))
+        field = number != 0.0;
+    else if (refused)
+        field = fallback;
+}
+
+// A text value bounded to the path buffers; false when the key is absent.
+bool readBoundedText(const OptionsElement& element, const char* key, std::string* text)
+{
+    if (!element.value(key, text))
+        return false;
+    if (text->size() > kMaxTextLength) {
+        writeLog("Startup option %s is %u characters long: cut to %u.", key,
+                 static_cast<unsigned>(text->size()), static_cast<unsigned>(kMaxTextLength));
+        text->resize(kMaxTextLength);
+    }
+    return true;
+}
+
+void readPath(const OptionsElement& element, const char* key, char (&field)[kPathTextSize],
+              bool& changed)
+{
+    std::string text;
+    if (!readBoundedText(element, key, &text))
+        return;
+    memcpy(field, text.c_str(), text.size() + 1);
+    if (!text.empty())
+        changed = true;
+}
+
+void readText(const OptionsElement& element, const char* key, std::string& field)
+{
+    std::string text;
+    if (readBoundedText(element, key, &text))
+        field = text;
+}
+
+void applyOptionsElement(irr::io::IrrXMLReader& xml, cAppState& app, const cAppState& defaults)
+{
+    const OptionsElement element{xml};
+#define OPTION_INT(key, min, max) readInt(element, #key, app.key, defaults.key, min, max);
+#define OPTION_INT_AS_FLOAT(key, min, max) readIntAsFloat(element, #key, app.key, defaults.key, min, max);
+#define OPTION_FLOAT_AS_INT(key, min, max) readFloat(element, #key, app.key, defaults.key, min, max);
+#define OPTION_FLOAT(key, min, max) readFloat(element, #key, app.key, defaults.key, min, max);
+#define OPTION_BOOL(key) readBool(element, #key, app.key, defaults.key);
+#define OPTION_PATH(key) readPath(element, #key, app.key, app.key##_changed);
+#define OPTION_TEXT(key) readText(element, #key, app.key);
+#define OPTION_WRITE_ONLY_BOOL(key)
+#define OPTION_READ_ONLY_BOOL(key) readBool(element, #key, app.key, defaults.key);
+#include "startup_options.inc"
+#undef OPTION_INT
+#undef OPTION_INT_AS_FLOAT
+#undef OPTION_FLOAT_AS_INT
+#undef OPTION_FLOAT
+#undef OPTION_BOOL
+#undef OPTION_PATH
+#undef OPTION_TEXT
+#undef OPTION_WRITE_ONLY_BOOL
+#undef OPTION_READ_ONLY_BOOL
+}
+
+// Makes the file's text safe for irrXML; false when it is not XML text.
+bool prepareForIrrXml(const char* path, std::string* text)
+{
+    if (!isXmlText(*text)) {
+        writeLog("Startup options file %s is not an XML text file: defaults used.", path);
+        return false;
+    }
+    const size_t safe_length = irrXmlSafeLength(*text);
+    if (safe_length < text->size()) {
+        writeLog("Startup options file %s is cut off inside a tag: its last %u bytes are ignored.",
+                 path, static_cast<unsigned>(text->size() - safe_length));
+        text->resize(safe_length);
+    }
+    std::replace(text->begin(), text->end(), '&', kAmpersandStandIn);
+    return true;
+}
+
+// ---------------------------------------------------------------- writing
+
+void appendPiece(std::string& out, const char* format, ...) __attribute__((format(__MINGW_PRINTF_FORMAT, 2, 3)));
+
+void appendPiece(std::string& out, const char* format, ...)
+{
+    char piece[4096];
+    va_list args;
+    va_start(args, format);
+    const int length = vsnprintf(piece, sizeof(piece), format, args);
+    va_end(args);
+    if (length > 0)
+        out.append(piece, std::min(static_cast<size_t>(length), sizeof(piece) - 1));
+}
+
+// Float settings written as integers are truncated toward zero; values no
+// int can hold (never produced by the checks above) are pinned.
+int truncatedToInt(float value)
+{
+    if (!(value > -2147483648.0f))
+        return value != value ? 0 : -2147483647 - 1;
+    if (value >= 2147483648.0f)
+        return 2147483647;
+    return static_cast<int>(value);
+}
+
+void appendIntAttribute(std::string& out, const char* key, int value)
+{
+    appendPiece(out, "\r\n\t\t%s=\"%d\"", key, value);
+}
+
+void appendFloatAttribute(std::string& out, const char* key, float value)
+{
+    appendPiece(out, "\r\n\t\t%s=\"%.3f\"", key, static_cast<double>(value));
+}
+
+void appendTextAttribute(std::string& out, const char* key, const char* value)
+{
+    appendPiece(out, "\r\n\t\t%s=\"", key);
+    out += escapeXmlAttribute(value);
+    out += '"';
+}
+
+} // namespace
+
+bool loadStartupOptions(const char* path)
+{
+    return loadStartupOptions(path, g_app);
+}
+
+bool loadStartupOptions(const char* path, cAppState& app)
+{
+    if (!path)
+        return false;
+    std::string text;
+    switch (readWholeFile(path, &text)) {
+    case FileRead_Missing:
+        // NOTE: the first start has no file; that is not worth a log line.
+        return true;
+    case FileRead_TooLarge:
+        writeLog("Startup options file %s is larger than %u bytes: defaults used.", path,
+                 static_cast<unsigned>(kMaxOptionsFileSize));
+        return true;
+    case FileRead_Ok:
+        break;
+    }
+    if (!prepareForIrrXml(path, &text))
+        return true;
+
+    MemoryReadCallBack source(text);
+    std::unique_ptr<irr::io::IrrXMLReader> xml(irr::io::createIrrXMLReader(&source, false));
+    if (!xml)
+        return false;
+    std::unique_ptr<cAppState> defaults(new cAppState);
+    int elements = 0;
+    // NOTE: an empty text gives irrXML no buffer at all; skip the walk.
+    while (!text.empty() && xml->read()) {
+        if (xml->getNodeType() == irr::io::EXN_ELEMENT &&
+            strcmp(xml->getNodeName(), kOptionsElement) == 0) {
+            applyOptionsElement(*xml, app, *defaults);
+            ++elements;
+        }
+    }
+    if (elements == 0)
+        writeLog("Startup options file %s holds no %s element: defaults used.", path, kOptionsElement);
+    return true;
+}
+
+std::string formatStartupOptions(const cAppState& app)
+{
+    std::string out;
+    appendPiece(out, "<?xml version=\"1.0\"?>");
+    appendPiece(out, "\r\n<kova_torvane>");
+    appendPiece(out, "\r\n\t<%s", kOptionsElement);
+#define OPTION_INT(key, min, max) appendIntAttribute(out, #key, app.key);
+#define OPTION_INT_AS_FLOAT(key, min, max) appendIntAttribute(out, #key, truncatedToInt(app.key));
+#define OPTION_FLOAT_AS_INT(key, min, max) appendIntAttribute(out, #key, truncatedToInt(app.key));
+#define OPTION_FLOAT(key, min, max) appendFloatAttribute(out, #key, app.key);
+#define OPTION_BOOL(key) appendIntAttribute(out, #key, app.key ? 1 : 0);
+#define OPTION_PATH(key) appendTextAttribute(out, #key, app.key);
+#define OPTION_TEXT(key) appendTextAttribute(out, #key, app.key.c_str());
+#define OPTION_WRITE_ONLY_BOOL(key) appendIntAttribute(out, #key, app.key ? 1 : 0);
+#define OPTION_READ_ONLY_BOOL(key)
+#include "startup_options.inc"
+#undef OPTION_INT
+#undef OPTION_INT_AS_FLOAT
+#undef OPTION_FLOAT_AS_INT
+#undef OPTION_FLOAT
+#undef OPTION_BOOL
+#undef OPTION_PATH
+#undef OPTION_TEXT
+#undef OPTION_WRITE_ONLY_BOOL
+#undef OPTION_READ_ONLY_BOOL
+    appendPiece(out, "\r\n\t/>");
+    appendPiece(out, "\r\n</kova_torvane>");
+    return out;
+}
+
+bool saveStartupOptions(const char* path)
+{
+    return saveStartupOptions(path, g_app);
+}
+
+bool saveStartupOptions(const char* path, const cAppState& app)
+{
+    if (!path)
+        return false;
+    const std::string content = formatStartupOptions(app);
+    const std::string temporary = std::string(path) + ".tmp";
+    if (!g_app_platform.writeNewFile(temporary.c_str(), content.data(), content.size())) {
+        writeLog("Could not write %s: the startup options were not saved.", temporary.c_str());
+        return false;
+    }
+    if (!g_app_platform.replaceFile(temporary.c_str(), path)) {
+        writeLog("Could not replace %s: the startup options were not saved.", path);
+        g_app_platform.deleteFile(temporary.c_str());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,26 @@
+// "startup_options.xml": the settings read at start and written back at a
+// normal exit. The file is user-editable, so everything read from it is
+// checked: out-of-range numbers fall back to their defaults (and the log
+// says so), texts are bounded, and a broken file gives the defaults.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+class cAppState;
+
+// Applies the options file at `path` to g_app. False only when `path` is
+// null or no reader could be made; a missing or broken file is not a failure.
+bool loadStartupOptions(const char* path);
+bool loadStartupOptions(const char* path, cAppState& app);
+
+// Writes g_app's settings to `path` through a temporary file in the same
+// folder renamed over the old one, so the old file survives a failed write.
+bool saveStartupOptions(const char* path);
+bool saveStartupOptions(const char* path, const cAppState& app);
+
+// The exact bytes saveStartupOptions writes (CR LF line ends).
+std::string formatStartupOptions(const cAppState& app);
+
+// Files larger than this are refused: a real options file is under 2 KB.
+constexpr size_t kMaxOptionsFileSize = 1 << 20;
