@@ -1,53 +1,26 @@
-// Stand-ins for the parts of the program built after its frame: enough to
-// start, run a main dialog that can be closed, and exit cleanly.
+// Stand-ins for the parts of the program built after its frame: the fur
+// layers and test control. A stress test "runs" without a window or scene,
+// so the main dialog's start, stop and protection paths work end to end.
+#include "app_log.h"
 #include "app_state.h"
-#include "gpu_sensor_records.h"
-#include "main_dialog.h"
 #include "scenes/fur_layers.h"
 #include "test_control.h"
 
-bool detectGpus()
-{
-    g_app.gpu_count = 0;
-    return false;
-}
+namespace {
 
-bool freeGpuRecords()
+void enableStartControls()
 {
-    g_app.gpu_count = 0;
-    delete[] g_app.gpu_records;
-    g_app.gpu_records = nullptr;
-    return true;
-}
-
-DWORD WINAPI gpuMonitoringThread(LPVOID)
-{
-    while (!g_app.monitor_stop_requested)
-        Sleep(static_cast<DWORD>(g_app.hardware_polling_interval));
-    return 0;
-}
-
-INT_PTR CALLBACK mainDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM)
-{
-    switch (message) {
-    case WM_INITDIALOG:
-        g_app.main_dialog = dialog;
-        return TRUE;
-    case WM_COMMAND:
-        if (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL) {
-            EndDialog(dialog, LOWORD(wparam));
-            g_app.main_dialog = nullptr;
-            return TRUE;
-        }
-        return FALSE;
-    case WM_CLOSE:
-        EndDialog(dialog, IDCANCEL);
-        g_app.main_dialog = nullptr;
-        return TRUE;
-    default:
-        return FALSE;
+    if (!g_app.main_dialog)
+        return;
+    const int controls[] = {1066, 1000, 1018, 1050, 1043};
+    for (const int id : controls) {
+        HWND control = GetDlgItem(g_app.main_dialog, id);
+        if (control)
+            EnableWindow(control, TRUE);
     }
 }
+
+} // namespace
 
 void freeFurLayerTextures()
 {
@@ -63,6 +36,45 @@ void setFurDensityPreset()
     g_app.fur_shell_count = 80;
 }
 
+bool startStressTest()
+{
+    g_app.benchmark_mode = false;
+    return true;
+}
+
+bool startBenchmark()
+{
+    g_app.benchmark_mode = true;
+    return true;
+}
+
+bool stopStressTest()
+{
+    g_app.test_running = false;
+    enableStartControls();
+    writeLog("Stress test stopped.");
+    return true;
+}
+
+bool destroyTestWindow()
+{
+    enableStartControls();
+    return true;
+}
+
+bool isSceneLive()
+{
+    return false;
+}
+
 void resetLiveSceneScannerCounters()
+{
+}
+
+void resetLiveSceneScannerReference()
+{
+}
+
+void requestLiveSceneLoadReduction()
 {
 }
