@@ -5,7 +5,9 @@
 #include <windows.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fake_machine.h"
+#include "log_file.h"
 #include "gpu_info.h"
 #include "hardware_caps.h"
 #include "nvapi_sim_control.h"
@@ -161,6 +164,21 @@ TEST_F(NvidiaBackendTest, DetectionFillsEveryRecordInEnumerationOrder) {
     EXPECT_EQ(0, unknown.ropCount);
     EXPECT_EQ(2047, unknown.memorySizeMB);  // whole megabytes, rounded down
     EXPECT_STREQ("", unknown.biosString);
+}
+
+TEST_F(NvidiaBackendTest, RegistryMemorySizeWinsAndTheVbiosTextWinsOverTheRegistry) {
+    const std::string key = "System\\CurrentControlSet\\Control\\Video\\{GUID}\\0000";
+    machine.addDisplay("PCI\\VEN_10DE&DEV_13C0&SUBSYS_31701462&REV_A1", "NVIDIA GeForce GTX 980", "\\\\.\\DISPLAY1",
+                       ("\\Registry\\Machine\\" + key).c_str());
+    machine.setString(key, "MatchingDeviceId", "pci\\ven_10de&dev_13c0");
+    machine.setString(key, "DriverVersion", "9.18.13.4452");
+    machine.setDword(key, "HardwareInformation.MemorySize", 2048u * 1048576u);
+    machine.setUtf16Binary(key, "HardwareInformation.BiosString", "Version84.4.31.0.2");
+    detect(baseScenario());
+    EXPECT_EQ(2048, record(0)->memorySizeMB);
+    EXPECT_STREQ("9.18.13.4452", record(0)->driverVersion);
+    EXPECT_STREQ("84.04.1F.00.02", record(0)->biosString);
+    EXPECT_EQ(2047, record(1)->memorySizeMB);  // no key of its own
 }
 
 TEST_F(NvidiaBackendTest, OlderPstateTableWhenPstates20Fails) {
@@ -633,6 +651,89 @@ TEST_F(NvidiaThroughProbix, GpusComeOutInBusOrderAndAnswerForTheirOwnIndex) {
     ASSERT_TRUE(Probix::getGPULimitingPolicy(1, 1, &active, name));
     EXPECT_EQ(1, active);
     EXPECT_STREQ("temperature", name);
+}
+
+// ---------------------------------------------------------------------------
+// The detail log
+// ---------------------------------------------------------------------------
+
+// Rebuilds the detail log enabled on a file of the test's own for the
+// lifetime of the object, then disabled again as the library ships it.
+// NOTE: nothing in the library enables its logs, so the test rebuilds the
+// global in place.
+class EnabledNvapiLog {
+public:
+    explicit EnabledNvapiLog(const char* path) : path_(path) {
+        g_nvapi_log.~LogFile();
+        new (&g_nvapi_log) LogFile(path, false, true);
+    }
+    ~EnabledNvapiLog() {
+        g_nvapi_log.~LogFile();
+        new (&g_nvapi_log) LogFile("_p.log", false, false);
+        std::remove(path_);
+    }
+
+    // The bodies of the lines written so far, without the time prefix.
+    std::vector<std::string> bodies() const {
+        std::ifstream in(path_);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            const size_t mark = line.find(" >> ");
+            lines.push_back(mark == std::string::npos ? line : line.substr(mark + 4));
+        }
+        return lines;
+    }
+
+private:
+    const char* path_;
+};
+
+bool contains(const std::vector<std::string>& lines, const std::string& line) {
+    for (const std::string& l : lines)
+        if (l == line)
+            return true;
+    return false;
+}
+
+TEST_F(NvidiaBackendTest, DetailLogLines) {
+    EnabledNvapiLog log("nvidia_backend_test_p.log");
+    json scenario = baseScenario();
+    scenario["interface_version"] = "NVAPI Sim R343";
+    scenario["gpus"][0]["limits"]["mask"] = 10;
+    scenario["gpus"][0]["power"]["status"]["count"] = 9;  // only four entries exist
+    scenario["gpus"][0]["power"]["status"]["list"] = json::parse(
+        R"([{"milli_percent": 55000, "mw": 91000}, {"milli_percent": 1, "mw": 2}, {}, {"milli_percent": 4, "mw": 5}])");
+    detect(scenario);
+    GpuInfo& gpu = *record(0);
+    ASSERT_TRUE(caps.NVAPI_ReadGpuUsages(&gpu));
+    ASSERT_TRUE(caps.NVAPI_ReadLimitingPolicies(&gpu));
+    ASSERT_TRUE(caps.NVAPI_ReadPowerChannel(0, nullptr, nullptr));
+    ASSERT_TRUE(caps.NVAPI_ReadPowerLimit(0, nullptr, nullptr));
+    float v = 0;
+    ASSERT_TRUE(caps.NVAPI_ReadPowerPolicies(0, &v, &v, &v, &v, &v, &v));
+
+    const std::vector<std::string> lines = log.bodies();
+    const char* const expected[] = {
+        "NVAPI version: NVAPI Sim R343",
+        "NVAPI - driver version: r343_00 --- 34452 --- KOVA Sim Adapter",
+        "*********************** GPU Usages *********************",
+        "Usage[0] = 0",
+        "Usage[2] = 30",
+        "Usage[6] = 12",
+        "Usage[32] = 0",
+        "NVAPI - Limiting policies:",
+        "- policy Id 1: temperature",
+        "- policy Id 3: overvoltage",
+        "- GPU 0 - Power channel 0 - mp=55000, mW=91000",
+        "- GPU 0 - Power channel 3 - mp=4, mW=5",
+        "- GPU 0 - Power limit 0 - mp=100000, mW=165000",
+        "-  GPU 0 - Power policy 0, total GPU power - min power (mp)=50000, max power (mp)=125000, "
+        "default power (mp)=100000",
+    };
+    for (const char* line : expected)
+        EXPECT_TRUE(contains(lines, line)) << line;
+    EXPECT_FALSE(contains(lines, "- GPU 0 - Power channel 4 - mp=0, mW=0"));
+    EXPECT_FALSE(contains(lines, "Usage[33] = 0"));
 }
 
 }  // namespace

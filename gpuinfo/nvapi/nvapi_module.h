@@ -4,9 +4,9 @@
 #pragma once
 
 struct NvapiModuleApi {
-  void* (*loadLibrary)(const char* name);
-  void* (*getProcAddress)(void* module, const char* name);
-  void (*freeLibrary)(void* module);
+    void* (*loadLibrary)(const char* name);
+    void* (*getProcAddress)(void* module, const char* name);
+    void (*freeLibrary)(void* module);
 };
 
 // LoadLibraryA, GetProcAddress and FreeLibrary.

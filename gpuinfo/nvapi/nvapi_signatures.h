@@ -25,22 +25,24 @@ typedef NvStatus(NVAPI_CALL* NvapiFn_GetDisplayDriverMemoryInfo)(NvDisplayHandle
 typedef NvStatus(NVAPI_CALL* NvapiFn_EnumNvidiaDisplayHandle)(uint32_t index, NvDisplayHandle*);
 typedef NvStatus(NVAPI_CALL* NvapiFn_EnumPhysicalGPUs)(NvPhysicalGpuHandle* handles, uint32_t* count);
 typedef NvStatus(NVAPI_CALL* NvapiFn_EnumLogicalGPUs)(NvLogicalGpuHandle* handles, uint32_t* count);
-typedef NvStatus(NVAPI_CALL* NvapiFn_GetPhysicalGPUsFromDisplay)(NvDisplayHandle, NvPhysicalGpuHandle* handles,
-                                                                  uint32_t* count);
+typedef NvStatus(NVAPI_CALL* NvapiFn_GetPhysicalGPUsFromDisplay)(NvDisplayHandle,
+                                                                 NvPhysicalGpuHandle* handles,
+                                                                 uint32_t* count);
 
 // One 32-bit answer about a GPU: bus, slot, IRQ, lanes, frame buffer KB,
 // core, shader-pipe and partition counts, memory type code, fan RPM.
 typedef NvStatus(NVAPI_CALL* NvapiFn_GpuValue)(NvPhysicalGpuHandle, uint32_t* value);
 typedef NvStatus(NVAPI_CALL* NvapiFn_GpuText)(NvPhysicalGpuHandle, char* text);
 typedef NvStatus(NVAPI_CALL* NvapiFn_GPU_GetPCIIdentifiers)(NvPhysicalGpuHandle, uint32_t* deviceId,
-                                                             uint32_t* subSystemId, uint32_t* revisionId,
-                                                             uint32_t* extDeviceId);
+                                                            uint32_t* subSystemId, uint32_t* revisionId,
+                                                            uint32_t* extDeviceId);
 typedef NvStatus(NVAPI_CALL* NvapiFn_GPU_GetMemoryBusInfo)(NvPhysicalGpuHandle, uint32_t* busWidth,
-                                                            uint32_t* location);
+                                                           uint32_t* location);
 
 typedef NvStatus(NVAPI_CALL* NvapiFn_GPU_GetAllClockFrequencies)(NvPhysicalGpuHandle, NvClockFrequencies*);
 typedef NvStatus(NVAPI_CALL* NvapiFn_GPU_GetPstates20)(NvPhysicalGpuHandle, NvPstates20Info*);
-typedef NvStatus(NVAPI_CALL* NvapiFn_GPU_GetPstatesInfoEx)(NvPhysicalGpuHandle, NvPstatesInfo*, uint32_t inputFlags);
+typedef NvStatus(NVAPI_CALL* NvapiFn_GPU_GetPstatesInfoEx)(NvPhysicalGpuHandle, NvPstatesInfo*,
+                                                           uint32_t inputFlags);
 typedef NvStatus(NVAPI_CALL* NvapiFn_GPU_GetPstatesInfo)(NvPhysicalGpuHandle, NvPstatesInfo*);
 typedef NvStatus(NVAPI_CALL* NvapiFn_GPU_GetCurrentPstate)(NvPhysicalGpuHandle, int32_t* pstateId);
 typedef NvStatus(NVAPI_CALL* NvapiFn_GPU_GetDynamicPstatesInfoEx)(NvPhysicalGpuHandle, NvDynamicPstatesInfo*);
@@ -48,9 +50,9 @@ typedef NvStatus(NVAPI_CALL* NvapiFn_GPU_GetUsages)(NvPhysicalGpuHandle, NvGpuUs
 typedef NvStatus(NVAPI_CALL* NvapiFn_GPU_GetVoltages)(NvPhysicalGpuHandle, NvVoltages*);
 
 typedef NvStatus(NVAPI_CALL* NvapiFn_GPU_GetThermalSettings)(NvPhysicalGpuHandle, uint32_t sensorIndex,
-                                                              NvThermalSettings*);
+                                                             NvThermalSettings*);
 typedef NvStatus(NVAPI_CALL* NvapiFn_GPU_GetCoolerSettings)(NvPhysicalGpuHandle, uint32_t coolerIndex,
-                                                             NvCoolerSettings*);
+                                                            NvCoolerSettings*);
 
 // Power status, power limit and power target set share one record.
 typedef NvStatus(NVAPI_CALL* NvapiFn_GpuPowerEntries)(NvPhysicalGpuHandle, NvPowerEntries*);

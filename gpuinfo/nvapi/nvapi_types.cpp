@@ -7,7 +7,7 @@ const NvapiOperationInfo kNvapiOperations[NvapiOp_Count] = {
 };
 
 NvapiOp nvapiOpFromId(uint32_t id) {
-  for (int op = 0; op < NvapiOp_Count; ++op)
-    if (kNvapiOperations[op].id == id) return static_cast<NvapiOp>(op);
-  return NvapiOp_Count;
+    for (int op = 0; op < NvapiOp_Count; ++op)
+        if (kNvapiOperations[op].id == id) return static_cast<NvapiOp>(op);
+    return NvapiOp_Count;
 }
