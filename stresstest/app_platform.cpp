@@ -52,7 +52,7 @@ bool win32DeleteFile(const char* path)
 
 } // namespace
 
-const AppPlatform kWin32AppPlatform = {
+constexpr AppPlatform kWin32AppPlatform = {
     win32MessageBox,
     win32GetLocalTime,
     win32GetModuleFileName,
@@ -61,11 +61,6 @@ const AppPlatform kWin32AppPlatform = {
     win32DeleteFile,
 };
 
-AppPlatform g_app_platform = {
-    win32MessageBox,
-    win32GetLocalTime,
-    win32GetModuleFileName,
-    win32WriteNewFile,
-    win32ReplaceFile,
-    win32DeleteFile,
-};
+// NOTE: copied from a constant expression, so it is constant-initialised
+// and valid before any static constructor runs.
+AppPlatform g_app_platform = kWin32AppPlatform;

@@ -101,35 +101,16 @@ bool readNumber(const OptionsElement& element, const char* key, double min, doub
     return false;
 }
 
-void readInt(const OptionsElement& element, const char* key, int& field, int fallback,
-             double min, double max)
+// A ranged number into an int or float field; `truncate` cuts the fraction
+// of settings kept as whole numbers.
+template <typename Field>
+void readRanged(const OptionsElement& element, const char* key, Field& field, Field fallback,
+                double min, double max, bool truncate)
 {
     double number = 0.0;
     bool refused = false;
     if (readNumber(element, key, min, max, &number, &refused))
-        field = static_cast<int>(std::trunc(number));
-    else if (refused)
-        field = fallback;
-}
-
-void readIntAsFloat(const OptionsElement& element, const char* key, float& field, float fallback,
-                    double min, double max)
-{
-    double number = 0.0;
-    bool refused = false;
-    if (readNumber(element, key, min, max, &number, &refused))
-        field = static_cast<float>(std::trunc(number));
-    else if (refused)
-        field = fallback;
-}
-
-void readFloat(const OptionsElement& element, const char* key, float& field, float fallback,
-               double min, double max)
-{
-    double number = 0.0;
-    bool refused = false;
-    if (readNumber(element, key, min, max, &number, &refused))
-        field = static_cast<float>(number);
+        field = static_cast<Field>(truncate ? std::trunc(number) : number);
     else if (refused)
         field = fallback;
 }
@@ -178,25 +159,16 @@ void readText(const OptionsElement& element, const char* key, std::string& field
 void applyOptionsElement(irr::io::IrrXMLReader& xml, cAppState& app, const cAppState& defaults)
 {
     const OptionsElement element{xml};
-#define OPTION_INT(key, min, max) readInt(element, #key, app.key, defaults.key, min, max);
-#define OPTION_INT_AS_FLOAT(key, min, max) readIntAsFloat(element, #key, app.key, defaults.key, min, max);
-#define OPTION_FLOAT_AS_INT(key, min, max) readFloat(element, #key, app.key, defaults.key, min, max);
-#define OPTION_FLOAT(key, min, max) readFloat(element, #key, app.key, defaults.key, min, max);
+#define OPTION_INT(key, min, max) readRanged(element, #key, app.key, defaults.key, min, max, true);
+#define OPTION_INT_AS_FLOAT(key, min, max) readRanged(element, #key, app.key, defaults.key, min, max, true);
+#define OPTION_FLOAT_AS_INT(key, min, max) readRanged(element, #key, app.key, defaults.key, min, max, false);
+#define OPTION_FLOAT(key, min, max) readRanged(element, #key, app.key, defaults.key, min, max, false);
 #define OPTION_BOOL(key) readBool(element, #key, app.key, defaults.key);
 #define OPTION_PATH(key) readPath(element, #key, app.key, app.key##_changed);
 #define OPTION_TEXT(key) readText(element, #key, app.key);
 #define OPTION_WRITE_ONLY_BOOL(key)
 #define OPTION_READ_ONLY_BOOL(key) readBool(element, #key, app.key, defaults.key);
 #include "startup_options.inc"
-#undef OPTION_INT
-#undef OPTION_INT_AS_FLOAT
-#undef OPTION_FLOAT_AS_INT
-#undef OPTION_FLOAT
-#undef OPTION_BOOL
-#undef OPTION_PATH
-#undef OPTION_TEXT
-#undef OPTION_WRITE_ONLY_BOOL
-#undef OPTION_READ_ONLY_BOOL
 }
 
 // Makes the file's text safe for irrXML; false when it is not XML text.
@@ -320,15 +292,6 @@ std::string formatStartupOptions(const cAppState& app)
 #define OPTION_WRITE_ONLY_BOOL(key) appendIntAttribute(out, #key, app.key ? 1 : 0);
 #define OPTION_READ_ONLY_BOOL(key)
 #include "startup_options.inc"
-#undef OPTION_INT
-#undef OPTION_INT_AS_FLOAT
-#undef OPTION_FLOAT_AS_INT
-#undef OPTION_FLOAT
-#undef OPTION_BOOL
-#undef OPTION_PATH
-#undef OPTION_TEXT
-#undef OPTION_WRITE_ONLY_BOOL
-#undef OPTION_READ_ONLY_BOOL
     appendPiece(out, "\r\n\t/>");
     appendPiece(out, "\r\n</kova_torvane>");
     return out;

@@ -1,1 +1,344 @@
+#include "startup_options.h"
+#include "app_state.h"
+#include "test_support.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <random>
+
+namespace {
+
+const char kDefaultOptionsFile[] =
+    "<?xml version=\"1.0\"?>\r\n"
+    "<kova_torvane>\r\n"
+    "\t<startup_options\r\n"
+    "\t\twidth=\"512\"\r\n"
+    "\t\theight=\"512\"\r\n"
+    "\t\tfullscreen=\"0\"\r\n"
+    "\t\tscanner_enabled=\"1\"\r\n"
+    "\t\tscanner_polling_interval=\"1000\"\r\n"
+    "\t\thardware_polling_interval=\"1000\"\r\n"
+    "\t\tgpu_temp_protection=\"0\"\r\n"
+    "\t\tgpu_temp_threshold=\"100\"\r\n"
+    "\t\tmax_gpu_load=\"90.000\"\r\n"
+    "\t\ttone_down_delay_ms=\"0\"\r\n"
+    "\t\tenable_osi=\"0\"\r\n"
+    "\t\tosi_color_red=\"1.000\"\r\n"
+    "\t\tosi_color_green=\"1.000\"\r\n"
+    "\t\tosi_color_blue=\"1.000\"\r\n"
+    "\t\tcustom_bkg_img=\"\"\r\n"
+    "\t\tcustom_fur_diffuse_map=\"\"\r\n"
+    "\t\tpreserve_img_aspect_ratio=\"0\"\r\n"
+    "\t\tenable_alarm=\"1\"\r\n"
+    "\t\tenable_stress_test_max_duration=\"0\"\r\n"
+    "\t\tstress_test_max_duration_value_sec=\"900\"\r\n"
+    "\t\tenable_stress_test_max_artifacts=\"0\"\r\n"
+    "\t\tstress_test_max_artifacts_value=\"1\"\r\n"
+    "\t\tdlgbox_pos_x=\"20\"\r\n"
+    "\t\tdlgbox_pos_y=\"200\"\r\n"
+    "\t\tthreaded_artifact_scanning=\"0\"\r\n"
+    "\t\tquick_artifact_scanning=\"0\"\r\n"
+    "\t\tgpu_load_limiter=\"0\"\r\n"
+    "\t\theavy_power_draw=\"0\"\r\n"
+    "\t\tdisplay_true_clock_speeds=\"1\"\r\n"
+    "\t\tfxaa=\"1\"\r\n"
+    "\t\tfur_test_dyn_bkg=\"0\"\r\n"
+    "\t\tscreenshots_folder=\"./\"\r\n"
+    "\t\tdisplay_score_in_msgbox=\"0\"\r\n"
+    "\t/>\r\n"
+    "</kova_torvane>";
+
+std::string optionsFile(const std::string& attributes)
+{
+    return "<?xml version=\"1.0\"?>\r\n<kova_torvane>\r\n\t<startup_options " + attributes +
+           " />\r\n</kova_torvane>";
+}
+
+std::unique_ptr<cAppState> freshApp()
+{
+    return std::unique_ptr<cAppState>(new cAppState);
+}
+
+class StartupOptionsTest : public ::testing::Test {
+protected:
+    std::unique_ptr<cAppState> load(const std::string& content)
+    {
+        writeFileBytes(m_path, content);
+        std::unique_ptr<cAppState> app = freshApp();
+        EXPECT_TRUE(loadStartupOptions(m_path.c_str(), *app));
+        return app;
+    }
+
+    ScratchFolder m_folder;
+    std::string m_path = m_folder.file("startup_options.xml");
+};
+
+TEST_F(StartupOptionsTest, DefaultsAreWrittenByteForByte)
+{
+    EXPECT_EQ(kDefaultOptionsFile, formatStartupOptions(cAppState()));
+    ASSERT_TRUE(saveStartupOptions(m_path.c_str(), cAppState()));
+    EXPECT_EQ(kDefaultOptionsFile, readFileBytes(m_path));
+    EXPECT_FALSE(fileExists(m_path + ".tmp"));
+}
+
+TEST_F(StartupOptionsTest, EveryWrittenSettingReadsBack)
+{
+    std::unique_ptr<cAppState> app = freshApp();
+    app->width = 1024;
+    app->height = 768;
+    app->fullscreen = true;
+    app->scanner_enabled = false;
+    app->scanner_polling_interval = 1500.7f;
+    app->hardware_polling_interval = 250;
+    app->gpu_temp_protection = true;
+    app->gpu_temp_threshold = 85.9f;
+    app->max_gpu_load = 72.125f;
+    app->tone_down_delay_ms = 5;
+    app->enable_osi = true;
+    app->osi_color_red = 0.25f;
+    app->osi_color_green = 0.5f;
+    app->osi_color_blue = 0.75f;
+    strcpy(app->custom_bkg_img, "C:\\Pics\\R&D <\"best\"> 'shot'.jpg");
+    strcpy(app->custom_fur_diffuse_map, "D:\\fur&.png");
+    app->preserve_img_aspect_ratio = true;
+    app->enable_alarm = false;
+    app->enable_stress_test_max_duration = true;
+    app->stress_test_max_duration_value_sec = 3600;
+    app->enable_stress_test_max_artifacts = true;
+    app->stress_test_max_artifacts_value = 50;
+    app->dlgbox_pos_x = -1;
+    app->dlgbox_pos_y = 333;
+    app->threaded_artifact_scanning = true;
+    app->quick_artifact_scanning = true;
+    app->gpu_load_limiter = true;
+    app->heavy_power_draw = true;
+    app->display_true_clock_speeds = false;
+    app->fxaa = false;
+    app->fur_test_dyn_bkg = true;
+    app->screenshots_folder = "E:\\Shots & More";
+    app->display_score_in_msgbox = true;
+    ASSERT_TRUE(saveStartupOptions(m_path.c_str(), *app));
+
+    std::unique_ptr<cAppState> back = freshApp();
+    ASSERT_TRUE(loadStartupOptions(m_path.c_str(), *back));
+    EXPECT_EQ(1500.0f, back->scanner_polling_interval);
+    EXPECT_EQ(85.0f, back->gpu_temp_threshold);
+    EXPECT_STREQ(app->custom_bkg_img, back->custom_bkg_img);
+    EXPECT_STREQ(app->custom_fur_diffuse_map, back->custom_fur_diffuse_map);
+    EXPECT_TRUE(back->custom_bkg_img_changed);
+    EXPECT_EQ(app->screenshots_folder, back->screenshots_folder);
+    // heavy_power_draw is written but never read back.
+    EXPECT_FALSE(back->heavy_power_draw);
+    back->heavy_power_draw = true;
+    EXPECT_EQ(formatStartupOptions(*app), formatStartupOptions(*back));
+}
+
+TEST_F(StartupOptionsTest, ReadsDcFcButNeverWritesIt)
+{
+    std::unique_ptr<cAppState> app = load(optionsFile("dc_fc=\"1\""));
+    EXPECT_TRUE(app->dc_fc);
+    EXPECT_EQ(std::string::npos, formatStartupOptions(*app).find("dc_fc"));
+}
+
+TEST_F(StartupOptionsTest, AppliesEveryOptionsElementWhateverItsRootButMatchesItsNameExactly)
+{
+    std::unique_ptr<cAppState> app = load(
+        "<settings><startup_options width=\"640\" height=\"400\"/>"
+        "<Startup_Options width=\"800\"/>"
+        "<group><startup_options height=\"480\" unknown=\"7\"/></group></settings>");
+    EXPECT_EQ(640, app->width);
+    EXPECT_EQ(480, app->height);
+}
+
+TEST_F(StartupOptionsTest, NullPathsFail)
+{
+    std::unique_ptr<cAppState> app = freshApp();
+    EXPECT_FALSE(loadStartupOptions(nullptr, *app));
+    EXPECT_FALSE(saveStartupOptions(nullptr, *app));
+}
+
+// ----------------------------------------------------------- hostile files
+
+struct HostileCase {
+    const char* name;
+    std::string content;                             // written unless missing
+    bool missing;
+    std::function<void(const cAppState&)> check;     // the settings after reading
+    const char* log_fragment;                        // expected in the log; null: no line
+};
+
+std::string garbage(size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(random() & 0xFF);
+    return bytes;
+}
+
+void expectDefaults(const cAppState& app)
+{
+    EXPECT_EQ(formatStartupOptions(cAppState()), formatStartupOptions(app));
+}
+
+std::vector<HostileCase> hostileCases()
+{
+    const std::string long_text(5000, 'p');
+    return {
+        {"missing file", "", true, expectDefaults, nullptr},
+        {"empty file", "", false, expectDefaults, "holds no startup_options element"},
+        {"huge width", optionsFile("width=\"99999999999\" height=\"600\""), false,
+         [](const cAppState& a) { EXPECT_EQ(512, a.width); EXPECT_EQ(600, a.height); },
+         "Startup option width=\"99999999999\" refused: not a number from 16 to 16384. Default used."},
+        {"negative height", optionsFile("height=\"-5\""), false,
+         [](const cAppState& a) { EXPECT_EQ(512, a.height); }, "height=\"-5\" refused"},
+        {"polling every 0 ms", optionsFile("hardware_polling_interval=\"0\" scanner_polling_interval=\"0\""),
+         false,
+         [](const cAppState& a) {
+             EXPECT_EQ(1000, a.hardware_polling_interval);
+             EXPECT_EQ(1000.0f, a.scanner_polling_interval);
+         },
+         "hardware_polling_interval=\"0\" refused"},
+        {"endless delay", optionsFile("tone_down_delay_ms=\"1e12\""), false,
+         [](const cAppState& a) { EXPECT_EQ(0, a.tone_down_delay_ms); }, "tone_down_delay_ms=\"1e12\" refused"},
+        {"not numbers", optionsFile("gpu_temp_threshold=\"nan\" osi_color_red=\"2.5\" fullscreen=\"yes\" "
+                                    "dlgbox_pos_x=\"512px\" max_gpu_load=\"\""),
+         false,
+         [](const cAppState& a) {
+             EXPECT_EQ(100.0f, a.gpu_temp_threshold);
+             EXPECT_EQ(1.0f, a.osi_color_red);
+             EXPECT_FALSE(a.fullscreen);
+             EXPECT_EQ(20, a.dlgbox_pos_x);
+             EXPECT_EQ(90.0f, a.max_gpu_load);
+         },
+         "fullscreen=\"yes\" refused"},
+        {"a previous value out of range goes back to the default",
+         "<r><startup_options width=\"800\"/><startup_options width=\"0\"/></r>", false,
+         [](const cAppState& a) { EXPECT_EQ(512, a.width); }, "width=\"0\" refused"},
+        {"5000-character texts", optionsFile("custom_bkg_img=\"" + long_text + "\" screenshots_folder=\"" +
+                                             long_text + "\""),
+         false,
+         [long_text](const cAppState& a) {
+             EXPECT_EQ(long_text.substr(0, 1023), a.custom_bkg_img);
+             EXPECT_TRUE(a.custom_bkg_img_changed);
+             EXPECT_EQ(long_text.substr(0, 1023), a.screenshots_folder);
+         },
+         "Startup option custom_bkg_img is 5000 characters long: cut to 1023."},
+        {"entities", optionsFile("custom_bkg_img=\"&quot;C:\\a&amp;b&quot; &lt;&gt;&apos; &#65;&#x42; &bogus; R&amp;D\" "
+                                 "screenshots_folder=\"R&amp;D\""),
+         false,
+         [](const cAppState& a) {
+             EXPECT_STREQ("\"C:\\a&b\" <>' AB &bogus; R&D", a.custom_bkg_img);
+             EXPECT_EQ("R&D", a.screenshots_folder);
+         },
+         nullptr},
+        {"cut off inside the options element",
+         "<?xml version=\"1.0\"?>\r\n<kova_torvane>\r\n\t<startup_options\r\n\t\twidth=\"640\"\r\n\t\theight=\"48",
+         false, expectDefaults, "is cut off inside a tag"},
+        {"cut off inside an element name", "<kova_torvane>\r\n\t<startup_opt", false, expectDefaults,
+         "is cut off inside a tag"},
+        {"cut off after the options element", "<kova_torvane><startup_options width=\"640\"/></kova_torv",
+         false, [](const cAppState& a) { EXPECT_EQ(640, a.width); }, "is cut off inside a tag"},
+        {"unbalanced comment", "<!-- <startup_options width=\"640\"/>", false, expectDefaults,
+         "is cut off inside a tag"},
+        {"empty comment and open declaration", "<!><?xml", false, expectDefaults, "is cut off inside a tag"},
+        {"binary garbage", garbage(4096, 7), false, expectDefaults, "is not an XML text file"},
+        {"UTF-16 file", std::string("\xFF\xFE<\0r\0/\0>\0", 10), false, expectDefaults,
+         "is not an XML text file"},
+        {"larger than any options file", std::string(kMaxOptionsFileSize + 1, ' '), false, expectDefaults,
+         "is larger than 1048576 bytes"},
+    };
+}
+
+TEST_F(StartupOptionsTest, HostileFilesGiveSafeSettingsALogLineAndAFileThatReadsBack)
+{
+    for (const HostileCase& c : hostileCases()) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<cAppState> app = freshApp();
+        {
+            LogCapture log;
+            DeleteFileA(m_path.c_str());
+            if (!c.missing)
+                writeFileBytes(m_path, c.content);
+            ASSERT_TRUE(loadStartupOptions(m_path.c_str(), *app));
+            c.check(*app);
+            if (c.log_fragment)
+                EXPECT_TRUE(log.contains(c.log_fragment)) << log.text();
+            else
+                EXPECT_EQ("", log.text());
+        }
+        LogCapture log;
+        ASSERT_TRUE(saveStartupOptions(m_path.c_str(), *app));
+        std::unique_ptr<cAppState> back = freshApp();
+        ASSERT_TRUE(loadStartupOptions(m_path.c_str(), *back));
+        EXPECT_EQ("", log.text()) << "the written file must read back without complaint";
+        back->custom_bkg_img_changed = app->custom_bkg_img_changed;
+        EXPECT_EQ(formatStartupOptions(*app), formatStartupOptions(*back));
+    }
+}
+
+TEST_F(StartupOptionsTest, RandomTagSoupNeverCrashesTheReader)
+{
+    // Tag fragments in random order: the shapes irrXML would read past the
+    // end of if they reached it unchecked.
+    const char* const pieces[] = {"<", ">", "/", "!", "?", "[", "]", "=", "\"", "'", " ", "-",
+                                  "startup_options", "width", "<![CDATA[", "<!--", "&amp;", "\r\n"};
+    std::mt19937 random(12345);
+    for (int round = 0; round < 3000; ++round) {
+        std::string content;
+        const int count = static_cast<int>(random() % 24);
+        for (int i = 0; i < count; ++i)
+            content += pieces[random() % (sizeof(pieces) / sizeof(pieces[0]))];
+        writeFileBytes(m_path, content);
+        std::unique_ptr<cAppState> app = freshApp();
+        LogCapture log;
+        ASSERT_TRUE(loadStartupOptions(m_path.c_str(), *app)) << content;
+    }
+}
+
+// ----------------------------------------------------------- safe writing
+
+bool failingWrite(const char*, const char*, size_t)
+{
+    return false;
+}
+
+bool failingReplace(const char*, const char*)
+{
+    return false;
+}
+
+TEST_F(StartupOptionsTest, AFailedWriteLeavesTheOldFileAsItWas)
+{
+    writeFileBytes(m_path, "old contents");
+    struct Case {
+        const char* name;
+        bool (*write)(const char*, const char*, size_t);
+        bool (*replace)(const char*, const char*);
+    } const cases[] = {
+        {"disk full", failingWrite, kWin32AppPlatform.replaceFile},
+        {"rename refused", kWin32AppPlatform.writeNewFile, failingReplace},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlatformGuard guard;
+        g_app_platform.writeNewFile = c.write;
+        g_app_platform.replaceFile = c.replace;
+        LogCapture log;
+        EXPECT_FALSE(saveStartupOptions(m_path.c_str(), cAppState()));
+        EXPECT_EQ("old contents", readFileBytes(m_path));
+        EXPECT_FALSE(fileExists(m_path + ".tmp"));
+        EXPECT_TRUE(log.contains("the startup options were not saved"));
+    }
+}
+
+TEST_F(StartupOptionsTest, SavingReplacesAnExistingFile)
+{
+    writeFileBytes(m_path, std::string(10000, 'x'));
+    ASSERT_TRUE(saveStartupOptions(m_path.c_str(), cAppState()));
+    EXPECT_EQ(kDefaultOptionsFile, readFileBytes(m_path));
+}
+
+} // namespace

@@ -1,1 +1,60 @@
+#include "xml_text.h"
+
 #include <gtest/gtest.h>
+
+namespace {
+
+TEST(XmlText, EscapesTheFiveMarkupCharacters)
+{
+    EXPECT_EQ("a&amp;b&lt;c&gt;d&quot;e&apos;f", escapeXmlAttribute("a&b<c>d\"e'f"));
+    EXPECT_EQ("", escapeXmlAttribute(nullptr));
+}
+
+TEST(XmlText, DecodesNamedAndNumericReferencesAndKeepsTheRest)
+{
+    struct Case {
+        const char* text;
+        const char* decoded;
+    } const cases[] = {
+        {"R&amp;D", "R&D"},
+        {"&lt;&gt;&quot;&apos;", "<>\"'"},
+        {"&#65;&#x42;&#X43;", "ABC"},
+        {"&#0; &#256; &#; &#xZZ; &nbsp; & alone &amp", "&#0; &#256; &#; &#xZZ; &nbsp; & alone &amp"},
+        {"&amp;amp;", "&amp;"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.decoded, decodeXmlEntities(c.text)) << c.text;
+}
+
+TEST(XmlText, AcceptsTextButNotControlBytes)
+{
+    EXPECT_TRUE(isXmlText("<a b=\"1\">\t\r\n\xE9</a>"));
+    EXPECT_FALSE(isXmlText(std::string("<a>\0</a>", 8)));
+    EXPECT_FALSE(isXmlText("<a>\x1B</a>"));
+}
+
+TEST(XmlText, SafeLengthStopsBeforeANodeCutOffByTheEnd)
+{
+    struct Case {
+        std::string text;
+        size_t safe_length;
+    } const cases[] = {
+        {"<a b=\"1\"/>", 10},
+        {"<a b=\"1\"/><c d=\"2", 10},
+        {"<a b=\"1\"/><c d", 10},
+        {"<a b=\"1\"/><cdef", 10},
+        {"<a b=\"1\"/><", 10},
+        {"<a>text</a", 7},
+        {"<?xml version", 0},
+        {"<!-- a -->tail", 14},
+        {"<!-- <a> ", 0},
+        {"<!>", 0},
+        {"<![CDATA[ <a", 12},
+        {"plain text", 10},
+        {"<a b='x\"y'/>", 12},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.safe_length, irrXmlSafeLength(c.text)) << c.text;
+}
+
+} // namespace

@@ -1,6 +1,9 @@
 // kova_windriver: drives the windows of a program under test from the
 // command line, one command after another:
 //   kova_windriver.exe wait "KOVA Torvane X" 20000 close "KOVA Torvane X"
+// Windows are found by exact title among all top-level windows, or only
+// among those of the program a "start" command launched, so tests running
+// side by side never touch each other's windows.
 // Exit code 0 when every command succeeded, 1 at the first failure, 2 on a
 // usage error. Each command is one row of kCommands.
 #include <windows.h>
@@ -17,6 +20,7 @@ struct Driver {
     LARGE_INTEGER clock_start;    // driver start, or the last "start"
     LARGE_INTEGER clock_frequency;
     HANDLE process;               // the program of the last "start"
+    DWORD process_id;             // windows are looked for in it alone; 0: in any
 };
 
 double elapsedMs(const Driver& driver)
@@ -37,13 +41,50 @@ bool parseMs(const char* text, DWORD* ms)
     return true;
 }
 
-// A top-level window by class (null: any) and exact title, waiting up to
-// `limit_ms` for it to appear.
-HWND findWindow(const char* window_class, const char* title, DWORD limit_ms)
+struct WindowQuery {
+    const char* window_class;   // null: any class
+    const char* title;          // exact
+    DWORD process_id;           // 0: any process
+    HWND found;
+};
+
+BOOL CALLBACK matchWindow(HWND window, LPARAM param)
+{
+    WindowQuery& query = *reinterpret_cast<WindowQuery*>(param);
+    char text[512];
+    if (GetWindowTextA(window, text, sizeof(text)) <= 0 || strcmp(text, query.title) != 0)
+        return TRUE;
+    if (query.window_class) {
+        char window_class[256];
+        if (!GetClassNameA(window, window_class, sizeof(window_class)) ||
+            strcmp(window_class, query.window_class) != 0)
+            return TRUE;
+    }
+    if (query.process_id) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner != query.process_id)
+            return TRUE;
+    }
+    query.found = window;
+    return FALSE;
+}
+
+// A top-level window by class (null: any) and exact title, of the started
+// program when there is one.
+HWND findWindowNow(const Driver& driver, const char* window_class, const char* title)
+{
+    WindowQuery query = {window_class, title, driver.process_id, nullptr};
+    EnumWindows(matchWindow, reinterpret_cast<LPARAM>(&query));
+    return query.found;
+}
+
+// As findWindowNow, waiting up to `limit_ms` for the window to appear.
+HWND findWindow(const Driver& driver, const char* window_class, const char* title, DWORD limit_ms)
 {
     const DWORD start = GetTickCount();
     for (;;) {
-        HWND window = FindWindowA(window_class, title);
+        HWND window = findWindowNow(driver, window_class, title);
         if (window)
             return window;
         if (GetTickCount() - start >= limit_ms)
@@ -90,19 +131,19 @@ bool runWait(Driver& driver, char** args)
     DWORD limit = 0;
     if (!parseMs(args[1], &limit))
         return fail("bad time '%s'", args[1]);
-    if (!findWindow(nullptr, args[0], limit))
+    if (!findWindow(driver, nullptr, args[0], limit))
         return fail("no window \"%s\" appeared", args[0]);
     printf("wait: \"%s\" after %.0f ms\n", args[0], elapsedMs(driver));
     fflush(stdout);
     return true;
 }
 
-bool runWaitGone(Driver&, char** args)
+bool runWaitGone(Driver& driver, char** args)
 {
     DWORD limit = 0;
     if (!parseMs(args[1], &limit))
         return fail("bad time '%s'", args[1]);
-    HWND window = FindWindowA(nullptr, args[0]);
+    HWND window = findWindowNow(driver, nullptr, args[0]);
     return !window || waitGone(window, limit) || fail("window \"%s\" did not go away", args[0]);
 }
 
@@ -110,7 +151,7 @@ bool runWaitGone(Driver&, char** args)
 // taken (a box without an OK button).
 bool runDismiss(Driver& driver, char** args)
 {
-    HWND box = findWindow("#32770", args[0], driver.wait_limit_ms);
+    HWND box = findWindow(driver, "#32770", args[0], driver.wait_limit_ms);
     if (!box)
         return fail("no dialog \"%s\" to dismiss", args[0]);
     PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
@@ -122,7 +163,7 @@ bool runDismiss(Driver& driver, char** args)
 
 bool runClose(Driver& driver, char** args)
 {
-    HWND window = findWindow(nullptr, args[0], driver.wait_limit_ms);
+    HWND window = findWindow(driver, nullptr, args[0], driver.wait_limit_ms);
     if (!window)
         return fail("no window \"%s\" to close", args[0]);
     PostMessageA(window, WM_CLOSE, 0, 0);
@@ -144,6 +185,7 @@ bool runStart(Driver& driver, char** args)
     if (driver.process)
         CloseHandle(driver.process);
     driver.process = process.hProcess;
+    driver.process_id = process.dwProcessId;
     return true;
 }
 
@@ -177,7 +219,8 @@ const Command kCommands[] = {
     {"waitgone", 2, runWaitGone, "waitgone <title> <ms> until no window titled <title> exists"},
     {"dismiss", 1, runDismiss, "dismiss <title>       answer the dialog or message box <title> with OK"},
     {"close", 1, runClose, "close <title>         send close to the window <title>, wait until gone"},
-    {"start", 1, runStart, "start <command line>  start a program; wait times count from here"},
+    {"start", 1, runStart, "start <command line>  start a program; later commands look only at its\n"
+                           "                        windows and time from its start"},
     {"waitexit", 1, runWaitExit, "waitexit <ms>         the started program ends with exit code 0"},
 };
 

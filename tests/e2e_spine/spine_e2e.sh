@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# End-to-end runs of the stress-test program's frame under Wine:
+#   spine_e2e.sh <scenario> <kova_torvane.exe> <kova_windriver.exe>
+# The program runs from a scratch copy of its folder while the working
+# directory is elsewhere, so every file must be found through its own folder.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+winerun=$root/tools/winerun
+scenario=$1 program=$2 driver=$3
+
+own_session=
+if [ -z "${KOVA_WINE_SESSION:-}" ] || [ ! -d "${KOVA_WINE_SESSION}" ]; then
+  eval "$("$root/tools/wine-session" start)" || exit 1
+  own_session=$KOVA_WINE_SESSION
+fi
+work=$(mktemp -d "${TMPDIR:-/tmp}/kova-spine-e2e.XXXXXX")
+cleanup() {
+  rm -rf "$work"
+  [ -z "$own_session" ] || "$root/tools/wine-session" stop "$own_session"
+}
+trap cleanup EXIT
+mkdir -p "$work/program" "$work/elsewhere"
+cp "$program" "$work/program/kova_torvane.exe"
+cd "$work/elsewhere"
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+log_messages() { cut -c26- "$work/program/log.txt" | tr -d '\r'; }
+
+# The window driver starts the program itself, so that it looks only at
+# this program's windows while other tests run side by side.
+program_windows_path="Z:$(tr / '\\' <<<"$work/program/kova_torvane.exe")"
+drive() {
+  "$winerun" --timeout 150 "$driver" "$@" >>"$work/driver.out" 2>&1 || {
+    cat "$work/driver.out" >&2; fail "window driver: $*"; }
+}
+
+run_and_close() {
+  drive start "\"$program_windows_path\" $*" wait "KOVA Torvane X" 60000 sleep 300 \
+    close "KOVA Torvane X" waitexit 60000
+}
+
+check_prefixes() {
+  local bad
+  bad=$(tr -d '\r' <"$work/program/log.txt" |
+        grep -cvE '^[0-9]{4}/[0-9]{2}/[0-9]{2} @ [0-9]{2}:[0-9]{2}:[0-9]{2} >> ')
+  [ "$bad" -eq 0 ] || fail "$bad log lines without the time prefix"
+}
+
+case $scenario in
+info)
+  drive start "\"$program_windows_path\" /info" dismiss "KOVA Torvane" waitexit 60000
+  grep -q "KOVA Torvane X 2.3.4" "$work/driver.out" || fail "version not printed"
+  expected=$'KOVA Torvane X is starting up.\nBuild: 2.3.4 [Aug 27 2014 @ 13:21:24]\nExit from KOVA Torvane X.'
+  [ "$(log_messages)" = "$expected" ] || fail "log after /info: $(log_messages)"
+  check_prefixes
+  [ ! -e "$work/program/startup_options.xml" ] || fail "/info wrote the options file"
+  ;;
+start_and_close)
+  run_and_close
+  messages=$(log_messages)
+  [ "$(sed -n 1p <<<"$messages")" = "KOVA Torvane X is starting up." ] || fail "first line: $messages"
+  grep -qx "Main OpenGL graphics card: .*" <<<"$messages" || fail "no graphics card line"
+  grep -qx "Freeing KOVA Torvane X resources..." <<<"$messages" || fail "no freeing line"
+  [ "$(tail -n 1 <<<"$messages")" = "Exit from KOVA Torvane X." ] || fail "last line: $messages"
+  check_prefixes
+  options=$work/program/startup_options.xml
+  [ -f "$options" ] || fail "no startup_options.xml written"
+  [ "$(head -c 23 "$options" | od -An -c | tr -s ' ')" = "$(printf '<?xml version="1.0"?>\r\n' | od -An -c | tr -s ' ')" ] ||
+    fail "options file does not start with the XML declaration and CR LF"
+  grep -q $'^\t\twidth="512"\r$' "$options" || fail "width not written"
+  grep -q $'^\t\tmax_gpu_load="90.000"\r$' "$options" || fail "max_gpu_load not written"
+  [ "$(tail -c 15 "$options")" = "</kova_torvane>" ] || fail "options file does not end with </kova_torvane>"
+  [ ! -e "$options.tmp" ] || fail "temporary options file left behind"
+  ;;
+options_from_program_folder)
+  printf '<kova_torvane>\r\n\t<startup_options width="640" hardware_polling_interval="0" screenshots_folder="R&amp;D"/>\r\n</kova_torvane>' \
+    >"$work/program/startup_options.xml"
+  run_and_close
+  grep -q 'Startup option hardware_polling_interval="0" refused' "$work/program/log.txt" ||
+    fail "refused value not logged"
+  options=$work/program/startup_options.xml
+  grep -q $'^\t\twidth="640"\r$' "$options" || fail "width from the file not kept"
+  grep -q $'^\t\thardware_polling_interval="1000"\r$' "$options" || fail "refused value written back"
+  grep -q $'^\t\tscreenshots_folder="R&amp;D"\r$' "$options" || fail "text not escaped"
+  ;;
+*)
+  echo "unknown scenario $scenario" >&2
+  exit 2
+  ;;
+esac
+
+[ $failures -eq 0 ] && echo "e2e $scenario: ok"
+[ $failures -eq 0 ]
