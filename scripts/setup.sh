@@ -24,7 +24,7 @@ packages=(
   libgl1 libgl1:i386 libgl1-mesa-dri libglx-mesa0 libgl1-mesa-dri:i386 libglx-mesa0:i386
   pocl-opencl-icd ocl-icd-libopencl1
   libstb-dev fonts-liberation googletest
-  libfreetype-dev nlohmann-json3-dev libxml2-utils lua5.4 glslang-tools
+  libfreetype-dev libjpeg-dev nlohmann-json3-dev libxml2-utils lua5.4 glslang-tools
   cmake make g++ pkg-config dpkg-dev ca-certificates
 )
 

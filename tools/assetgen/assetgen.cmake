@@ -1,8 +1,8 @@
 # The generated assets of a build tree: where they go, which files they are
 # (derived from the data library's buffer table) and the one command that
-# writes them all. Included by every folder that embeds assets; the first
-# includer owns the command, the others depend on the target kova_assets.
-include_guard(GLOBAL)
+# writes them all. Included by every folder that embeds assets: each gets
+# the variables, the first includer owns the command and the others depend
+# on the target kova_assets.
 
 set(KOVA_ASSET_DIR ${CMAKE_BINARY_DIR}/generated/assets)
 set(KOVA_ASSET_FONT /usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf)
@@ -49,7 +49,7 @@ endif()
 # The generator's arguments, also used by the native tests.
 set(KOVA_ASSETGEN_ARGS --texts ${KOVA_DATA_TEXT_DIR} --font ${KOVA_ASSET_FONT} --bold-font ${KOVA_ASSET_BOLD_FONT})
 
-if(NOT KOVA_NATIVE)
+if(NOT KOVA_NATIVE AND NOT TARGET kova_assets)
   add_custom_command(OUTPUT ${KOVA_ASSET_PATHS}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${KOVA_ASSET_DIR}
     COMMAND ${KOVA_ASSETGEN} --out ${KOVA_ASSET_DIR} ${KOVA_ASSETGEN_ARGS}

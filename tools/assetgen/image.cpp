@@ -2,8 +2,11 @@
 
 #include <stb/stb_image_write.h>
 
+#include <jpeglib.h>
+
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 void Image::set(int x, int y, Rgb colour) {
@@ -72,7 +75,45 @@ static void appendBytes(void* context, void* data, int size) {
   out->insert(out->end(), p, p + size);
 }
 
+namespace {
+
+[[noreturn]] void jpegFailed(j_common_ptr) { throw std::runtime_error("libjpeg: encoding failed"); }
+
+Bytes encodeGreyJpeg(const Image& image, int quality) {
+  // NOTE: the plain C code paths and the exact integer DCT, so every
+  // machine writes the same bytes whatever SIMD its processor offers.
+  setenv("JSIMD_FORCENONE", "1", 1);
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr error{};
+  cinfo.err = jpeg_std_error(&error);
+  error.error_exit = jpegFailed;
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = JDIMENSION(image.width);
+  cinfo.image_height = JDIMENSION(image.height);
+  cinfo.input_components = 1;
+  cinfo.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&cinfo);
+  cinfo.dct_method = JDCT_ISLOW;
+  jpeg_set_quality(&cinfo, quality, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(&image.pixels[std::size_t(cinfo.next_scanline) * image.width]);
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  Bytes out(buffer, buffer + size);
+  std::free(buffer);
+  return out;
+}
+
+}  // namespace
+
 Bytes encodeJpeg(const Image& image, int quality) {
+  if (image.channels == 1) return encodeGreyJpeg(image, quality);
   Bytes out;
   if (!stbi_write_jpg_to_func(appendBytes, &out, image.width, image.height, image.channels, image.pixels.data(),
                               quality))

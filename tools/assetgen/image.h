@@ -50,6 +50,8 @@ Image heightToGrey(const Field& height, int channels);
 // Tangent-space normal map of a tiling height field (z up, encoded n*0.5+0.5).
 Image heightToNormals(const Field& height, double strength);
 
+// RGB pictures through stb_image_write; one-channel pictures through
+// libjpeg, because stb_image_write always writes three components.
 Bytes encodeJpeg(const Image& image, int quality);
 Bytes encodeBmp(const Image& image);  // 24-bit, as windres expects for bitmaps
 

@@ -1,0 +1,242 @@
+// The data library's Julia kernel source on a real OpenCL runtime (PoCL
+// under Wine): it builds with the options the renderer uses, and with
+// mu = 0, whose Julia set is the unit ball, a render matches a CPU ray
+// tracer of that ball.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "data_library_loader.h"
+#include "opencl_runtime.h"
+#include "rendering_config.h"
+
+namespace {
+
+constexpr std::uint32_t kWidth = 96, kHeight = 64;
+constexpr std::size_t kLocalSize = 64;
+constexpr std::uint32_t kCanary = 0xDEADBEEFu;
+
+struct V3 {
+  double x, y, z;
+};
+V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V3 operator*(V3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+double dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+V3 normalize(V3 a) { return a * (1.0 / std::sqrt(dot(a, a))); }
+V3 load3(const float* f) { return {f[0], f[1], f[2]}; }
+void store3(float* f, V3 v) {
+  f[0] = float(v.x);
+  f[1] = float(v.y);
+  f[2] = float(v.z);
+}
+
+// The renderer's defaults, a camera looking at the origin from 2.5 units
+// and the camera basis the renderer derives.
+RenderingConfig unitBallConfig() {
+  RenderingConfig c{};
+  c.num_gpus = 1;
+  c.height_per_gpu = kHeight;
+  c.width = kWidth;
+  c.height = kHeight;
+  c.superSamplingSize = 2;
+  c.actvateFastRendering = 1;
+  c.maxIterations = 10;
+  c.epsilon = 0.00225f;
+  store3(c.light, {5, 10, 15});
+  c.device_color[1] = 0.7f;
+  store3(c.camera.orig, {0.6, 0.4, 2.5});
+  const V3 dir = normalize(load3(c.camera.target) - load3(c.camera.orig));
+  store3(c.camera.dir, dir);
+  store3(c.camera.x, normalize({-dir.z, 0, dir.x}) * (kWidth * 0.51 / kHeight));
+  const V3 x = load3(c.camera.x);
+  const V3 up{x.y * dir.z - x.z * dir.y, x.z * dir.x - x.x * dir.z, x.x * dir.y - x.y * dir.x};
+  store3(c.camera.y, normalize(up) * 0.51);
+  return c;
+}
+
+// CPU reference: the same camera rays, shading and background as the
+// kernel, against the exact unit sphere.
+std::vector<std::uint32_t> referenceUnitBall(const RenderingConfig& c, std::size_t* hits) {
+  *hits = 0;
+  std::vector<std::uint32_t> out(std::size_t(kWidth) * kHeight);
+  const V3 ro = load3(c.camera.orig), dir = load3(c.camera.dir), cx = load3(c.camera.x), cy = load3(c.camera.y);
+  for (std::uint32_t row = 0; row < kHeight; ++row) {
+    for (std::uint32_t column = 0; column < kWidth; ++column) {
+      const double fx = (column + 0.5) / kWidth, fy = (row + 0.5) / kHeight;
+      const V3 rd = normalize(dir + cx * (2 * fx - 1) + cy * (1 - 2 * fy));
+      const double b = dot(ro, rd), disc = b * b - (dot(ro, ro) - 1.0);
+      V3 colour;
+      if (disc < 0) {
+        const double up = 0.5 + 0.5 * rd.y;
+        colour = V3{0.04, 0.04, 0.07} + V3{0.10, 0.10, 0.16} * up;
+      } else {
+        ++*hits;
+        const V3 p = ro + rd * (-b - std::sqrt(disc)), n = p;
+        const V3 l = normalize(load3(c.light) - p), h = normalize(l - rd);
+        const double diffuse = std::fmax(dot(n, l), 0.0), specular = std::pow(std::fmax(dot(n, h), 0.0), 30.0);
+        colour = (V3{0.5, 0.5, 0.5} + n * 0.5) * (0.1 + 0.9 * diffuse) + V3{1, 1, 1} * (0.5 * specular);
+      }
+      auto byte = [](double v) { return std::uint32_t(std::fmin(std::fmax(v, 0.0), 1.0) * 255.0 + 0.5); };
+      out[std::size_t(row) * kWidth + column] = byte(colour.x) | byte(colour.y) << 8 | byte(colour.z) << 16 | 255u << 24;
+    }
+  }
+  return out;
+}
+
+class JuliaKernel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(torvaneData().complete());
+    ASSERT_TRUE(cl_.load()) << "OpenCL.dll or one of its entry points is missing";
+    cl_uint platforms = 0;
+    ASSERT_EQ(cl_.clGetPlatformIDs(1, &platform_, &platforms), CL_SUCCESS);
+    ASSERT_GE(platforms, 1u) << "no OpenCL platform";
+    ASSERT_EQ(cl_.clGetDeviceIDs(platform_, CL_DEVICE_TYPE_ALL, 1, &device_, nullptr), CL_SUCCESS);
+    cl_int status = 0;
+    context_ = cl_.clCreateContext(nullptr, 1, &device_, nullptr, nullptr, &status);
+    ASSERT_EQ(status, CL_SUCCESS);
+    queue_ = cl_.clCreateCommandQueue(context_, device_, 0, &status);
+    ASSERT_EQ(status, CL_SUCCESS);
+  }
+
+  void TearDown() override {
+    if (program_) cl_.clReleaseProgram(program_);
+    if (queue_) cl_.clReleaseCommandQueue(queue_);
+    if (context_) cl_.clReleaseContext(context_);
+  }
+
+  // Builds the data library's kernel source; the build log on failure.
+  std::string build(const char* options) {
+    const char* source = static_cast<const char*>(torvaneData().data_get_buffer_I("opencl_julia4d_prog"));
+    const std::size_t length = std::size_t(torvaneData().data_get_buffer_size_I("opencl_julia4d_prog"));
+    cl_int status = 0;
+    if (program_) cl_.clReleaseProgram(program_);
+    program_ = cl_.clCreateProgramWithSource(context_, 1, &source, &length, &status);
+    if (status != CL_SUCCESS) return "program creation failed: " + std::to_string(status);
+    if (cl_.clBuildProgram(program_, 1, &device_, options, nullptr, nullptr) == CL_SUCCESS) return "";
+    std::string log(65536, '\0');
+    std::size_t used = 0;
+    cl_.clGetProgramBuildInfo(program_, device_, CL_PROGRAM_BUILD_LOG, log.size(), &log[0], &used);
+    log.resize(used);
+    return log.empty() ? "build failed" : log;
+  }
+
+  // Renders rows [first_row, first_row + rows) into `pixels` through
+  // JuliaGPU_pbo, launched over a global size rounded up to kLocalSize.
+  void renderBand(RenderingConfig config, std::uint32_t first_row, std::uint32_t rows, cl_mem pixels) {
+    config.height_offset = first_row;
+    config.height_per_gpu = rows;
+    cl_int status = 0;
+    cl_mem config_buffer =
+        cl_.clCreateBuffer(context_, CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, sizeof config, &config, &status);
+    ASSERT_EQ(status, CL_SUCCESS);
+    cl_kernel kernel = cl_.clCreateKernel(program_, "JuliaGPU_pbo", &status);
+    ASSERT_EQ(status, CL_SUCCESS);
+    const cl_uint pixel_offset = first_row * kWidth, gpu_index = 0;
+    const cl_int show_device = 0, accumulate = 1;
+    const float sample = 0.0f;
+    ASSERT_EQ(cl_.clSetKernelArg(kernel, 0, sizeof pixels, &pixels), CL_SUCCESS);
+    ASSERT_EQ(cl_.clSetKernelArg(kernel, 1, sizeof config_buffer, &config_buffer), CL_SUCCESS);
+    ASSERT_EQ(cl_.clSetKernelArg(kernel, 2, sizeof pixel_offset, &pixel_offset), CL_SUCCESS);
+    ASSERT_EQ(cl_.clSetKernelArg(kernel, 3, sizeof first_row, &first_row), CL_SUCCESS);
+    ASSERT_EQ(cl_.clSetKernelArg(kernel, 4, sizeof rows, &rows), CL_SUCCESS);
+    ASSERT_EQ(cl_.clSetKernelArg(kernel, 5, sizeof gpu_index, &gpu_index), CL_SUCCESS);
+    ASSERT_EQ(cl_.clSetKernelArg(kernel, 6, sizeof show_device, &show_device), CL_SUCCESS);
+    ASSERT_EQ(cl_.clSetKernelArg(kernel, 7, sizeof accumulate, &accumulate), CL_SUCCESS);
+    ASSERT_EQ(cl_.clSetKernelArg(kernel, 8, sizeof sample, &sample), CL_SUCCESS);
+    ASSERT_EQ(cl_.clSetKernelArg(kernel, 9, sizeof sample, &sample), CL_SUCCESS);
+    const std::size_t items = std::size_t(rows) * kWidth;
+    const std::size_t global = (items + kLocalSize - 1) / kLocalSize * kLocalSize;
+    ASSERT_EQ(cl_.clEnqueueNDRangeKernel(queue_, kernel, 1, nullptr, &global, &kLocalSize, 0, nullptr, nullptr),
+              CL_SUCCESS);
+    ASSERT_EQ(cl_.clFinish(queue_), CL_SUCCESS);
+    cl_.clReleaseKernel(kernel);
+    cl_.clReleaseMemObject(config_buffer);
+  }
+
+  OpenCLRuntime cl_;
+  cl_platform_id platform_ = nullptr;
+  cl_device_id device_ = nullptr;
+  cl_context context_ = nullptr;
+  cl_command_queue queue_ = nullptr;
+  cl_program program_ = nullptr;
+};
+
+TEST_F(JuliaKernel, BuildsWithAndWithoutTheRenderersOptions) {
+  for (const char* options : {"-cl-mad-enable -cl-fast-relaxed-math", ""}) {
+    SCOPED_TRACE(options);
+    ASSERT_EQ(build(options), "");
+    for (const char* name : {"JuliaGPU_img", "JuliaGPU_pbo"}) {
+      cl_int status = 0;
+      cl_kernel kernel = cl_.clCreateKernel(program_, name, &status);
+      EXPECT_EQ(status, CL_SUCCESS) << name;
+      if (kernel) cl_.clReleaseKernel(kernel);
+    }
+  }
+}
+
+// Tolerance: the ray marcher stops within epsilon of the surface and takes
+// its normal from differences of the distance estimate, so interior pixels
+// differ from the exact sphere by a few levels; only silhouette pixels,
+// where a ray grazes the ball, may differ more (under 3 % of the picture).
+TEST_F(JuliaKernel, UnitBallInTwoBandsMatchesTheCpuReference) {
+  ASSERT_EQ(build("-cl-mad-enable -cl-fast-relaxed-math"), "");
+  const RenderingConfig config = unitBallConfig();
+  const std::size_t pixel_count = std::size_t(kWidth) * kHeight;
+  std::vector<std::uint32_t> pixels(pixel_count, kCanary);
+  cl_int status = 0;
+  cl_mem buffer = cl_.clCreateBuffer(context_, CL_MEM_READ_WRITE | CL_MEM_COPY_HOST_PTR,
+                                     pixels.size() * sizeof(std::uint32_t), pixels.data(), &status);
+  ASSERT_EQ(status, CL_SUCCESS);
+  // Bands of 27 and 37 rows: neither pixel count is a multiple of 64.
+  renderBand(config, 0, 27, buffer);
+  renderBand(config, 27, kHeight - 27, buffer);
+  ASSERT_EQ(cl_.clEnqueueReadBuffer(queue_, buffer, CL_TRUE, 0, pixels.size() * sizeof(std::uint32_t), pixels.data(),
+                                    0, nullptr, nullptr),
+            CL_SUCCESS);
+  cl_.clReleaseMemObject(buffer);
+
+  std::size_t ball = 0;
+  const std::vector<std::uint32_t> reference = referenceUnitBall(config, &ball);
+  std::size_t far_off = 0;
+  double total_error = 0;
+  for (std::size_t i = 0; i < pixel_count; ++i) {
+    int worst = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      const int d = std::abs(int((pixels[i] >> shift) & 0xFF) - int((reference[i] >> shift) & 0xFF));
+      worst = std::max(worst, d);
+      total_error += d;
+    }
+    if (worst > 12) ++far_off;
+  }
+  EXPECT_GT(ball, pixel_count / 10) << "the ball should fill a good part of the picture";
+  EXPECT_LT(far_off, pixel_count * 3 / 100);
+  EXPECT_LT(total_error / (pixel_count * 4.0), 2.0) << "mean difference per channel, in levels";
+}
+
+TEST_F(JuliaKernel, ARoundedUpLaunchWritesOnlyItsBand) {
+  ASSERT_EQ(build("-cl-mad-enable -cl-fast-relaxed-math"), "");
+  // The band's 27 x 96 pixels are not a multiple of the work-group size:
+  // the launch has items past the band, and the canaries after the band's
+  // pixels must survive them.
+  constexpr std::uint32_t kRows = 27;
+  const std::size_t band_pixels = std::size_t(kRows) * kWidth;
+  std::vector<std::uint32_t> pixels(band_pixels + kLocalSize, kCanary);
+  cl_int status = 0;
+  cl_mem buffer = cl_.clCreateBuffer(context_, CL_MEM_READ_WRITE | CL_MEM_COPY_HOST_PTR,
+                                     pixels.size() * sizeof(std::uint32_t), pixels.data(), &status);
+  ASSERT_EQ(status, CL_SUCCESS);
+  renderBand(unitBallConfig(), 0, kRows, buffer);
+  ASSERT_EQ(cl_.clEnqueueReadBuffer(queue_, buffer, CL_TRUE, 0, pixels.size() * sizeof(std::uint32_t), pixels.data(),
+                                    0, nullptr, nullptr),
+            CL_SUCCESS);
+  cl_.clReleaseMemObject(buffer);
+  for (std::size_t i = 0; i < band_pixels; ++i) ASSERT_NE(pixels[i], kCanary) << "pixel " << i << " not rendered";
+  for (std::size_t i = band_pixels; i < pixels.size(); ++i) ASSERT_EQ(pixels[i], kCanary) << "written past the band";
+}
+
+}  // namespace
