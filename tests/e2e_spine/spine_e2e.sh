@@ -50,12 +50,15 @@ check_prefixes() {
 
 case $scenario in
 info)
+  # An options file of the user's own layout must come through untouched.
+  printf '<kova_torvane><startup_options width="640"/></kova_torvane>\n' >"$work/program/startup_options.xml"
+  cp "$work/program/startup_options.xml" "$work/options_before"
   drive start "\"$program_windows_path\" /info" dismiss "KOVA Torvane" waitexit 60000
   grep -q "KOVA Torvane X 2.3.4" "$work/driver.out" || fail "version not printed"
   expected=$'KOVA Torvane X is starting up.\nBuild: 2.3.4 [Aug 27 2014 @ 13:21:24]\nExit from KOVA Torvane X.'
   [ "$(log_messages)" = "$expected" ] || fail "log after /info: $(log_messages)"
   check_prefixes
-  [ ! -e "$work/program/startup_options.xml" ] || fail "/info wrote the options file"
+  cmp -s "$work/options_before" "$work/program/startup_options.xml" || fail "/info rewrote the options file"
   ;;
 start_and_close)
   run_and_close
