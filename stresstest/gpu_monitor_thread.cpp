@@ -7,7 +7,7 @@ namespace {
 
 // NOTE: the wait is cut into slices so that a stop request ends the thread
 // within one slice instead of one whole polling period.
-constexpr int kStopCheckSliceMs = 50;
+constexpr int kStopCheckSliceMs = 200;
 
 bool stopRequested()
 {
