@@ -25,6 +25,28 @@ void put(T* out, T value)
         *out = value;
 }
 
+bool putPState(const FakePState& p, int* id, float* core, float* memory, float* shader,
+               float* volts)
+{
+    put(id, p.id);
+    put(core, p.core_mhz);
+    put(memory, p.memory_mhz);
+    put(shader, p.shader_mhz);
+    put(volts, p.volts);
+    return true;
+}
+
+// Power readings exist on boost GPUs only.
+bool putPower(int i, float FakeGpu::*field, float* percent, float* milliwatts)
+{
+    FakeGpu* gpu = gpuAt(i);
+    if (!gpu || !gpu->boost_mhz)
+        return false;
+    put(percent, gpu->*field);
+    put(milliwatts, 1000.0f);
+    return true;
+}
+
 const char* textOrNull(const std::string& text)
 {
     return text.empty() ? nullptr : text.c_str();
@@ -99,25 +121,13 @@ const GpuSensorFacade kFakeFacade = {
         FakeGpu* gpu = gpuAt(i);
         if (!gpu || n < 0 || n >= static_cast<int>(gpu->pstates.size()))
             return false;
-        const FakePState& p = gpu->pstates[n];
-        put(id, p.id);
-        put(core, p.core_mhz);
-        put(memory, p.memory_mhz);
-        put(shader, p.shader_mhz);
-        put(volts, p.volts);
-        return true;
+        return putPState(gpu->pstates[n], id, core, memory, shader, volts);
     },
     [](int i, int* id, float* core, float* memory, float* shader, float* volts) {
         FakeGpu* gpu = gpuAt(i);
         if (!gpu || !gpu->current_pstate_ok)
             return false;
-        const FakePState& p = gpu->current_pstate;
-        put(id, p.id);
-        put(core, p.core_mhz);
-        put(memory, p.memory_mhz);
-        put(shader, p.shader_mhz);
-        put(volts, p.volts);
-        return true;
+        return putPState(gpu->current_pstate, id, core, memory, shader, volts);
     },
     [](int i, float* percent, float* rpm) {
         FakeGpu* gpu = gpuAt(i);
@@ -143,20 +153,10 @@ const GpuSensorFacade kFakeFacade = {
         return true;
     },
     [](int i, float* percent, float* milliwatts) {
-        FakeGpu* gpu = gpuAt(i);
-        if (!gpu || !gpu->boost_mhz)
-            return false;
-        put(percent, gpu->power_percent_tdp);
-        put(milliwatts, 1000.0f);
-        return true;
+        return putPower(i, &FakeGpu::power_percent_tdp, percent, milliwatts);
     },
     [](int i, float* percent, float* milliwatts) {
-        FakeGpu* gpu = gpuAt(i);
-        if (!gpu || !gpu->boost_mhz)
-            return false;
-        put(percent, gpu->power_target);
-        put(milliwatts, 1000.0f);
-        return true;
+        return putPower(i, &FakeGpu::power_target, percent, milliwatts);
     },
     [](int i) { return gpuAt(i) != nullptr; },
     [](int i, int j, int* active, char* name) {

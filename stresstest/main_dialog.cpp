@@ -112,6 +112,24 @@ bool haveRecords()
     return copyGpuRecord(0, &unused);
 }
 
+// A line of the record of GPU `gpu` (formatted by `format` into a buffer
+// of kGpuLineLength + 1): empty without records, unchanged without that GPU.
+bool showSensorLine(int gpu, HWND dialog, int control,
+                    void (*format)(const GpuSensorRecord& record, char* line))
+{
+    if (!haveRecords()) {
+        setText(dialog, control, "");
+        return false;
+    }
+    GpuSensorRecord record;
+    if (gpu < 0 || !copyGpuRecord(static_cast<unsigned>(gpu), &record))
+        return false;
+    char line[kGpuLineLength + 1];
+    format(record, line);
+    setText(dialog, control, line);
+    return true;
+}
+
 // [SECTION] Initialisation
 
 void fillChoice(HWND dialog, int control, const char* const* items, int count, int reserve_items,
@@ -490,32 +508,16 @@ bool showGpuName(int gpu, HWND dialog)
 
 bool showGpuTemperatures(int gpu, HWND dialog)
 {
-    char line[kGpuLineLength + 1];
-    GpuSensorRecord record;
-    if (!haveRecords()) {
-        setText(dialog, IDC_GPU_SENSORS, "");
-        return false;
-    }
-    if (gpu < 0 || !copyGpuRecord(static_cast<unsigned>(gpu), &record))
-        return false;
-    formatGpuTemperatureLine(record, line, sizeof(line));
-    setText(dialog, IDC_GPU_SENSORS, line);
-    return true;
+    return showSensorLine(gpu, dialog, IDC_GPU_SENSORS, [](const GpuSensorRecord& record, char* line) {
+        formatGpuTemperatureLine(record, line, kGpuLineLength + 1);
+    });
 }
 
 bool showGpuClocks(int gpu, HWND dialog)
 {
-    char line[kGpuLineLength + 1];
-    GpuSensorRecord record;
-    if (!haveRecords()) {
-        setText(dialog, IDC_GPU_CLOCKS, "");
-        return false;
-    }
-    if (gpu < 0 || !copyGpuRecord(static_cast<unsigned>(gpu), &record))
-        return false;
-    formatGpuClockLine(record, g_app.display_true_clock_speeds, line, sizeof(line));
-    setText(dialog, IDC_GPU_CLOCKS, line);
-    return true;
+    return showSensorLine(gpu, dialog, IDC_GPU_CLOCKS, [](const GpuSensorRecord& record, char* line) {
+        formatGpuClockLine(record, g_app.display_true_clock_speeds, line, kGpuLineLength + 1);
+    });
 }
 
 // [SECTION] Choices, protection, command states

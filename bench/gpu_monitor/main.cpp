@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -18,48 +19,21 @@
 
 namespace {
 
-nlohmann::json boostGpu(int bus)
-{
-    nlohmann::json gpu = nlohmann::json::parse(R"({"name": "GeForce GTX 980", "device_id": "0x13C010DE", "tach_rpm": 1250,
-     "current_pstate": 0,
-     "thermal": {"sensors": [{"target": 1, "current": 64}, {"target": 8, "current": 51}]},
-     "coolers": {"list": [{"type": 1, "level": 40}]},
-     "usages": {"2": 97, "6": 40},
-     "pstates20": {"list": [{"id": 0, "clocks": [{"domain": 0, "type": 1, "khz": 135000, "max_khz": 1215000},
-                                                 {"domain": 4, "type": 0, "khz": 3505000}],
-                             "voltages": [{"domain": 0, "uv": 1187000}]}]},
-     "clocks": {"current": {"0": 1215999, "4": 3505000}, "base": {"0": 1126000}, "boost": {"0": 1216000}},
-     "voltages": [{"domain": 0, "uv": 1187000}],
-     "power": {"status": {"list": [{"milli_percent": 85000, "mw": 140000}]},
-               "limit": {"list": [{"milli_percent": 100000, "mw": 165000}]},
-               "policies": {"list": [{"policy": 0, "min": 50000, "default": 100000, "max": 125000}]}},
-     "limits": {"limit_set": 1, "mask": 2}})");
-    gpu["bus"] = bus;
-    return gpu;
-}
-
-nlohmann::json olderGpu(int bus)
-{
-    nlohmann::json gpu = nlohmann::json::parse(R"({"name": "GeForce GTX 580", "device_id": "0x108010DE",
-     "tach_rpm": 2100, "current_pstate": 0,
-     "thermal": {"sensors": [{"target": 1, "current": 81}]},
-     "coolers": {"list": [{"type": 1, "level": 65}]},
-     "usages": {"2": 99, "6": 55},
-     "pstates": {"list": [{"id": 0, "clocks": [{"domain": 0, "khz": 772000}, {"domain": 4, "khz": 2004000},
-                                               {"domain": 7, "khz": 1544000}],
-                           "voltages": [{"domain": 0, "mv": 1025}]}]},
-     "clocks": {"current": {"0": 772000, "4": 2004000}},
-     "voltages": [{"domain": 0, "uv": 1025000}],
-     "limits": {"limit_set": 1, "mask": 0}})");
-    gpu["bus"] = bus;
-    return gpu;
-}
-
+// The shipped two-GPU scenario (a boost GPU and an older one) with each GPU
+// twice, on buses of their own; empty when the file cannot be read.
 std::string fourGpuScenario()
 {
-    nlohmann::json scenario;
-    scenario["driver"] = {{"version", 34452}, {"branch", "r343_00"}, {"adapter", "KOVA Sim Adapter"}};
-    scenario["gpus"] = {boostGpu(1), olderGpu(2), boostGpu(3), olderGpu(4)};
+    std::ifstream file(NVAPI_SIM_SCENARIOS_DIR "/two_nvidia_gpus.json");
+    nlohmann::json scenario = nlohmann::json::parse(file, nullptr, false);
+    if (scenario.is_discarded() || !scenario.contains("gpus"))
+        return std::string();
+    nlohmann::json gpus = scenario["gpus"];
+    for (nlohmann::json gpu : scenario["gpus"]) {
+        gpu["bus"] = gpu.value("bus", 0) + 10;
+        gpus.push_back(gpu);
+    }
+    scenario["gpus"] = gpus;
+    scenario["logical_gpus"] = gpus.size();
     return scenario.dump();
 }
 
@@ -86,7 +60,7 @@ int main(int argc, char** argv)
     }
     NvapiSimControl sim;
     const std::string scenario = fourGpuScenario();
-    if (!nvapiSimControlOpen(&sim) || sim.loadScenario(scenario.c_str()) != 0) {
+    if (scenario.empty() || !nvapiSimControlOpen(&sim) || sim.loadScenario(scenario.c_str()) != 0) {
         std::fprintf(stderr, "gpu_monitor_bench: the simulated NVIDIA driver is not beside the program\n");
         return 1;
     }
