@@ -36,6 +36,15 @@ bool hasOption(const char* command_line, const char* option)
     return strstr(command_line, option) != nullptr;
 }
 
+// The "/info" text: name, version and two credit lines.
+const char* versionBoxText()
+{
+    static char text[256];
+    snprintf(text, sizeof(text), "%s %d.%d.%d\nMade by KOVA for KOVA graphics cards.\nDeveloped by the KOVA tools team.",
+             kProgramName, kVersionMajor, kVersionMinor, kVersionBuild);
+    return text;
+}
+
 void showVersionBox(cAppState& app)
 {
     const char* text = versionBoxText();
@@ -46,14 +55,6 @@ void showVersionBox(cAppState& app)
 }
 
 } // namespace
-
-const char* versionBoxText()
-{
-    static char text[256];
-    snprintf(text, sizeof(text), "%s %d.%d.%d\nMade by KOVA for KOVA graphics cards.\nDeveloped by the KOVA tools team.",
-             kProgramName, kVersionMajor, kVersionMinor, kVersionBuild);
-    return text;
-}
 
 void parseCommandLine(const char* command_line)
 {

@@ -7,6 +7,3 @@ class cAppState;
 // Applies the options to g_app; a null command line does nothing.
 void parseCommandLine(const char* command_line);
 void parseCommandLine(const char* command_line, cAppState& app);
-
-// The version text of the "/info" box: name, version and two credit lines.
-const char* versionBoxText();

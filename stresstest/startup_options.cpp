@@ -80,9 +80,18 @@ struct OptionsElement {
 
 void logRefused(const char* key, const std::string& value, double min, double max)
 {
-    writeLog("Startup option %s=\"%.*s%s\" refused: not a number from %g to %g. Default used.",
-             key, kShownValueLength, value.c_str(),
-             value.size() > static_cast<size_t>(kShownValueLength) ? "..." : "", min, max);
+    // The value is shown cut short and on one line, whatever the file held.
+    std::string shown = value.substr(0, kShownValueLength);
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = '?';
+    }
+    if (value.size() > shown.size())
+        shown += "...";
+    char range[96] = "a number";
+    if (std::isfinite(min) && std::isfinite(max))
+        snprintf(range, sizeof(range), "a number from %g to %g", min, max);
+    writeLog("Startup option %s=\"%s\" refused: not %s. Default used.", key, shown.c_str(), range);
 }
 
 // The value of `key` when it is a number within [min, max]; false when the

@@ -213,7 +213,9 @@ std::vector<HostileCase> hostileCases()
              EXPECT_EQ(20, a.dlgbox_pos_x);
              EXPECT_EQ(90.0f, a.max_gpu_load);
          },
-         "fullscreen=\"yes\" refused"},
+         "Startup option fullscreen=\"yes\" refused: not a number. Default used."},
+        {"a value over several lines", optionsFile("width=\"12\r\n34\"") , false,
+         [](const cAppState& a) { EXPECT_EQ(512, a.width); }, "width=\"12??34\" refused"},
         {"a previous value out of range goes back to the default",
          "<r><startup_options width=\"800\"/><startup_options width=\"0\"/></r>", false,
          [](const cAppState& a) { EXPECT_EQ(512, a.width); }, "width=\"0\" refused"},

@@ -145,11 +145,16 @@ private:
     size_t parseCData(size_t p) const
     {
         // irrXML skips "![CDATA[" (8 characters from p), then looks for the
-        // first '>' preceded by "]]", checking for the end of the text.
-        if (p + 8 >= m_text.size())
+        // first '>' preceded by "]]", checking for the end of the text. The
+        // "]]" may lie inside the skipped characters, which gives it a
+        // negative length to copy.
+        const size_t begin = p + 8;
+        if (begin >= m_text.size())
             return m_text.size();
-        const size_t end = m_text.find("]]>", p + 6);
-        return end == std::string::npos ? m_text.size() : end + 3;
+        const size_t end = m_text.find("]]>", begin - 2);
+        if (end == std::string::npos)
+            return m_text.size();
+        return end < begin ? std::string::npos : end + 3;
     }
 
     size_t parseComment(size_t p) const

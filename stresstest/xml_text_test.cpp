@@ -50,6 +50,8 @@ TEST(XmlText, SafeLengthStopsBeforeANodeCutOffByTheEnd)
         {"<!-- <a> ", 0},
         {"<!>", 0},
         {"<![CDATA[ <a", 12},
+        {"<![CDATA[x]]>tail", 17},
+        {"<a/><![CDATA]]>x", 4},
         {"plain text", 10},
         {"<a b='x\"y'/>", 12},
     };
