@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "glframework/render_window.h"
 #include "glframework/trelm_log.h"
 
 namespace {
@@ -27,7 +28,7 @@ TestWindow::TestWindow(int width, int height) {
   registerTestClass();
   RECT rect = {0, 0, width, height};
   AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, FALSE);
-  m_hwnd = CreateWindowA(kTestClass, "glframework test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+  m_hwnd = CreateWindowA(kTestClass, "glframework test", WS_OVERLAPPEDWINDOW, 0, 0,
                          rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr,
                          GetModuleHandleA(nullptr), nullptr);
 }
@@ -61,6 +62,28 @@ TestGlContext::~TestGlContext() {
     wglDeleteContext(m_rc);
   }
   if (m_dc) ReleaseDC(m_window.hwnd(), m_dc);
+}
+
+TestRenderContext::TestRenderContext(int width, int height, int gl_level)
+    : m_window(width, height), m_render_window(new Trelm_RenderWindow) {
+  m_render_window->create(m_window.hwnd(), width, height, gl_level, "Off", false);
+  glViewport(0, 0, width, height);
+}
+
+TestRenderContext::~TestRenderContext() {
+  m_render_window->destroy();
+  delete m_render_window;
+}
+
+bool TestRenderContext::ok() const { return m_render_window->isCreated(); }
+
+HDC TestRenderContext::dc() const { return m_render_window->getDC(); }
+
+Pixel ReadPixel(int x, int y) {
+  unsigned char rgba[4] = {};
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  return {rgba[0], rgba[1], rgba[2], rgba[3]};
 }
 
 std::string TempFilePath(const char* stem) {

@@ -31,6 +31,25 @@ class TestGlContext {
   HGLRC m_rc = nullptr;
 };
 
+// A hidden window with a render window of the given level made current.
+class TestRenderContext {
+ public:
+  TestRenderContext(int width = 64, int height = 64, int gl_level = 4);
+  ~TestRenderContext();
+  bool ok() const;
+  HDC dc() const;
+
+ private:
+  TestWindow m_window;
+  class Trelm_RenderWindow* m_render_window;
+};
+
+// RGBA bytes of one pixel of the current read buffer.
+struct Pixel {
+  int r, g, b, a;
+};
+Pixel ReadPixel(int x, int y);
+
 // Opens g_trelm_log on a temporary file, verbose on, for the capture's life.
 class LogCapture {
  public:
@@ -48,3 +67,16 @@ class LogCapture {
 
 std::string TempFilePath(const char* stem);
 std::vector<std::string> ReadLines(const std::string& path);
+
+// Converts between function-pointer types (WGL hands out PROC) without
+// -Wcast-function-type noise: void(*)() is the sanctioned intermediate.
+template <class To, class From>
+To FunctionCast(From function) {
+  return reinterpret_cast<To>(reinterpret_cast<void (*)()>(function));
+}
+
+// An entry the framework's table does not hold, fetched for a test's checks.
+template <class F>
+F TestEntry(const char* name) {
+  return FunctionCast<F>(wglGetProcAddress(name));
+}

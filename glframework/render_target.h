@@ -1,0 +1,30 @@
+// An off-screen frame buffer with one RGB colour texture and a depth
+// renderbuffer; the scanner reads the colour texture back.
+#pragma once
+
+#include <windows.h>
+#include <GL/gl.h>
+
+#include "glframework/texture.h"
+
+class cRenderTarget {
+ public:
+  static const int kColorSlots = 4;
+
+  cRenderTarget();
+  ~cRenderTarget();
+
+  bool create(int width, int height);
+  void bind();
+  void unbind();
+  cTexture* getColorTexture(int index);
+  bool readBack(int index, bool from_texture);
+  void destroy();
+
+  GLuint m_framebuffer;
+  GLuint m_depth_renderbuffer;
+  cTexture* m_color_textures[kColorSlots];
+  int m_width;
+  int m_height;
+  bool m_bound;
+};

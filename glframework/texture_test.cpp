@@ -1,0 +1,179 @@
+#include "glframework/texture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include <stb/stb_image_write.h>
+
+#include "glframework/render_target.h"
+#include "glframework/test_support.h"
+#include "glframework/trelm_gl.h"
+
+namespace {
+
+const unsigned char kGuard = 0xA5;
+
+// Gives the texture an RGB buffer one byte longer than its image, ending in
+// a guard byte that no read-back may touch.
+void guardRGBBuffer(cTexture* texture) {
+  const size_t bytes = static_cast<size_t>(texture->m_width) * texture->m_height * 3;
+  delete[] texture->m_rgb_data;
+  texture->m_rgb_data = new unsigned char[bytes + 1]();
+  texture->m_rgb_data[bytes] = kGuard;
+}
+
+unsigned char patternByte(size_t i) { return static_cast<unsigned char>(i * 7 + 3); }
+
+class TextureGL : public ::testing::TestWithParam<unsigned int> {
+ protected:
+  void SetUp() override { ASSERT_TRUE(context.ok()); }
+  TestRenderContext context{32, 32};
+};
+
+TEST_P(TextureGL, UploadAndReadBackKeepRowsTight) {
+  const unsigned int width = GetParam();
+  const unsigned int height = 3;
+  const size_t bytes = static_cast<size_t>(width) * height * 3;
+
+  cTexture texture;
+  texture.allocRGB(width, height);
+  for (size_t i = 0; i < bytes; ++i) texture.m_rgb_data[i] = patternByte(i);
+  ASSERT_TRUE(texture.createTexture(false, false, 1.0f));
+  GLint alignment = 0;
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+  EXPECT_EQ(alignment, Trelm_RowAlignment(width));
+
+  guardRGBBuffer(&texture);
+  ASSERT_TRUE(texture.readTexture());
+  for (size_t i = 0; i < bytes; ++i) ASSERT_EQ(texture.m_rgb_data[i], patternByte(i)) << i;
+  EXPECT_EQ(texture.m_rgb_data[bytes], kGuard);
+
+  // The same width read from a frame buffer cleared to a known colour.
+  cRenderTarget target;
+  ASSERT_TRUE(target.create(width, height));
+  target.bind();
+  glViewport(0, 0, width, height);
+  glClearColor(1.0f, 0.5f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  cTexture frame;
+  frame.allocRGB(width, height);
+  guardRGBBuffer(&frame);
+  ASSERT_TRUE(frame.readBackBuffer());
+  target.unbind();
+  for (size_t p = 0; p < bytes; p += 3) {  // BGR order
+    ASSERT_EQ(frame.m_rgb_data[p], 0);
+    ASSERT_NEAR(frame.m_rgb_data[p + 1], 128, 1);
+    ASSERT_EQ(frame.m_rgb_data[p + 2], 255);
+  }
+  EXPECT_EQ(frame.m_rgb_data[bytes], kGuard);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, TextureGL, ::testing::Values(3u, 6u, 8u, 1366u));
+
+TEST(TextureGLLimits, SizeAboveTheMaximumIsRefused) {
+  TestRenderContext context(16, 16);
+  ASSERT_TRUE(context.ok());
+  GLint max = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
+  LogCapture log;
+  cTexture texture;
+  texture.allocRGB(max + 1, 1);
+  EXPECT_FALSE(texture.createTexture(false, true, 1.0f));
+  EXPECT_EQ(texture.m_texture_id, 0u);
+  char line[128];
+  snprintf(line, sizeof(line), "OpenGL - texture loading failed (texture size must be <= %dx%d)",
+           max, max);
+  EXPECT_TRUE(log.contains(line));
+  texture.allocRGB(max, 1);
+  EXPECT_TRUE(texture.createTexture(true, true, 16.0f));
+  EXPECT_NE(texture.m_texture_id, 0u);
+}
+
+TEST(TextureGLLimits, ReadTextureRefusesALevelOfAnotherSize) {
+  TestRenderContext context(16, 16);
+  ASSERT_TRUE(context.ok());
+  cTexture texture;
+  texture.allocRGB(8, 8);
+  ASSERT_TRUE(texture.createTexture(false, false, 1.0f));
+  texture.allocRGB(4, 4);  // the CPU buffer shrank; the level did not
+  EXPECT_FALSE(texture.readTexture());
+}
+
+TEST(Texture, FillTruncatesComponents) {
+  cTexture texture;
+  EXPECT_FALSE(texture.fillRGB(1, 1, 1));
+  texture.allocRGBA(2, 1);
+  ASSERT_TRUE(texture.fillRGBA(1.0f, 0.5f, 0.0f, 1.0f));
+  const unsigned char expected[8] = {255, 127, 0, 255, 255, 127, 0, 255};
+  EXPECT_EQ(std::memcmp(texture.getRGBAData(), expected, 8), 0);
+  texture.allocRGB(1, 1);
+  texture.fillRGB(0.999f, 1.0f, 0.0f);
+  EXPECT_EQ(texture.getRGBData()[0], 254);
+  EXPECT_EQ(texture.getRGBData()[1], 255);
+  EXPECT_EQ(texture.m_format, static_cast<GLenum>(GL_RGB));
+}
+
+TEST(Texture, FlipSwapsRowsAroundTheMiddle) {
+  cTexture texture;
+  texture.allocRGB(1, 3);
+  for (int i = 0; i < 9; ++i) texture.m_rgb_data[i] = static_cast<unsigned char>(i);
+  ASSERT_TRUE(texture.flipVertically());
+  const unsigned char expected[9] = {6, 7, 8, 3, 4, 5, 0, 1, 2};
+  EXPECT_EQ(std::memcmp(texture.m_rgb_data, expected, 9), 0);
+  texture.allocRGB(2, 1);
+  texture.m_rgb_data[0] = 9;
+  texture.flipVertically();
+  EXPECT_EQ(texture.m_rgb_data[0], 9);
+}
+
+void appendBytes(void* context, void* data, int size) {
+  auto* out = static_cast<std::vector<unsigned char>*>(context);
+  out->insert(out->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+}
+
+TEST(Texture, DecodedGreyAndRgbaImagesBecomeRgbBottomRowFirst) {
+  // A 2x2 grey image: top row 10, 20; bottom row 30, 40.
+  const unsigned char grey[4] = {10, 20, 30, 40};
+  std::vector<unsigned char> png;
+  ASSERT_TRUE(stbi_write_png_to_func(appendBytes, &png, 2, 2, 1, grey, 2));
+  cTexture texture;
+  ASSERT_TRUE(texture.loadFromMemory(png.data(), png.size()));
+  ASSERT_EQ(texture.m_width, 2u);
+  ASSERT_EQ(texture.m_height, 2u);
+  const unsigned char expected[12] = {30, 30, 30, 40, 40, 40, 10, 10, 10, 20, 20, 20};
+  EXPECT_EQ(std::memcmp(texture.m_rgb_data, expected, 12), 0);
+
+  const unsigned char rgba[4] = {1, 2, 3, 4};
+  png.clear();
+  ASSERT_TRUE(stbi_write_png_to_func(appendBytes, &png, 1, 1, 4, rgba, 4));
+  const std::string path = TempFilePath("png");
+  FILE* file = fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  fwrite(png.data(), 1, png.size(), file);
+  fclose(file);
+  EXPECT_TRUE(texture.loadFromFile(path.c_str()));
+  DeleteFileA(path.c_str());
+  EXPECT_EQ(texture.m_width, 1u);
+  EXPECT_EQ(std::memcmp(texture.m_rgb_data, rgba, 3), 0);
+}
+
+TEST(Texture, UndecodableOrHugeImagesAreRefused) {
+  cTexture texture;
+  EXPECT_FALSE(texture.loadFromFile(nullptr));
+  EXPECT_FALSE(texture.loadFromFile("no such file.png"));
+  const unsigned char junk[] = "not an image";
+  EXPECT_FALSE(texture.loadFromMemory(junk, sizeof(junk)));
+  EXPECT_FALSE(texture.loadFromMemory(nullptr, 10));
+  EXPECT_FALSE(texture.loadFromMemory(junk, 0));
+
+  // A PNG header claiming 16384 x 16384 pixels: 768 MB of RGB.
+  const unsigned char huge[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13,
+                                'I', 'H', 'D', 'R', 0, 0, 0x40, 0, 0, 0, 0x40, 0,
+                                8, 2, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_FALSE(texture.loadFromMemory(huge, sizeof(huge)));
+  EXPECT_EQ(texture.m_rgb_data, nullptr);
+}
+
+}  // namespace
