@@ -96,83 +96,62 @@ bool cGpuShader::loadShaderFromMemory(int stage, const char* text, int length) {
   return false;
 }
 
-bool cGpuShader::loadVertexShaderFromMemory(const char* text, int length) {
-  g_trelm_log.logVerbose("cGpuShader::loadVertexShaderFromMemory - entering...");
+bool cGpuShader::loadClassicShader(const ClassicLoader& loader, const char* text, int length,
+                                   GLuint* shader, int* attached, char** source,
+                                   int* source_length) {
+  g_trelm_log.logVerbose("%s - entering...", loader.name);
   if (!text || length <= 0 || !programEntriesLoaded()) return false;
-  delete[] m_vertex_source;
-  m_vertex_source = copySource(text, length);
-  m_vertex_source_length = length;
-  g_trelm_log.logVerbose("cGpuShader::loadVertexShaderFromMemory - glIsProgram PASSED.");
+  delete[] *source;
+  *source = copySource(text, length);
+  *source_length = length;
+  g_trelm_log.logVerbose("%s - glIsProgram PASSED.", loader.name);
   if (!glIsProgram(m_program_id)) {
     m_program_id = glCreateProgram();
-    g_trelm_log.logVerbose("cGpuShader::loadVertexShaderFromMemory - glCreateProgram PASSED.");
-    if (m_program_id != 0) {
-      g_trelm_log.logVerbose(
-          "cGpuShader::loadVertexShaderFromMemory - glCreateProgram - m_program_id OK.");
-    } else {
-      g_trelm_log.logVerbose(
-          "cGpuShader::loadVertexShaderFromMemory - glCreateProgram - m_program_id=0");
+    g_trelm_log.logVerbose("%s - glCreateProgram PASSED.", loader.name);
+    if (loader.logs_program_id) {
+      g_trelm_log.logVerbose(m_program_id != 0 ? "%s - glCreateProgram - m_program_id OK."
+                                               : "%s - glCreateProgram - m_program_id=0",
+                             loader.name);
     }
   }
-  dropShader(&m_vertex_shader);
-  m_vertex_attached = 0;
-  m_vertex_shader = glCreateShader(GL_VERTEX_SHADER);
-  g_trelm_log.logVerbose(
-      "cGpuShader::loadVertexShaderFromMemory - glCreateShader(GL_VERTEX_SHADER) PASSED.");
-  const char* source = m_vertex_source;
-  glShaderSource(m_vertex_shader, 1, &source, nullptr);
-  g_trelm_log.logVerbose("cGpuShader::loadVertexShaderFromMemory - glShaderSource PASSED.");
-  glCompileShader(m_vertex_shader);
-  g_trelm_log.logVerbose("cGpuShader::loadVertexShaderFromMemory - glCompileShader PASSED.");
+  // Loaded again, the shader replaces the earlier one rather than linking both.
+  dropShader(shader);
+  *attached = 0;
+  *shader = glCreateShader(loader.type);
+  g_trelm_log.logVerbose("%s - glCreateShader(%s) PASSED.", loader.name, loader.type_name);
+  const char* terminated = *source;
+  glShaderSource(*shader, 1, &terminated, nullptr);
+  g_trelm_log.logVerbose("%s - glShaderSource PASSED.", loader.name);
+  glCompileShader(*shader);
+  g_trelm_log.logVerbose("%s - glCompileShader PASSED.", loader.name);
   GLint compiled = 0;
-  glGetShaderiv(m_vertex_shader, GL_COMPILE_STATUS, &compiled);
-  g_trelm_log.logVerbose("cGpuShader::loadVertexShaderFromMemory - glGetShaderiv PASSED.");
+  glGetShaderiv(*shader, GL_COMPILE_STATUS, &compiled);
+  g_trelm_log.logVerbose("%s - glGetShaderiv PASSED.", loader.name);
   if (compiled) {
-    m_vertex_attached = 1;
-    glAttachShader(m_program_id, m_vertex_shader);
-    g_trelm_log.logVerbose("cGpuShader::loadVertexShaderFromMemory - glAttachShader PASSED.");
+    *attached = 1;
+    glAttachShader(m_program_id, *shader);
+    g_trelm_log.logVerbose("%s - glAttachShader PASSED.", loader.name);
     return true;
   }
-  g_trelm_log.logVerbose(
-      "cGpuShader::loadVertexShaderFromMemory - entering in _printVertexShaderInfoLog...");
-  _printVertexShaderInfoLog();
+  g_trelm_log.logVerbose("%s - entering in %s...", loader.name, loader.print_name);
+  (this->*loader.print)();
   return false;
 }
 
+bool cGpuShader::loadVertexShaderFromMemory(const char* text, int length) {
+  static const ClassicLoader kVertexLoader = {
+      "cGpuShader::loadVertexShaderFromMemory", GL_VERTEX_SHADER, "GL_VERTEX_SHADER",
+      "_printVertexShaderInfoLog", &cGpuShader::_printVertexShaderInfoLog, true};
+  return loadClassicShader(kVertexLoader, text, length, &m_vertex_shader, &m_vertex_attached,
+                           &m_vertex_source, &m_vertex_source_length);
+}
+
 bool cGpuShader::loadPixelShaderFromMemory(const char* text, int length) {
-  g_trelm_log.logVerbose("cGpuShader::loadPixelShaderFromMemory - entering...");
-  if (!text || length <= 0 || !programEntriesLoaded()) return false;
-  delete[] m_pixel_source;
-  m_pixel_source = copySource(text, length);
-  m_pixel_source_length = length;
-  g_trelm_log.logVerbose("cGpuShader::loadPixelShaderFromMemory - glIsProgram PASSED.");
-  if (!glIsProgram(m_program_id)) {
-    m_program_id = glCreateProgram();
-    g_trelm_log.logVerbose("cGpuShader::loadPixelShaderFromMemory - glCreateProgram PASSED.");
-  }
-  dropShader(&m_pixel_shader);
-  m_pixel_attached = 0;
-  m_pixel_shader = glCreateShader(GL_FRAGMENT_SHADER);
-  g_trelm_log.logVerbose(
-      "cGpuShader::loadPixelShaderFromMemory - glCreateShader(GL_FRAGMENT_SHADER) PASSED.");
-  const char* source = m_pixel_source;
-  glShaderSource(m_pixel_shader, 1, &source, nullptr);
-  g_trelm_log.logVerbose("cGpuShader::loadPixelShaderFromMemory - glShaderSource PASSED.");
-  glCompileShader(m_pixel_shader);
-  g_trelm_log.logVerbose("cGpuShader::loadPixelShaderFromMemory - glCompileShader PASSED.");
-  GLint compiled = 0;
-  glGetShaderiv(m_pixel_shader, GL_COMPILE_STATUS, &compiled);
-  g_trelm_log.logVerbose("cGpuShader::loadPixelShaderFromMemory - glGetShaderiv PASSED.");
-  if (compiled) {
-    m_pixel_attached = 1;
-    glAttachShader(m_program_id, m_pixel_shader);
-    g_trelm_log.logVerbose("cGpuShader::loadPixelShaderFromMemory - glAttachShader PASSED.");
-    return true;
-  }
-  g_trelm_log.logVerbose(
-      "cGpuShader::loadPixelShaderFromMemory - entering in _printPixelShaderInfoLog...");
-  _printPixelShaderInfoLog();
-  return false;
+  static const ClassicLoader kPixelLoader = {
+      "cGpuShader::loadPixelShaderFromMemory", GL_FRAGMENT_SHADER, "GL_FRAGMENT_SHADER",
+      "_printPixelShaderInfoLog", &cGpuShader::_printPixelShaderInfoLog, false};
+  return loadClassicShader(kPixelLoader, text, length, &m_pixel_shader, &m_pixel_attached,
+                           &m_pixel_source, &m_pixel_source_length);
 }
 
 bool cGpuShader::bind() {

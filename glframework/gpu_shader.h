@@ -49,6 +49,18 @@ class cGpuShader {
   void _printPixelShaderInfoLog();
   void _printProgramInfoLog();
 
+  // The vertex and pixel loaders differ only in these.
+  struct ClassicLoader {
+    const char* name;        // "cGpuShader::load...ShaderFromMemory", the log prefix
+    GLenum type;
+    const char* type_name;   // as the glCreateShader step line spells it
+    const char* print_name;  // the info-log step named in the failure line
+    void (cGpuShader::*print)();
+    bool logs_program_id;
+  };
+  bool loadClassicShader(const ClassicLoader& loader, const char* text, int length,
+                         GLuint* shader, int* attached, char** source, int* source_length);
+
   void readShaderInfoLog(GLuint shader, const char* header);
   void dropShader(GLuint* shader);
   int uniformLocation(const char* name);

@@ -55,6 +55,27 @@ TEST_F(GpuShaderTest, CompileErrorKeepsTheInfoLogAndLogsIt) {
   EXPECT_EQ(shader.m_stage_shaders[3], 0u);
 }
 
+TEST_F(GpuShaderTest, VertexAndPixelLoadersLogEveryStep) {
+  LogCapture log;
+  ASSERT_TRUE(shader.loadVertexShaderFromMemory(kVertex, length(kVertex) + 1));
+  ASSERT_TRUE(shader.loadPixelShaderFromMemory(kPixel, length(kPixel) + 1));
+  std::vector<std::string> expected;
+  for (const char* step :
+       {"entering...", "glIsProgram PASSED.", "glCreateProgram PASSED.",
+        "glCreateProgram - m_program_id OK.", "glCreateShader(GL_VERTEX_SHADER) PASSED.",
+        "glShaderSource PASSED.", "glCompileShader PASSED.", "glGetShaderiv PASSED.",
+        "glAttachShader PASSED."}) {
+    expected.push_back(std::string("cGpuShader::loadVertexShaderFromMemory - ") + step);
+  }
+  for (const char* step :
+       {"entering...", "glIsProgram PASSED.", "glCreateShader(GL_FRAGMENT_SHADER) PASSED.",
+        "glShaderSource PASSED.", "glCompileShader PASSED.", "glGetShaderiv PASSED.",
+        "glAttachShader PASSED."}) {
+    expected.push_back(std::string("cGpuShader::loadPixelShaderFromMemory - ") + step);
+  }
+  EXPECT_EQ(log.messages(), expected);
+}
+
 TEST_F(GpuShaderTest, FailedLinkFailsEveryBind) {
   // Two vertex shaders that both define main cannot link.
   ASSERT_TRUE(shader.loadVertexShaderFromMemory(kVertex, length(kVertex) + 1));

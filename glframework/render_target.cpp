@@ -5,7 +5,6 @@
 
 namespace {
 
-const GLenum kGenerateMipmap = 0x8191;
 
 // NOTE: the frame-buffer entries are an extension; a driver without them
 // leaves the slots null and render targets are refused instead.
@@ -19,7 +18,7 @@ bool framebufferEntriesLoaded() {
 void uploadBlueTexture(cTexture* texture, int width, int height) {
   glGenTextures(1, &texture->m_texture_id);
   glBindTexture(GL_TEXTURE_2D, texture->m_texture_id);
-  glTexParameteri(GL_TEXTURE_2D, kGenerateMipmap, GL_FALSE);
+  glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -111,6 +111,24 @@ TEST_F(RenderTargetTest, CenteredQuadCoversItsPixelsOnly) {
   EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST) == GL_FALSE);  // popped back to the default
 }
 
+TEST_F(RenderTargetTest, FullscreenQuadFillsTheGivenViewportOnly) {
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  cTexture texture;
+  texture.allocRGB(2, 2);
+  texture.fillRGB(1, 0, 0);
+  ASSERT_TRUE(texture.createTexture(false, false, 1.0f));
+  glEnable(GL_TEXTURE_2D);
+  cScreenQuad quad;
+  quad.drawFullscreen(16, 16, 8, 8);
+  glDisable(GL_TEXTURE_2D);
+  EXPECT_FALSE(quad.m_matrix_dirty);
+  EXPECT_EQ(ReadPixel(8, 8).r, 255);
+  EXPECT_EQ(ReadPixel(23, 23).r, 255);
+  EXPECT_EQ(ReadPixel(7, 7).r, 0);
+  EXPECT_EQ(ReadPixel(24, 24).r, 0);
+}
+
 TEST(ScreenQuadProjection, CenteredUsesIntegerHalfExtents) {
   float m[16];
   Trelm_CenteredProjection(1365, 768, m);

@@ -335,6 +335,8 @@ bool Trelm_RenderWindow::destroy() {
   g_trelm_wgl.releaseDC(m_window, m_dc);
   m_dc = nullptr;
   m_current = false;
+  // A destroyed window has no context left to make current.
+  m_created = false;
   return true;
 }
 

@@ -234,6 +234,8 @@ TEST_F(RenderWindowTest, MakeCurrentCallsWglOnlyOnChange) {
   EXPECT_EQ(wglGetCurrentContext(), rw.getContext());
   EXPECT_TRUE(rw.swapBuffers());
   EXPECT_TRUE(rw.destroy());
+  EXPECT_EQ(wglGetCurrentContext(), nullptr);
+  EXPECT_FALSE(rw.makeCurrent(true));
   EXPECT_FALSE(rw.destroy());
   EXPECT_FALSE(rw.swapBuffers());
 }

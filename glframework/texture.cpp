@@ -10,7 +10,6 @@
 
 namespace {
 
-const GLenum kTextureMaxAnisotropy = 0x84FE;
 
 unsigned char toByte(float component) { return static_cast<unsigned char>(component * 255.0f); }
 
@@ -44,21 +43,22 @@ cTexture::cTexture()
 
 cTexture::~cTexture() { destroy(); }
 
-bool cTexture::allocRGB(unsigned int width, unsigned int height) {
+void cTexture::replaceBuffer(unsigned char** buffer, unsigned int width, unsigned int height,
+                             int channels, GLenum format) {
   m_width = width;
   m_height = height;
-  delete[] m_rgb_data;
-  m_rgb_data = new unsigned char[static_cast<size_t>(width) * height * 3]();
-  m_format = GL_RGB;
+  delete[] *buffer;
+  *buffer = new unsigned char[static_cast<size_t>(width) * height * channels]();
+  m_format = format;
+}
+
+bool cTexture::allocRGB(unsigned int width, unsigned int height) {
+  replaceBuffer(&m_rgb_data, width, height, 3, GL_RGB);
   return true;
 }
 
 bool cTexture::allocRGBA(unsigned int width, unsigned int height) {
-  m_width = width;
-  m_height = height;
-  delete[] m_rgba_data;
-  m_rgba_data = new unsigned char[static_cast<size_t>(width) * height * 4]();
-  m_format = GL_RGBA;
+  replaceBuffer(&m_rgba_data, width, height, 4, GL_RGBA);
   return true;
 }
 
@@ -102,7 +102,7 @@ bool cTexture::createTexture(bool mipmaps, bool linear, float anisotropy) {
   }
   glGenTextures(1, &m_texture_id);
   glBindTexture(GL_TEXTURE_2D, m_texture_id);
-  glTexParameterf(GL_TEXTURE_2D, kTextureMaxAnisotropy, anisotropy);
+  glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
   glPixelStorei(GL_UNPACK_ALIGNMENT, Trelm_RowAlignment(m_width));
   if (m_rgb_data) {
     glTexImage2D(GL_TEXTURE_2D, 0, m_internal_format, m_width, m_height, 0, m_format,

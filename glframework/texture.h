@@ -43,6 +43,8 @@ class cTexture {
   GLuint m_texture_id;
 
  private:
+  void replaceBuffer(unsigned char** buffer, unsigned int width, unsigned int height, int channels,
+                     GLenum format);
   // Takes stb_image's top-row-first RGB pixels; false when the buffer
   // cannot be allocated.
   bool adoptDecoded(const unsigned char* pixels, int width, int height);

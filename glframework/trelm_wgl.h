@@ -24,6 +24,8 @@ struct TrelmWgl {
   HWND(WINAPI* createWindowExW)(DWORD, LPCWSTR, LPCWSTR, DWORD, int, int, int, int, HWND, HMENU,
                                 HINSTANCE, LPVOID);
   BOOL(WINAPI* destroyWindow)(HWND);
+  BOOL(WINAPI* useFontBitmapsW)(HDC, DWORD, DWORD, DWORD);
+  BOOL(WINAPI* useFontOutlinesW)(HDC, DWORD, DWORD, DWORD, FLOAT, FLOAT, int, LPGLYPHMETRICSFLOAT);
 };
 
 extern TrelmWgl g_trelm_wgl;

@@ -267,6 +267,14 @@ void pollGpu(int gpu, GpuSensorRecord* record)
         readAmdSensors(gpu, record);
 }
 
+// NOTE: the render thread applies both requests between two frames, so this
+// thread never touches a scene that may be going away.
+void reduceLiveSceneLoad()
+{
+    requestLoadReduction();
+    requestScannerReferenceReset();
+}
+
 } // namespace
 
 void initGpuSensorRecord(GpuSensorRecord* record)
@@ -376,12 +384,12 @@ bool checkGpuLoadLimiter()
             writeLog("GPU 0 power draw (%d%%) >  power target (%d%%) - Adjusting rendering load in "
                      "progress...",
                      draw, target);
-            requestLiveSceneLoadReduction();
+            reduceLiveSceneLoad();
         }
     } else if (gpu0.throttling_delta > kThrottlingDeltaMhz) {
         writeLog("GPU 0 throttling detected: -%dMHz", truncated(gpu0.throttling_delta));
         writeLog("Adjusting rendering load in progress...");
-        requestLiveSceneLoadReduction();
+        reduceLiveSceneLoad();
     }
     return true;
 }

@@ -15,6 +15,7 @@
 #include "resources/resource.h"
 #include "scenes/fur_layers.h"
 #include "test_control.h"
+#include "test_window.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -294,7 +295,7 @@ void scannerSwitchClicked(HWND dialog)
 {
     g_app.scanner_enabled = IsDlgButtonChecked(dialog, IDC_ENABLE_SCANNER) == BST_CHECKED;
     if (g_app.scanner_enabled)
-        resetLiveSceneScannerReference();
+        requestScannerReferenceReset();
 }
 
 void gpuChoiceChanged(HWND dialog)
@@ -342,7 +343,7 @@ void onCommand(HWND dialog, int id, int notification)
         resetArtifactCounters(dialog);
         break;
     case IDC_SCREENSHOT:
-        if (kScreenshotsBuilt && isSceneLive())
+        if (kScreenshotsBuilt && g_app.test_window)
             g_app.screenshot_requested = true;
         break;
     case IDC_RESET_SETTINGS:
@@ -385,17 +386,7 @@ void autoStartTick(HWND dialog)
     if (!g_app.auto_start_scan)
         return;
     disableControls(dialog, kAutoStartDisabledControls);
-    g_app.scanner_enabled = true;
-    prepareRun(false);
-    if (startStressTest()) {
-        if (g_app.test_window) {
-            BringWindowToTop(g_app.test_window);
-            SetForegroundWindow(g_app.test_window);
-        }
-    } else {
-        stopStressTest();
-    }
-    g_app.auto_start_scan = false;
+    autoStartScan();
     KillTimer(dialog, MainDialogTimer_AutoStart);
 }
 

@@ -5,6 +5,7 @@
 #include "gpu_sensor_records.h"
 #include "program_folder.h"
 #include "resources/main_dialog_ids.h"
+#include "test_control.h"
 #include "test_support.h"
 
 #include <commctrl.h>
@@ -83,6 +84,8 @@ protected:
         g_app.gpu_sensors_sampling_interval_ms = 60000;
         g_app.test_running = false;
         g_app.test_window = nullptr;
+        g_app.fullscreen = false;
+        g_app.width = g_app.height = 64;
         g_app.gpu_temp_protection = true;
         g_app.gpu_temp_threshold = 80.0f;
         g_app.scanner_enabled = true;
@@ -93,6 +96,8 @@ protected:
 
     void TearDown() override
     {
+        if (g_app.test_window)
+            stopStressTest();
         if (m_dialog && IsWindow(m_dialog))
             DestroyWindow(m_dialog);
         g_app.main_dialog = nullptr;
@@ -217,7 +222,7 @@ TEST_F(MainDialogTest, StartingAStressTestLocksWhatTheSceneUses)
     syncCommandStates(dialog);
     EXPECT_FALSE(enabled(dialog, IDC_RESET_SETTINGS));
 
-    g_app.test_running = false;
+    stopStressTest();
     syncCommandStates(dialog);
     EXPECT_TRUE(enabled(dialog, IDC_RESET_SETTINGS));
     command(dialog, IDC_RESET_SETTINGS);

@@ -1,5 +1,7 @@
 #include "render_loop.h"
 
+#include "resources/resource.h"
+
 #include "app_identity.h"
 #include "app_state.h"
 #include "gpu_sensor_records.h"
@@ -63,7 +65,7 @@ void restartCounters(cAppState& app, RenderLoopLocals& locals, cRenderLoopHost& 
     locals.benchmark_done = false;
     if (!app.stop_requested) {
         host.setActivityBar(0);
-        host.setDialogText(kTimeTextControl, "00:00:00");
+        host.setDialogText(IDC_TEST_TIME, "00:00:00");
         showZeroScore(app);
     }
     snprintf(app.elapsed_time_text, sizeof(app.elapsed_time_text), "00:00:00");
@@ -151,7 +153,7 @@ void showSecondTexts(cAppState& app, cRenderLoopHost& host, bool benchmark, cons
     const int load = static_cast<int>(peaks.load);
     if (benchmark) {
         snprintf(text, sizeof(text), "%d", app.fps);
-        host.setDialogText(kBenchmarkFpsControl, text);
+        host.setDialogText(IDC_BENCHMARK_FPS, text);
         if (!app.benchmark_measuring)
             snprintf(text, sizeof(text), "%s - Benchmark - Warming up...", kProgramName);
         else
@@ -226,11 +228,11 @@ void showArtifactCounts(cRenderLoopHost& host)
     const ArtifactCounts counts = host.artifactCounts();
     char text[32];
     snprintf(text, sizeof(text), "%d", counts.current);
-    host.setDialogText(kCurrentArtifactsControl, text);
+    host.setDialogText(IDC_ARTIFACTS_CURRENT, text);
     snprintf(text, sizeof(text), "%d", counts.maximum);
-    host.setDialogText(kMaxArtifactsControl, text);
+    host.setDialogText(IDC_ARTIFACTS_MAX, text);
     snprintf(text, sizeof(text), "%d", counts.total);
-    host.setDialogText(kTotalArtifactsControl, text);
+    host.setDialogText(IDC_ARTIFACTS_TOTAL, text);
     if (counts.current != 0)
         logf(host, "Artifacts: %d - Max: %d - Total: %d", counts.current, counts.maximum, counts.total);
 }
@@ -245,7 +247,7 @@ bool perSecondStep(cAppState& app, RenderLoopLocals& locals, cRenderLoopHost& ho
     const uint64_t seconds = app.elapsed_time / locals.units_per_second;
     formatElapsedTime(seconds, app.elapsed_time_text, sizeof(app.elapsed_time_text));
     if (!app.stop_requested)
-        host.setDialogText(kTimeTextControl, app.elapsed_time_text);
+        host.setDialogText(IDC_TEST_TIME, app.elapsed_time_text);
 
     if (benchmark && seconds * locals.units_per_second >= locals.duration_units)
         locals.benchmark_done = true;

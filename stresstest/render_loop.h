@@ -9,13 +9,7 @@
 
 class cAppState;
 
-// Main dialog controls the render thread writes.
-constexpr int kTimeTextControl = 1051;
-constexpr int kActivityBarControl = 1021;
-constexpr int kBenchmarkFpsControl = 1099;
-constexpr int kCurrentArtifactsControl = 1057;
-constexpr int kMaxArtifactsControl = 1056;
-constexpr int kTotalArtifactsControl = 1058;
+// A debug text of older dialogs; today's main dialog has no such control.
 constexpr int kCounterDebugControl = 1049;
 
 struct ArtifactCounts {

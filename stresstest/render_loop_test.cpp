@@ -1,5 +1,7 @@
 #include "render_loop.h"
 
+#include "resources/resource.h"
+
 #include "app_state.h"
 #include "gpu_sensor_records.h"
 
@@ -162,7 +164,7 @@ TEST(RenderLoop, BenchmarkWarmsUpThenScoresTheMeasuredFrames)
     EXPECT_FALSE(run.app.benchmark_mode);
     EXPECT_FALSE(run.app.stop_requested);
     EXPECT_EQ("01:00", std::string(run.app.elapsed_time_text).substr(3));
-    EXPECT_EQ("200", run.host.dialog_texts[kBenchmarkFpsControl]);   // the last second's frames
+    EXPECT_EQ("200", run.host.dialog_texts[IDC_BENCHMARK_FPS]);   // the last second's frames
 }
 
 TEST(RenderLoop, ScoreBoxIsLeftToTheThreeDimensionalDisplayUnlessAskedFor)
@@ -269,9 +271,9 @@ TEST(RenderLoop, ArtifactCountsGoToTheDialogAndTheLogOnlyWhenTheLastScanFoundSom
             run.host.counts = {0, 4, 4};
     };
     run.go();
-    EXPECT_EQ("0", run.host.dialog_texts[kCurrentArtifactsControl]);
-    EXPECT_EQ("4", run.host.dialog_texts[kMaxArtifactsControl]);
-    EXPECT_EQ("4", run.host.dialog_texts[kTotalArtifactsControl]);
+    EXPECT_EQ("0", run.host.dialog_texts[IDC_ARTIFACTS_CURRENT]);
+    EXPECT_EQ("4", run.host.dialog_texts[IDC_ARTIFACTS_MAX]);
+    EXPECT_EQ("4", run.host.dialog_texts[IDC_ARTIFACTS_TOTAL]);
     const std::vector<std::string> expected = {"Artifacts: 4 - Max: 4 - Total: 4",
                                                "Stress test stopped - Max duration reached: 2 sec."};
     EXPECT_EQ(expected, run.host.logs);
@@ -429,7 +431,7 @@ TEST(RenderLoop, StopRequestedMidFrameEndsAfterThatFrame)
     EXPECT_EQ(LoopEnd_StopRequested, run.go());
     EXPECT_EQ(100, run.host.frames);
     EXPECT_TRUE(run.host.titles.empty());
-    EXPECT_EQ("00:00:00", run.host.dialog_texts[kTimeTextControl]);
+    EXPECT_EQ("00:00:00", run.host.dialog_texts[IDC_TEST_TIME]);
     EXPECT_TRUE(run.app.test_running);   // stopStressTest clears it
 }
 

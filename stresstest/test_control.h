@@ -1,25 +1,31 @@
-// Starting, stopping and reaching the live test scene.
+// Starting and stopping a test (stress test or benchmark), and the requests
+// other threads make of the live scene.
+//
+// A test runs in its own window, the test window, drawn by one render thread
+// per test. Only the UI thread starts and stops tests; the render thread ends
+// its own test by posting the close message to the test window.
 #pragma once
 
-// A stress test or a benchmark in its own window and render thread; false
-// when a test window exists or the window cannot be made. The caller has set
-// the run state and calls stopStressTest when the start fails.
+#include <windows.h>
+
+// Both fail when a test window exists or cannot be created. The caller has
+// set test_running, restart_counters, benchmark_measuring and the load
+// limiter delay, and calls stopStressTest when the start fails.
 bool startStressTest();
 bool startBenchmark();
-// Stops a running test and brings the main dialog's controls back; always true.
+// Stops a running test, re-enables the start controls and logs the test's
+// duration and every GPU's temperatures; always true.
 bool stopStressTest();
-// Ends the render thread and destroys the test window; always true.
-bool destroyTestWindow();
 
-// True while a test scene exists.
-bool isSceneLive();
-// Resets the artifact counters of the live scene's scanner; does nothing
-// when no scene is live.
+// The "/scan" start of the main dialog's first timer tick: a stress test of
+// the current kind with the scanner on. Clears auto_start_scan; true when a
+// test was started.
+bool autoStartScan();
+
+// Requests for the live scene from any thread. They are applied by the
+// render thread between two frames, so no other thread ever touches a scene
+// that may be going away; without a live scene they are dropped.
+void requestLoadReduction();
+void requestScannerReferenceReset();
 void resetLiveSceneScannerCounters();
-// The live scene's scanner takes a new reference frame; does nothing when no
-// scene is live.
-void resetLiveSceneScannerReference();
-// Asks the live scene to lower its rendering load one step and its scanner to
-// take a new reference frame, safely from any thread; does nothing when no
-// scene is live.
-void requestLiveSceneLoadReduction();
+void requestScannerEnabled(bool enabled);

@@ -45,7 +45,7 @@ bool parseMs(const char* text, DWORD* ms)
 
 struct WindowQuery {
     const char* window_class;   // null: any class
-    const char* title;          // exact
+    const char* title;          // exact; null: any title
     DWORD process_id;           // 0: any process
     HWND found;
 };
@@ -54,7 +54,7 @@ BOOL CALLBACK matchWindow(HWND window, LPARAM param)
 {
     WindowQuery& query = *reinterpret_cast<WindowQuery*>(param);
     char text[512];
-    if (GetWindowTextA(window, text, sizeof(text)) <= 0 || strcmp(text, query.title) != 0)
+    if (query.title && (GetWindowTextA(window, text, sizeof(text)) <= 0 || strcmp(text, query.title) != 0))
         return TRUE;
     if (query.window_class) {
         char window_class[256];
@@ -242,6 +242,29 @@ bool runClose(Driver& driver, char** args)
     return waitGone(window, driver.wait_limit_ms) || fail("window \"%s\" stayed open", args[0]);
 }
 
+// Closes the window of a class whatever its title says, and reports the
+// title it had and how long it took to go away.
+bool runCloseClass(Driver& driver, char** args)
+{
+    HWND window = findWindow(driver, args[0], nullptr, driver.wait_limit_ms);
+    if (!window)
+        return fail("no window of class \"%s\" to close", args[0]);
+    char title[256] = "";
+    GetWindowTextA(window, title, sizeof(title));
+    LARGE_INTEGER posted;
+    QueryPerformanceCounter(&posted);
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    if (!waitGone(window, driver.wait_limit_ms))
+        return fail("window of class \"%s\" stayed open", args[0]);
+    LARGE_INTEGER gone;
+    QueryPerformanceCounter(&gone);
+    printf("closeclass: \"%s\" gone after %.0f ms\n", title,
+           static_cast<double>(gone.QuadPart - posted.QuadPart) * 1000.0 /
+               static_cast<double>(driver.clock_frequency.QuadPart));
+    fflush(stdout);
+    return true;
+}
+
 bool runStart(Driver& driver, char** args)
 {
     STARTUPINFOA startup = {};
@@ -424,6 +447,7 @@ const Command kCommands[] = {
     {"waitgone", 2, runWaitGone, "waitgone <title> <ms> until no window titled <title> exists"},
     {"dismiss", 1, runDismiss, "dismiss <title>       answer the dialog or message box <title> with OK"},
     {"close", 1, runClose, "close <title>         send close to the window <title>, wait until gone"},
+    {"closeclass", 1, runCloseClass, "closeclass <class>    close the window of <class>, print its title and time"},
     {"start", 1, runStart, "start <command line>  start a program; later commands look only at its\n"
                            "                        windows and time from its start"},
     {"waitexit", 1, runWaitExit, "waitexit <ms>         the started program ends with exit code 0"},
