@@ -1,13 +1,16 @@
-// Every scene program compiles and links on the driver, and keeps the
-// uniform and attribute names the scenes set by name.
+// Every scene program compiles and links on the driver through the
+// framework's loaders, and keeps the uniform and attribute names the scenes
+// set by name.
 #include "scene_shaders.h"
 
-#include <string>
+#include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "test_gl_window.h"
+#include "glframework/gpu_shader.h"
+#include "glframework/test_support.h"
+#include "glframework/trelm_gl.h"
 
 namespace {
 
@@ -19,29 +22,20 @@ struct ProgramCase {
   std::vector<const char*> attributes;
 };
 
-std::string shaderLog(GLuint shader) {
-  char text[4096] = {};
-  glGetShaderInfoLog(shader, sizeof(text), nullptr, text);
-  return text;
-}
-
-GLuint compile(GLenum type, const char* source, std::string* log) {
-  GLuint shader = glCreateShader(type);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) *log = shaderLog(shader);
-  return ok ? shader : 0;
-}
-
 class SceneShaders : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(m_window.open(32, 32)); }
-  TestGlWindow m_window;
+  // Level 4: the FXAA pair needs GLSL 4.00; the others run on any level.
+  TestRenderContext m_context{32, 32, 4};
 };
 
+bool loadProgram(cGpuShader* program, const ProgramCase& c) {
+  return program->loadVertexShaderFromMemory(c.vertex, static_cast<int>(std::strlen(c.vertex)) + 1) &&
+         program->loadPixelShaderFromMemory(c.pixel, static_cast<int>(std::strlen(c.pixel)) + 1) &&
+         program->bind();
+}
+
 TEST_F(SceneShaders, EveryProgramLinksWithItsNames) {
+  ASSERT_TRUE(m_context.ok());
   const ProgramCase cases[] = {
       {"colour", kColorVertexShader, kColorPixelShader, {"worldViewProjection"}, {}},
       {"copy", kCopyVertexShader, kCopyPixelShader, {"sceneBuffer"}, {}},
@@ -65,41 +59,35 @@ TEST_F(SceneShaders, EveryProgramLinksWithItsNames) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string log;
-    GLuint vs = compile(GL_VERTEX_SHADER, c.vertex, &log);
-    ASSERT_NE(vs, 0u) << log;
-    GLuint fs = compile(GL_FRAGMENT_SHADER, c.pixel, &log);
-    ASSERT_NE(fs, 0u) << log;
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    ASSERT_TRUE(linked);
-    for (const char* u : c.uniforms) EXPECT_GE(glGetUniformLocation(program, u), 0) << u;
-    for (const char* a : c.attributes) EXPECT_GE(glGetAttribLocation(program, a), 0) << a;
-    glDeleteProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+    cGpuShader program;
+    ASSERT_TRUE(loadProgram(&program, c)) << (program.getInfoLog() ? program.getInfoLog() : "");
+    for (const char* u : c.uniforms) {
+      EXPECT_GE(glGetUniformLocation(program.m_program_id, u), 0) << u;
+    }
+    for (const char* a : c.attributes) EXPECT_GE(program.getAttribLocation(a), 0) << a;
+    program.unbind();
+    program.destroy();
   }
 }
 
 TEST_F(SceneShaders, FxaaTuningUniformsKeepTheirInitialisers) {
-  std::string log;
-  GLuint vs = compile(GL_VERTEX_SHADER, kFxaaVertexShader, &log);
-  GLuint fs = compile(GL_FRAGMENT_SHADER, kFxaaPixelShader, &log);
-  ASSERT_TRUE(vs && fs) << log;
-  GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
+  ASSERT_TRUE(m_context.ok());
+  cGpuShader program;
+  const ProgramCase fxaa = {"fxaa", kFxaaVertexShader, kFxaaPixelShader, {}, {}};
+  ASSERT_TRUE(loadProgram(&program, fxaa));
+  // Not in the framework's table: nothing in the program reads uniforms back.
+  const PFNGLGETUNIFORMFVPROC getUniform =
+      reinterpret_cast<PFNGLGETUNIFORMFVPROC>(reinterpret_cast<void*>(wglGetProcAddress("glGetUniformfv")));
+  ASSERT_NE(getUniform, nullptr);
   GLfloat span = 0, reduce = -1;
-  glGetUniformfv(program, glGetUniformLocation(program, "FXAA_SPAN_MAX"), &span);
-  glGetUniformfv(program, glGetUniformLocation(program, "FXAA_REDUCE_MUL"), &reduce);
+  getUniform(program.m_program_id, glGetUniformLocation(program.m_program_id, "FXAA_SPAN_MAX"),
+             &span);
+  getUniform(program.m_program_id, glGetUniformLocation(program.m_program_id, "FXAA_REDUCE_MUL"),
+             &reduce);
   EXPECT_EQ(span, 8.0f);
   EXPECT_EQ(reduce, 0.0f);
-  glDeleteProgram(program);
+  program.unbind();
+  program.destroy();
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include "app_state.h"
 #include "gpu_sensor_records.h"
 #include "main_dialog.h"
-#include "scenes/fur_layers.h"
 #include "app_log.h"
 #include "resources/resource.h"
 #include "test_control.h"
@@ -105,19 +104,5 @@ INT_PTR CALLBACK mainDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM)
     default:
         return FALSE;
     }
-}
-
-void freeFurLayerTextures()
-{
-}
-
-void setFurDensityPreset()
-{
-    freeFurLayerTextures();
-    g_app.fur_layer_texture_count = 8;
-    g_app.fur_layer_texture_size = 256;
-    g_app.fur_hair_count = 30000;
-    g_app.fur_length = 6.0f;
-    g_app.fur_shell_count = 80;
 }
 

@@ -1,0 +1,147 @@
+// Median frame time of the fur scene, as a stress test with the scanner
+// draws it (80 shells over the logo mesh), at 256 x 256 and 512 x 512.
+//
+//   LP_NUM_THREADS=4 tools/winerun build/i686/bench/fur_scene/fur_scene_bench.exe [frames]
+//
+// llvmpipe's speed depends on its thread count, so the figures are only
+// comparable for one LP_NUM_THREADS; the program prints the value it ran
+// with. The first frames (context warm-up, first uploads) are left out.
+#include <windows.h>
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "app_platform.h"
+#include "app_state.h"
+#include "fur_layers.h"
+#include "kova_demo_fur.h"
+#include "scene_assets.h"
+
+namespace {
+
+const int kWarmupFrames = 5;
+
+std::vector<char> g_mesh_file;
+
+SceneBlob noBlob() { return SceneBlob{nullptr, 0}; }
+
+const LogoMeshVertex* meshVertices(unsigned int* count) {
+  *count = kLogoMeshVertexCount;
+  return reinterpret_cast<const LogoMeshVertex*>(g_mesh_file.data());
+}
+
+const LogoMeshFace* meshFaces(unsigned int* count) {
+  *count = kLogoMeshFaceCount;
+  return reinterpret_cast<const LogoMeshFace*>(g_mesh_file.data() +
+                                               kLogoMeshVertexCount * sizeof(LogoMeshVertex));
+}
+
+bool loadMesh(const char* path) {
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
+  g_mesh_file.resize(kLogoMeshBytes);
+  const size_t read = std::fread(g_mesh_file.data(), 1, g_mesh_file.size(), f);
+  std::fclose(f);
+  return read == g_mesh_file.size();
+}
+
+int silentBox(HWND, const char* text, const char*, UINT) {
+  std::fprintf(stderr, "fur_scene_bench: %s\n", text);
+  return IDOK;
+}
+
+HWND createWindow(int size) {
+  WNDCLASSA wc = {};
+  wc.style = CS_OWNDC;
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "KovaFurBench";
+  RegisterClassA(&wc);
+  RECT r = {0, 0, size, size};
+  AdjustWindowRect(&r, WS_POPUP, FALSE);
+  return CreateWindowA(wc.lpszClassName, "fur bench", WS_POPUP, 0, 0,
+                       r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
+}
+
+struct Run {
+  int size;
+  int frames;
+  double median_ms;
+  double min_ms;
+  bool ok;
+};
+
+DWORD WINAPI renderThread(LPVOID param) {
+  Run* run = static_cast<Run*>(param);
+  HWND window = createWindow(run->size);
+  cKOVADemo* scene = new cKOVADemoFur;
+  run->ok = window && scene->init(window, run->size, run->size);
+  if (run->ok) {
+    LARGE_INTEGER frequency, before, after;
+    QueryPerformanceFrequency(&frequency);
+    std::vector<double> times;
+    for (int i = 0; i < kWarmupFrames + run->frames; ++i) {
+      g_app.elapsed_time += 16;
+      QueryPerformanceCounter(&before);
+      scene->frame(0.016);
+      glFinish();
+      QueryPerformanceCounter(&after);
+      if (i >= kWarmupFrames) {
+        times.push_back((after.QuadPart - before.QuadPart) * 1000.0 / frequency.QuadPart);
+      }
+    }
+    std::sort(times.begin(), times.end());
+    run->median_ms = times[times.size() / 2];
+    run->min_ms = times.front();
+  }
+  scene->terminate();
+  delete scene;
+  if (window) DestroyWindow(window);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+  if (!loadMesh(KOVA_LOGO_MESH_FILE)) {
+    std::fprintf(stderr, "fur_scene_bench: cannot read %s\n", KOVA_LOGO_MESH_FILE);
+    return 1;
+  }
+  g_scene_assets = SceneAssets{noBlob, noBlob, meshVertices, meshFaces};
+  g_app_platform.messageBox = silentBox;
+  std::strcpy(g_app.msaa_mode, "Off");
+  setFurDensityPreset();
+  g_app.scanner_enabled = true;  // fixed pose, render target, scans
+  g_app.post_processing = false;
+  g_app.vsync_disabled = true;
+  g_app.test_running = true;
+  createFurLayerTextures();
+
+  const char* threads = std::getenv("LP_NUM_THREADS");
+  std::printf("fur scene: %d shells, %d layer images, logo mesh %d triangles\n",
+              g_app.fur_shell_count, g_app.fur_layer_texture_count, kLogoMeshFaceCount);
+  std::printf("LP_NUM_THREADS=%s, %d frames after %d warm-up frames\n", threads ? threads : "(unset)",
+              frames, kWarmupFrames);
+  int status = 0;
+  for (int size : {256, 512}) {
+    Run run = {size, frames, 0.0, 0.0, false};
+    HANDLE thread = CreateThread(nullptr, 0, renderThread, &run, 0, nullptr);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    if (!run.ok) {
+      std::printf("%dx%d: scene set-up failed\n", size, size);
+      status = 1;
+      continue;
+    }
+    std::printf("%dx%d: median %.2f ms/frame (%.1f FPS), best %.2f ms\n", size, size,
+                run.median_ms, 1000.0 / run.median_ms, run.min_ms);
+  }
+  freeFurLayerTextures();
+  return status;
+}

@@ -1,0 +1,279 @@
+// The scene base class on a real context: what reaches the render target,
+// what the post passes make of it, where the overlay lands and what the
+// scanner sees.
+#include "kova_demo.h"
+
+#include <GL/gl.h>
+
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "app_state.h"
+#include "glframework/artifact_scanner.h"
+#include "glframework/render_target.h"
+#include "glframework/texture.h"
+#include "scene_test_support.h"
+
+namespace {
+
+const int kSize = 64;
+
+// Rectangle [8, 24) x [40, 56) in red, straight from scissored clears, and
+// a green triangle whose slanted edge gives FXAA something to smooth.
+class PatternScene : public cKOVADemo {
+ public:
+  bool renderScene(double) override {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(8, 40, 16, 16);
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_TEXTURE_2D);
+    glBegin(GL_TRIANGLES);
+    glColor3f(0.0f, 1.0f, 0.0f);
+    glVertex2f(-0.1f, -0.9f);
+    glVertex2f(0.9f, -0.9f);
+    glVertex2f(0.9f, 0.3f);
+    glEnd();
+    glColor3f(1.0f, 1.0f, 1.0f);
+    ++frames;
+    return true;
+  }
+  int frames = 0;
+};
+
+// The same scene on a driver where the render target could not be made:
+// the frame goes straight to the window and the scanner reads the back
+// buffer.
+class WindowOnlyPatternScene : public PatternScene {
+ public:
+  bool initScene() override {
+    deleteGpuShader(m_post_shader);
+    if (m_render_target) {
+      m_render_target->destroy();
+      delete m_render_target;
+      m_render_target = nullptr;
+    }
+    m_scanner->setRenderTarget(nullptr);
+    return true;
+  }
+};
+
+bool inRectangle(int x, int y) { return x >= 8 && x < 24 && y >= 40 && y < 56; }
+
+// Colour texture 0 of the render target, read from the texture object.
+RgbImage readRenderTarget(cKOVADemo& scene) {
+  RgbImage image;
+  if (!scene.m_render_target || !scene.m_render_target->readBack(0, true)) return image;
+  cTexture* texture = scene.m_render_target->getColorTexture(0);
+  image.width = static_cast<int>(texture->m_width);
+  image.height = static_cast<int>(texture->m_height);
+  const unsigned char* data = texture->getRGBData();
+  image.bytes.assign(data, data + image.width * image.height * 3);
+  return image;
+}
+
+// Every pixel whose 3 x 3 neighbourhood is one colour.
+bool flatAround(const RgbImage& image, int x, int y) {
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) {
+      const int nx = x + dx, ny = y + dy;
+      if (nx < 0 || ny < 0 || nx >= image.width || ny >= image.height) return false;
+      if (std::memcmp(image.at(nx, ny), image.at(x, y), 3) != 0) return false;
+    }
+  return true;
+}
+
+struct Frames {
+  bool init_ok = false;
+  RgbImage target;
+  RgbImage window;
+  int artifacts = -1;
+  long long total_artifacts = -1;
+  float projection[16] = {};
+  float view[16] = {};
+};
+
+// Initialises `scene` on a test window, renders `frames` frames (the timer
+// advancing past the scan interval each time), reads the render target and
+// the back buffer after the last one, terminates and deletes the scene.
+Frames renderFrames(cKOVADemo* scene, int frames) {
+  Frames out;
+  SceneTestWindow window(kSize, kSize);
+  runOnRenderThread([&] {
+    out.init_ok = scene->init(window.hwnd(), kSize, kSize);
+    if (out.init_ok) {
+      for (int i = 0; i < frames; ++i) {
+        g_app.elapsed_time += 2000;
+        scene->frame(0.016);
+      }
+      out.window = readBackBuffer(kSize, kSize);
+      out.target = readRenderTarget(*scene);
+      out.artifacts = scene->m_scanner->getCurrentCount();
+      out.total_artifacts = scene->m_scanner->getTotalCount();
+      std::memcpy(out.projection, scene->m_projection_matrix, sizeof(out.projection));
+      std::memcpy(out.view, scene->m_view_matrix, sizeof(out.view));
+    }
+    scene->terminate();
+    delete scene;
+  });
+  return out;
+}
+
+class KovaDemo : public testing::Test {
+ protected:
+  SceneTestState m_state;
+};
+
+TEST_F(KovaDemo, RenderTargetHoldsTheSceneAndTheCopyPassReproducesIt) {
+  PatternScene* scene = new PatternScene;
+  const Frames f = renderFrames(scene, 1);
+  ASSERT_TRUE(f.init_ok);
+  ASSERT_EQ(f.target.width, kSize);
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      if (inRectangle(x, y)) {
+        ASSERT_TRUE(f.target.isColour(x, y, 255, 0, 0)) << x << "," << y;
+      } else if (x < 24) {
+        ASSERT_TRUE(f.target.isColour(x, y, 0, 0, 0)) << x << "," << y;
+      }
+    }
+  EXPECT_TRUE(f.target.isColour(56, 8, 0, 255, 0)) << "inside the triangle";
+  EXPECT_EQ(f.window.bytes, f.target.bytes) << "the copy pass changes nothing";
+  EXPECT_EQ(m_state.shownBoxes(), 0);
+  // 60 degrees, near 1, far 500; camera at z = 105 looking at the origin.
+  EXPECT_NEAR(f.projection[0], 1.7320508f, 1e-5f);
+  EXPECT_NEAR(f.projection[10], -1.004008f, 1e-5f);
+  EXPECT_NEAR(f.projection[14], -2.004008f, 1e-5f);
+  EXPECT_EQ(f.projection[11], -1.0f);
+  EXPECT_EQ(f.view[0], 1.0f);
+  EXPECT_EQ(f.view[5], 1.0f);
+  EXPECT_EQ(f.view[10], 1.0f);
+  EXPECT_EQ(f.view[14], -105.0f);
+}
+
+TEST_F(KovaDemo, FxaaChangesOnlyEdgePixels) {
+  PatternScene* scene = new PatternScene;
+  scene->m_gl_level = 4;
+  const Frames f = renderFrames(scene, 1);
+  ASSERT_TRUE(f.init_ok);
+  ASSERT_EQ(f.target.width, kSize);
+  int changed = 0;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const bool same = std::memcmp(f.window.at(x, y), f.target.at(x, y), 3) == 0;
+      if (flatAround(f.target, x, y)) {
+        ASSERT_TRUE(same) << "flat pixel " << x << "," << y << " changed";
+      } else if (!same) {
+        ++changed;
+      }
+    }
+  EXPECT_GT(changed, 0) << "the slanted edge is smoothed";
+}
+
+// Draws a square in the window's top-left corner, white on odd frames and
+// blue on even ones, so the scanner would count it if it saw it.
+int g_painted = 0;
+void paintCorner(cKOVADemo& demo) {
+  ++g_painted;
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, demo.m_height - 8, 8, 8);
+  if (g_painted % 2) {
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+  } else {
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+  }
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+TEST_F(KovaDemo, OverlayLandsInTheWindowAndNeverReachesTheScanner) {
+  for (bool render_target : {true, false}) {
+    SCOPED_TRACE(render_target ? "with a render target" : "without a render target");
+    g_app.scanner_enabled = true;
+    g_app.post_processing = false;
+    g_app.enable_osi = true;
+    g_painted = 0;
+    setOnScreenInfoPainter(paintCorner);
+    PatternScene* scene = render_target ? new PatternScene : new WindowOnlyPatternScene;
+    const Frames f = renderFrames(scene, 3);
+    setOnScreenInfoPainter(nullptr);
+    ASSERT_TRUE(f.init_ok);
+    EXPECT_EQ(g_painted, 3);
+    EXPECT_TRUE(f.window.isColour(2, kSize - 2, 255, 255, 255)) << "overlay in the window";
+    if (render_target) {
+      EXPECT_TRUE(f.target.isColour(2, kSize - 2, 0, 0, 0)) << "overlay in the render target";
+    }
+    EXPECT_EQ(f.artifacts, 0);
+    EXPECT_EQ(f.total_artifacts, 0);
+  }
+}
+
+TEST_F(KovaDemo, BenchmarkShowsNoOverlayAndScansNothing) {
+  g_app.benchmark_mode = true;
+  g_app.benchmark_measuring = true;
+  g_app.benchmark_duration_ms = 4000;
+  g_app.scanner_enabled = true;
+  g_app.enable_osi = true;
+  g_painted = 0;
+  setOnScreenInfoPainter(paintCorner);
+  PatternScene* scene = new PatternScene;
+  // One frame: 2 s of a 4 s benchmark, so the bar reaches half the width.
+  const Frames f = renderFrames(scene, 1);
+  setOnScreenInfoPainter(nullptr);
+  ASSERT_TRUE(f.init_ok);
+  EXPECT_EQ(g_painted, 0);
+  EXPECT_EQ(f.total_artifacts, 0);
+  // The bar: 10 pixels high around kSize / 2 - 10 above the centre, from the
+  // left edge to half the width; red at its left end.
+  const int row = kSize - 10;
+  const unsigned char* left = f.window.at(1, row);
+  EXPECT_GT(left[0], 200);
+  EXPECT_LT(left[1], 30);
+  EXPECT_TRUE(f.window.isColour(kSize / 2 + 4, row, 0, 0, 0)) << "bar ends at half the width";
+  EXPECT_TRUE(f.target.isColour(1, row, 0, 0, 0)) << "bar in the render target";
+}
+
+TEST_F(KovaDemo, WarmUpFramesShowOnlyTheBar) {
+  g_app.benchmark_mode = true;
+  g_app.benchmark_measuring = false;
+  g_app.benchmark_warmup_sec = 4.0f;
+  PatternScene* scene = new PatternScene;
+  const Frames f = renderFrames(scene, 1);
+  ASSERT_TRUE(f.init_ok);
+  EXPECT_TRUE(f.window.isColour(12, 48, 0, 0, 0)) << "the scene is discarded";
+  const unsigned char* bar = f.window.at(1, kSize / 2);
+  EXPECT_GT(bar[0], 200) << "the warm-up bar crosses the centre";
+}
+
+TEST_F(KovaDemo, ScanIntervalFollowsTheTimerUnit) {
+  PatternScene scene;
+  g_current_demo = &scene;
+  g_app.microsecond_timer = true;
+  setScanInterval(250.0f);
+  EXPECT_EQ(scene.m_scan_interval, 250000);
+  g_app.microsecond_timer = false;
+  setScanInterval(250.0f);
+  EXPECT_EQ(scene.m_scan_interval, 250);
+  g_current_demo = nullptr;
+  setScanInterval(10.0f);  // no live scene: nothing happens
+  EXPECT_EQ(scene.m_scan_interval, 250);
+}
+
+TEST_F(KovaDemo, TerminateIsSafeOnAFreshScene) {
+  cKOVADemo* scene = new PatternScene;
+  scene->terminate();
+  EXPECT_FALSE(scene->m_initialized);
+  EXPECT_FALSE(scene->render(0.016));
+  delete scene;  // through the base pointer
+}
+
+}  // namespace
