@@ -243,7 +243,10 @@ bool runClose(Driver& driver, char** args)
 }
 
 // Closes the window of a class whatever its title says, and reports the
-// title it had and how long it took to go away.
+// title it had and how long it took to be hidden, then to go away.
+// NOTE: both are reported because Wine, on a display without a window
+// manager, waits two seconds for the unmapping of a captioned window: the
+// hiding shows when the program let go of the window.
 bool runCloseClass(Driver& driver, char** args)
 {
     HWND window = findWindow(driver, args[0], nullptr, driver.wait_limit_ms);
@@ -254,13 +257,19 @@ bool runCloseClass(Driver& driver, char** args)
     LARGE_INTEGER posted;
     QueryPerformanceCounter(&posted);
     PostMessageA(window, WM_CLOSE, 0, 0);
+    const DWORD start = GetTickCount();
+    while (IsWindowVisible(window) && GetTickCount() - start < driver.wait_limit_ms)
+        Sleep(1);
+    LARGE_INTEGER hidden;
+    QueryPerformanceCounter(&hidden);
     if (!waitGone(window, driver.wait_limit_ms))
         return fail("window of class \"%s\" stayed open", args[0]);
     LARGE_INTEGER gone;
     QueryPerformanceCounter(&gone);
-    printf("closeclass: \"%s\" gone after %.0f ms\n", title,
-           static_cast<double>(gone.QuadPart - posted.QuadPart) * 1000.0 /
-               static_cast<double>(driver.clock_frequency.QuadPart));
+    const double ms_per_count = 1000.0 / static_cast<double>(driver.clock_frequency.QuadPart);
+    printf("closeclass: \"%s\" hidden after %.0f ms, gone after %.0f ms\n", title,
+           static_cast<double>(hidden.QuadPart - posted.QuadPart) * ms_per_count,
+           static_cast<double>(gone.QuadPart - posted.QuadPart) * ms_per_count);
     fflush(stdout);
     return true;
 }
@@ -447,7 +456,7 @@ const Command kCommands[] = {
     {"waitgone", 2, runWaitGone, "waitgone <title> <ms> until no window titled <title> exists"},
     {"dismiss", 1, runDismiss, "dismiss <title>       answer the dialog or message box <title> with OK"},
     {"close", 1, runClose, "close <title>         send close to the window <title>, wait until gone"},
-    {"closeclass", 1, runCloseClass, "closeclass <class>    close the window of <class>, print its title and time"},
+    {"closeclass", 1, runCloseClass, "closeclass <class>    close the window of <class>, print its title and times"},
     {"start", 1, runStart, "start <command line>  start a program; later commands look only at its\n"
                            "                        windows and time from its start"},
     {"waitexit", 1, runWaitExit, "waitexit <ms>         the started program ends with exit code 0"},
