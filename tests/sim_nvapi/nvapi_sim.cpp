@@ -88,8 +88,8 @@ const json& gpus() { return Scenario::child(g_scenario.root(), "gpus"); }
 size_t gpuCount() { return gpus().is_array() ? std::min<size_t>(gpus().size(), kNvMaxPhysicalGpus) : 0; }
 
 uint64_t handleBase() {
-  return static_cast<uint64_t>(g_scenario.integer(g_scenario.root(), "handle_base",
-                                                  static_cast<int64_t>(kDefaultHandleBase)));
+  return static_cast<uint64_t>(
+      g_scenario.integer(g_scenario.root(), "handle_base", static_cast<int64_t>(kDefaultHandleBase)));
 }
 
 template <typename Handle>
@@ -114,9 +114,7 @@ void copyText(char* out, size_t size, const std::string& text) {
   std::memcpy(out, text.data(), std::min(text.size(), size - 1));
 }
 
-bool versionIs(const void* record, uint32_t expected) {
-  return *static_cast<const uint32_t*>(record) == expected;
-}
+bool versionIs(const void* record, uint32_t expected) { return *static_cast<const uint32_t*>(record) == expected; }
 
 // One driver call: counts it, holds the scenario lock and decides the status
 // every operation shares.
@@ -172,6 +170,17 @@ class Call {
   NvapiOp op_;
   std::lock_guard<std::recursive_mutex> lock_;
 };
+
+// Answers an operation that fills a record of the GPU h: counts the call,
+// checks the record and its version word, finds the GPU, then lets fill
+// answer from the GPU's scenario node.
+template <typename Record, typename Fill>
+NvStatus answerRecord(NvapiOp op, NvPhysicalGpuHandle h, Record* record, uint32_t version, Fill fill) {
+  Call call(op);
+  const json* gpu = nullptr;
+  NvStatus status = call.gpuRecord(h, record, version, &gpu);
+  return status != NvStatus_Ok ? status : fill(*gpu);
+}
 
 // A scenario list node, or null.
 const json& list(const json& section) { return Scenario::child(section, "list"); }
@@ -311,8 +320,8 @@ NvStatus NVAPI_CALL simEnumLogicalGPUs(NvLogicalGpuHandle* handles, uint32_t* co
   if (!handles || !count) return NvStatus_InvalidArgument;
   NvStatus status = call.begin();
   if (status != NvStatus_Ok) return status;
-  size_t real = std::min<size_t>(u32(g_scenario.root(), "logical_gpus", static_cast<uint32_t>(gpuCount())),
-                                 kNvMaxLogicalGpus);
+  size_t real =
+      std::min<size_t>(u32(g_scenario.root(), "logical_gpus", static_cast<uint32_t>(gpuCount())), kNvMaxLogicalGpus);
   for (size_t i = 0; i < real; ++i) handles[i] = logicalHandle(i);
   *count = u32(g_scenario.root(), "logical_gpu_count", static_cast<uint32_t>(real));
   return NvStatus_Ok;
@@ -391,7 +400,9 @@ NvStatus NVAPI_CALL simGetPCIIdentifiers(NvPhysicalGpuHandle h, uint32_t* device
   return NvStatus_Ok;
 }
 
-NvStatus NVAPI_CALL simGetBusId(NvPhysicalGpuHandle h, uint32_t* v) { return gpuValue(NvapiOp_GPU_GetBusId, h, v, "bus"); }
+NvStatus NVAPI_CALL simGetBusId(NvPhysicalGpuHandle h, uint32_t* v) {
+  return gpuValue(NvapiOp_GPU_GetBusId, h, v, "bus");
+}
 NvStatus NVAPI_CALL simGetBusSlotId(NvPhysicalGpuHandle h, uint32_t* v) {
   return gpuValue(NvapiOp_GPU_GetBusSlotId, h, v, "slot");
 }
@@ -435,22 +446,21 @@ NvStatus NVAPI_CALL simGetMemoryBusInfo(NvPhysicalGpuHandle h, uint32_t* busWidt
 // ---------------------------------------------------------------------------
 
 NvStatus NVAPI_CALL simGetAllClockFrequencies(NvPhysicalGpuHandle h, NvClockFrequencies* out) {
-  Call call(NvapiOp_GPU_GetAllClockFrequencies);
-  const json* gpu = nullptr;
-  NvStatus status = call.gpuRecord(h, out, kNvClockFrequenciesVer2, &gpu);
-  if (status != NvStatus_Ok) return status;
-  static const char* const kTypes[] = {"current", "base", "boost"};
-  uint32_t type = out->clockType & 3u;
-  if (type > 2) return NvStatus_InvalidArgument;
-  const json& domains = Scenario::child(Scenario::child(*gpu, "clocks"), kTypes[type]);
-  if (!domains.is_object()) return NvStatus_NotSupported;
-  for (auto it = domains.begin(); it != domains.end(); ++it) {
-    uint32_t domain = 0;
-    if (!simcommon::parseId(it.key(), &domain) || domain >= kNvMaxClockDomains) continue;
-    out->domain[domain].flags = 1;
-    out->domain[domain].freqKHz = static_cast<uint32_t>(g_scenario.integer(it.value(), 0));
-  }
-  return NvStatus_Ok;
+  return answerRecord(NvapiOp_GPU_GetAllClockFrequencies, h, out, kNvClockFrequenciesVer2,
+                      [&](const json& gpu) -> NvStatus {
+                        static const char* const kTypes[] = {"current", "base", "boost"};
+                        uint32_t type = out->clockType & 3u;
+                        if (type > 2) return NvStatus_InvalidArgument;
+                        const json& domains = Scenario::child(Scenario::child(gpu, "clocks"), kTypes[type]);
+                        if (!domains.is_object()) return NvStatus_NotSupported;
+                        for (auto it = domains.begin(); it != domains.end(); ++it) {
+                          uint32_t domain = 0;
+                          if (!simcommon::parseId(it.key(), &domain) || domain >= kNvMaxClockDomains) continue;
+                          out->domain[domain].flags = 1;
+                          out->domain[domain].freqKHz = static_cast<uint32_t>(g_scenario.integer(it.value(), 0));
+                        }
+                        return NvStatus_Ok;
+                      });
 }
 
 // NOTE: a real driver lists the same clocks and voltages in every P-state;
@@ -465,41 +475,39 @@ void markUnused(Clock (&clocks)[NumClocks], Voltage (&voltages)[NumVoltages]) {
 }
 
 NvStatus NVAPI_CALL simGetPstates20(NvPhysicalGpuHandle h, NvPstates20Info* out) {
-  Call call(NvapiOp_GPU_GetPstates20);
-  const json* gpu = nullptr;
-  NvStatus status = call.gpuRecord(h, out, kNvPstates20InfoVer2, &gpu);
-  if (status != NvStatus_Ok) return status;
-  const json& section = Scenario::child(*gpu, "pstates20");
-  if (!section.is_object()) return NvStatus_NotSupported;
-  const json& states = list(section);
-  size_t numStates = std::min(listSize(states), kNvMaxPstates);
-  size_t maxClocks = 0;
-  size_t maxVoltages = 0;
-  for (size_t s = 0; s < numStates; ++s) {
-    NvPstate20Entry& entry = out->pstates[s];
-    markUnused(entry.clocks, entry.baseVoltages);
-    entry.pstateId = u32(states[s], "id");
-    const json& clocks = Scenario::child(states[s], "clocks");
-    size_t numClocks = std::min(listSize(clocks), kNvMaxPstate20Clocks);
-    for (size_t c = 0; c < numClocks; ++c) {
-      entry.clocks[c].domainId = u32(clocks[c], "domain");
-      entry.clocks[c].typeId = u32(clocks[c], "type");
-      entry.clocks[c].freqKHz = u32(clocks[c], "khz");
-      entry.clocks[c].maxFreqKHz = u32(clocks[c], "max_khz");
+  return answerRecord(NvapiOp_GPU_GetPstates20, h, out, kNvPstates20InfoVer2, [&](const json& gpu) -> NvStatus {
+    const json& section = Scenario::child(gpu, "pstates20");
+    if (!section.is_object()) return NvStatus_NotSupported;
+    const json& states = list(section);
+    size_t numStates = std::min(listSize(states), kNvMaxPstates);
+    size_t maxClocks = 0;
+    size_t maxVoltages = 0;
+    for (size_t s = 0; s < numStates; ++s) {
+      NvPstate20Entry& entry = out->pstates[s];
+      markUnused(entry.clocks, entry.baseVoltages);
+      entry.pstateId = u32(states[s], "id");
+      const json& clocks = Scenario::child(states[s], "clocks");
+      size_t numClocks = std::min(listSize(clocks), kNvMaxPstate20Clocks);
+      for (size_t c = 0; c < numClocks; ++c) {
+        entry.clocks[c].domainId = u32(clocks[c], "domain");
+        entry.clocks[c].typeId = u32(clocks[c], "type");
+        entry.clocks[c].freqKHz = u32(clocks[c], "khz");
+        entry.clocks[c].maxFreqKHz = u32(clocks[c], "max_khz");
+      }
+      const json& volts = Scenario::child(states[s], "voltages");
+      size_t numVolts = std::min(listSize(volts), kNvMaxPstate20BaseVoltages);
+      for (size_t v = 0; v < numVolts; ++v) {
+        entry.baseVoltages[v].domainId = u32(volts[v], "domain");
+        entry.baseVoltages[v].voltUV = u32(volts[v], "uv");
+      }
+      maxClocks = std::max(maxClocks, numClocks);
+      maxVoltages = std::max(maxVoltages, numVolts);
     }
-    const json& volts = Scenario::child(states[s], "voltages");
-    size_t numVolts = std::min(listSize(volts), kNvMaxPstate20BaseVoltages);
-    for (size_t v = 0; v < numVolts; ++v) {
-      entry.baseVoltages[v].domainId = u32(volts[v], "domain");
-      entry.baseVoltages[v].voltUV = u32(volts[v], "uv");
-    }
-    maxClocks = std::max(maxClocks, numClocks);
-    maxVoltages = std::max(maxVoltages, numVolts);
-  }
-  out->numPstates = reportedCount(section, "count", numStates);
-  out->numClocks = reportedCount(section, "clock_count", maxClocks);
-  out->numBaseVoltages = reportedCount(section, "voltage_count", maxVoltages);
-  return NvStatus_Ok;
+    out->numPstates = reportedCount(section, "count", numStates);
+    out->numClocks = reportedCount(section, "clock_count", maxClocks);
+    out->numBaseVoltages = reportedCount(section, "voltage_count", maxVoltages);
+    return NvStatus_Ok;
+  });
 }
 
 NvStatus fillPstatesInfo(const json& gpu, NvPstatesInfo* out) {
@@ -536,57 +544,44 @@ NvStatus fillPstatesInfo(const json& gpu, NvPstatesInfo* out) {
 }
 
 NvStatus NVAPI_CALL simGetPstatesInfoEx(NvPhysicalGpuHandle h, NvPstatesInfo* out, uint32_t) {
-  Call call(NvapiOp_GPU_GetPstatesInfoEx);
-  const json* gpu = nullptr;
-  NvStatus status = call.gpuRecord(h, out, kNvPstatesInfoVer2, &gpu);
-  return status != NvStatus_Ok ? status : fillPstatesInfo(*gpu, out);
+  return answerRecord(NvapiOp_GPU_GetPstatesInfoEx, h, out, kNvPstatesInfoVer2,
+                      [&](const json& gpu) { return fillPstatesInfo(gpu, out); });
 }
 
 NvStatus NVAPI_CALL simGetPstatesInfo(NvPhysicalGpuHandle h, NvPstatesInfo* out) {
-  Call call(NvapiOp_GPU_GetPstatesInfo);
-  const json* gpu = nullptr;
-  NvStatus status = call.gpuRecord(h, out, kNvPstatesInfoVer2, &gpu);
-  return status != NvStatus_Ok ? status : fillPstatesInfo(*gpu, out);
+  return answerRecord(NvapiOp_GPU_GetPstatesInfo, h, out, kNvPstatesInfoVer2,
+                      [&](const json& gpu) { return fillPstatesInfo(gpu, out); });
 }
 
 NvStatus NVAPI_CALL simGetCurrentPstate(NvPhysicalGpuHandle h, int32_t* pstateId) {
-  Call call(NvapiOp_GPU_GetCurrentPstate);
-  if (!pstateId) return NvStatus_InvalidArgument;
-  const json* gpu = nullptr;
-  NvStatus status = call.gpu(h, &gpu);
-  if (status != NvStatus_Ok) return status;
-  if (Scenario::child(*gpu, "current_pstate").is_null()) return NvStatus_NotSupported;
-  *pstateId = i32(*gpu, "current_pstate");
-  return NvStatus_Ok;
+  // P-state ids are small and never negative: the unsigned reading serves.
+  return gpuValue(NvapiOp_GPU_GetCurrentPstate, h, reinterpret_cast<uint32_t*>(pstateId), "current_pstate");
 }
 
 NvStatus NVAPI_CALL simGetDynamicPstatesInfoEx(NvPhysicalGpuHandle h, NvDynamicPstatesInfo* out) {
-  Call call(NvapiOp_GPU_GetDynamicPstatesInfoEx);
-  const json* gpu = nullptr;
-  NvStatus status = call.gpuRecord(h, out, kNvDynamicPstatesInfoVer1, &gpu);
-  if (status != NvStatus_Ok) return status;
-  const json& entries = Scenario::child(*gpu, "utilization");
-  if (!entries.is_array()) return NvStatus_NotSupported;
-  for (size_t i = 0; i < std::min(entries.size(), kNvMaxUtilizations); ++i) {
-    out->utilization[i].flags = u32(entries[i], "present", 1) & 1u;
-    out->utilization[i].percent = u32(entries[i], "percent");
-  }
-  return NvStatus_Ok;
+  return answerRecord(NvapiOp_GPU_GetDynamicPstatesInfoEx, h, out, kNvDynamicPstatesInfoVer1,
+                      [&](const json& gpu) -> NvStatus {
+                        const json& entries = Scenario::child(gpu, "utilization");
+                        if (!entries.is_array()) return NvStatus_NotSupported;
+                        for (size_t i = 0; i < std::min(entries.size(), kNvMaxUtilizations); ++i) {
+                          out->utilization[i].flags = u32(entries[i], "present", 1) & 1u;
+                          out->utilization[i].percent = u32(entries[i], "percent");
+                        }
+                        return NvStatus_Ok;
+                      });
 }
 
 NvStatus NVAPI_CALL simGetUsages(NvPhysicalGpuHandle h, NvGpuUsages* out) {
-  Call call(NvapiOp_GPU_GetUsages);
-  const json* gpu = nullptr;
-  NvStatus status = call.gpuRecord(h, out, kNvGpuUsagesVer1, &gpu);
-  if (status != NvStatus_Ok) return status;
-  const json& slots = Scenario::child(*gpu, "usages");
-  if (!slots.is_object()) return NvStatus_NotSupported;
-  for (auto it = slots.begin(); it != slots.end(); ++it) {
-    uint32_t slot = 0;
-    if (simcommon::parseId(it.key(), &slot) && slot < kNvUsageSlots)
-      out->usage[slot] = static_cast<uint32_t>(g_scenario.integer(it.value(), 0));
-  }
-  return NvStatus_Ok;
+  return answerRecord(NvapiOp_GPU_GetUsages, h, out, kNvGpuUsagesVer1, [&](const json& gpu) -> NvStatus {
+    const json& slots = Scenario::child(gpu, "usages");
+    if (!slots.is_object()) return NvStatus_NotSupported;
+    for (auto it = slots.begin(); it != slots.end(); ++it) {
+      uint32_t slot = 0;
+      if (simcommon::parseId(it.key(), &slot) && slot < kNvUsageSlots)
+        out->usage[slot] = static_cast<uint32_t>(g_scenario.integer(it.value(), 0));
+    }
+    return NvStatus_Ok;
+  });
 }
 
 NvStatus NVAPI_CALL simGetVoltages(NvPhysicalGpuHandle h, NvVoltages* out) {
@@ -644,23 +639,21 @@ NvStatus NVAPI_CALL simGetThermalSettings(NvPhysicalGpuHandle h, uint32_t sensor
 }
 
 NvStatus NVAPI_CALL simGetCoolerSettings(NvPhysicalGpuHandle h, uint32_t coolerIndex, NvCoolerSettings* out) {
-  Call call(NvapiOp_GPU_GetCoolerSettings);
-  const json* gpu = nullptr;
-  NvStatus status = call.gpuRecord(h, out, kNvCoolerSettingsVer4, &gpu);
-  if (status != NvStatus_Ok) return status;
-  if (coolerIndex != kNvAllCoolers) return NvStatus_InvalidArgument;
-  const json& section = Scenario::child(*gpu, "coolers");
-  const json& coolers = list(section);
-  if (!coolers.is_array()) return NvStatus_NotSupported;
-  size_t real = std::min(coolers.size(), kNvMaxCoolers);
-  for (size_t i = 0; i < real; ++i) {
-    out->cooler[i].type = u32(coolers[i], "type", kNvCoolerTypeFan);
-    out->cooler[i].currentLevel = u32(coolers[i], "level");
-    out->cooler[i].currentMaxLevel = 100;
-    out->cooler[i].active = 1;
-  }
-  out->count = reportedCount(section, "count", real);
-  return NvStatus_Ok;
+  return answerRecord(NvapiOp_GPU_GetCoolerSettings, h, out, kNvCoolerSettingsVer4, [&](const json& gpu) -> NvStatus {
+    if (coolerIndex != kNvAllCoolers) return NvStatus_InvalidArgument;
+    const json& section = Scenario::child(gpu, "coolers");
+    const json& coolers = list(section);
+    if (!coolers.is_array()) return NvStatus_NotSupported;
+    size_t real = std::min(coolers.size(), kNvMaxCoolers);
+    for (size_t i = 0; i < real; ++i) {
+      out->cooler[i].type = u32(coolers[i], "type", kNvCoolerTypeFan);
+      out->cooler[i].currentLevel = u32(coolers[i], "level");
+      out->cooler[i].currentMaxLevel = 100;
+      out->cooler[i].active = 1;
+    }
+    out->count = reportedCount(section, "count", real);
+    return NvStatus_Ok;
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -668,20 +661,18 @@ NvStatus NVAPI_CALL simGetCoolerSettings(NvPhysicalGpuHandle h, uint32_t coolerI
 // ---------------------------------------------------------------------------
 
 NvStatus powerEntries(NvapiOp op, NvPhysicalGpuHandle h, NvPowerEntries* out, const char* key) {
-  Call call(op);
-  const json* gpu = nullptr;
-  NvStatus status = call.gpuRecord(h, out, kNvPowerEntriesVer1, &gpu);
-  if (status != NvStatus_Ok) return status;
-  const json& section = Scenario::child(Scenario::child(*gpu, "power"), key);
-  const json& entries = list(section);
-  if (!entries.is_array()) return NvStatus_NotSupported;
-  size_t real = std::min(entries.size(), kNvMaxPowerEntries);
-  for (size_t i = 0; i < real; ++i) {
-    out->entries[i].milliPercent = u32(entries[i], "milli_percent");
-    out->entries[i].milliWatts = u32(entries[i], "mw");
-  }
-  out->count = static_cast<uint8_t>(reportedCount(section, "count", real));
-  return NvStatus_Ok;
+  return answerRecord(op, h, out, kNvPowerEntriesVer1, [&](const json& gpu) -> NvStatus {
+    const json& section = Scenario::child(Scenario::child(gpu, "power"), key);
+    const json& entries = list(section);
+    if (!entries.is_array()) return NvStatus_NotSupported;
+    size_t real = std::min(entries.size(), kNvMaxPowerEntries);
+    for (size_t i = 0; i < real; ++i) {
+      out->entries[i].milliPercent = u32(entries[i], "milli_percent");
+      out->entries[i].milliWatts = u32(entries[i], "mw");
+    }
+    out->count = static_cast<uint8_t>(reportedCount(section, "count", real));
+    return NvStatus_Ok;
+  });
 }
 
 NvStatus NVAPI_CALL simGetPowerStatus(NvPhysicalGpuHandle h, NvPowerEntries* out) {
@@ -706,50 +697,44 @@ NvStatus NVAPI_CALL simSetPowerTarget(NvPhysicalGpuHandle h, NvPowerEntries* in)
 }
 
 NvStatus NVAPI_CALL simGetPowerPolicies(NvPhysicalGpuHandle h, NvPowerPolicies* out) {
-  Call call(NvapiOp_GPU_GetPowerPolicies);
-  const json* gpu = nullptr;
-  NvStatus status = call.gpuRecord(h, out, kNvPowerPoliciesVer1, &gpu);
-  if (status != NvStatus_Ok) return status;
-  const json& section = Scenario::child(Scenario::child(*gpu, "power"), "policies");
-  const json& entries = list(section);
-  if (!entries.is_array()) return NvStatus_NotSupported;
-  size_t real = std::min(entries.size(), kNvMaxPowerEntries);
-  for (size_t i = 0; i < real; ++i) {
-    NvPowerPolicyEntry& entry = out->entries[i];
-    entry.policy = u32(entries[i], "policy");
-    entry.minMilliPercent = u32(entries[i], "min");
-    entry.minSecond = u32(entries[i], "min2");
-    entry.defaultMilliPercent = u32(entries[i], "default");
-    entry.defaultSecond = u32(entries[i], "default2");
-    entry.maxMilliPercent = u32(entries[i], "max");
-    entry.maxSecond = u32(entries[i], "max2");
-  }
-  out->count = static_cast<uint8_t>(reportedCount(section, "count", real));
-  return NvStatus_Ok;
+  return answerRecord(NvapiOp_GPU_GetPowerPolicies, h, out, kNvPowerPoliciesVer1, [&](const json& gpu) -> NvStatus {
+    const json& section = Scenario::child(Scenario::child(gpu, "power"), "policies");
+    const json& entries = list(section);
+    if (!entries.is_array()) return NvStatus_NotSupported;
+    size_t real = std::min(entries.size(), kNvMaxPowerEntries);
+    for (size_t i = 0; i < real; ++i) {
+      NvPowerPolicyEntry& entry = out->entries[i];
+      entry.policy = u32(entries[i], "policy");
+      entry.minMilliPercent = u32(entries[i], "min");
+      entry.minSecond = u32(entries[i], "min2");
+      entry.defaultMilliPercent = u32(entries[i], "default");
+      entry.defaultSecond = u32(entries[i], "default2");
+      entry.maxMilliPercent = u32(entries[i], "max");
+      entry.maxSecond = u32(entries[i], "max2");
+    }
+    out->count = static_cast<uint8_t>(reportedCount(section, "count", real));
+    return NvStatus_Ok;
+  });
 }
 
 NvStatus NVAPI_CALL simGetLimitInfo(NvPhysicalGpuHandle h, NvLimitInfo* out) {
-  Call call(NvapiOp_GPU_GetLimitInfo);
-  const json* gpu = nullptr;
-  NvStatus status = call.gpuRecord(h, out, kNvLimitInfoVer1, &gpu);
-  if (status != NvStatus_Ok) return status;
-  const json& limits = Scenario::child(*gpu, "limits");
-  if (!limits.is_object()) return NvStatus_NotSupported;
-  out->limitSet = u32(limits, "limit_set", 1);
-  return NvStatus_Ok;
+  return answerRecord(NvapiOp_GPU_GetLimitInfo, h, out, kNvLimitInfoVer1, [&](const json& gpu) -> NvStatus {
+    const json& limits = Scenario::child(gpu, "limits");
+    if (!limits.is_object()) return NvStatus_NotSupported;
+    out->limitSet = u32(limits, "limit_set", 1);
+    return NvStatus_Ok;
+  });
 }
 
 NvStatus NVAPI_CALL simGetLimitStatus(NvPhysicalGpuHandle h, NvLimitStatus* out) {
-  Call call(NvapiOp_GPU_GetLimitStatus);
-  const json* gpu = nullptr;
-  NvStatus status = call.gpuRecord(h, out, kNvLimitStatusVer1, &gpu);
-  if (status != NvStatus_Ok) return status;
-  const json& limits = Scenario::child(*gpu, "limits");
-  if (!limits.is_object()) return NvStatus_NotSupported;
-  // The status query only answers for the set the information query named.
-  if (out->limitSet != u32(limits, "limit_set", 1)) return NvStatus_InvalidArgument;
-  out->mask = u32(limits, "mask");
-  return NvStatus_Ok;
+  return answerRecord(NvapiOp_GPU_GetLimitStatus, h, out, kNvLimitStatusVer1, [&](const json& gpu) -> NvStatus {
+    const json& limits = Scenario::child(gpu, "limits");
+    if (!limits.is_object()) return NvStatus_NotSupported;
+    // The status query only answers for the set the information query named.
+    if (out->limitSet != u32(limits, "limit_set", 1)) return NvStatus_InvalidArgument;
+    out->mask = u32(limits, "mask");
+    return NvStatus_Ok;
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -806,9 +791,9 @@ NvStatus NVAPI_CALL simSetIllumination(NvIlluminationParams* params) {
 // the layer cannot disagree on an argument list.
 void* entryFor(NvapiOp op) {
   switch (op) {
-#define SIM_ENTRY(opName, fnType, fn) \
-  case NvapiOp_##opName: {            \
-    fnType typed = fn;                \
+#define SIM_ENTRY(opName, fnType, fn)      \
+  case NvapiOp_##opName: {                 \
+    fnType typed = fn;                     \
     return reinterpret_cast<void*>(typed); \
   }
     SIM_ENTRY(Initialize, NvapiFn_Initialize, simInitialize)
