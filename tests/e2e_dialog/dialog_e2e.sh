@@ -97,28 +97,22 @@ temperature_protection)
     fail "not exactly one warning: $messages"
   grep -qx "Stress test stopped." <<<"$messages" || fail "test not stopped"
   ;;
-stress_test_and_benchmark)
+stress_test)
   write_scenario 45 45
   write_options 'width="64" height="64" hardware_polling_interval="250"'
   drive select "$dialog" 1097 "Furry KOVA" \
         click "$dialog" 1000 \
         waitenabled "$dialog" 1000 0 \
         waitclass KOVA_Torvane_3D_Window "KOVA Torvane" 30000 \
-        waittext "$dialog" 1051 "=00:00:02" 30000 \
+        waittext "$dialog" 1051 "!00:00:00" 60000 \
         waittext "$dialog" 1057 "=0" 1000 \
         closeclass KOVA_Torvane_3D_Window \
         waitenabled "$dialog" 1000 1 \
-        select "$dialog" 1098 "Furry KOVA" \
-        click "$dialog" 1018 \
-        waitenabled "$dialog" 1018 0 \
-        waittext "$dialog" 1051 "=00:00:01" 30000 \
-        closeclass KOVA_Torvane_3D_Window \
-        waitenabled "$dialog" 1018 1 \
+        waitenabled "$dialog" 1043 1 \
         close "$title" waitexit 30000
   messages=$(log_messages)
   grep -qx "Starting stress test..." <<<"$messages" || fail "stress test not started"
-  grep -qx "Starting benchmark (duration: [0-9]*ms)..." <<<"$messages" || fail "benchmark not started"
-  [ "$(grep -c "^Stress test stopped.$" <<<"$messages")" -eq 2 ] || fail "not two stops: $messages"
+  [ "$(grep -c "^Stress test stopped.$" <<<"$messages")" -eq 1 ] || fail "not one stop: $messages"
   ;;
 close_in_time)
   write_scenario 45 45

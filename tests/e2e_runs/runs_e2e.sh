@@ -35,11 +35,13 @@ drive() {
 # Line number of the first log line equal to $1 (0 when missing).
 line_of() { log_messages | grep -nxF -m1 -- "$1" | cut -d: -f1 | grep . || echo 0; }
 
+# NOTE: the main dialog opens at its stored position, by default too, which
+# gives it the version title.
 case $scenario in
 scan_time)
   drive start "\"$program_windows_path\" /scan /max_scan_time=5" timeout 120000 \
-    wait "KOVA Torvane X" 60000 dismiss "KOVA Torvane Information" \
-    close "KOVA Torvane X" waitexit 60000
+    wait "KOVA Torvane X 2.3.4" 60000 dismiss "KOVA Torvane Information" \
+    close "KOVA Torvane X 2.3.4" waitexit 60000
   start=$(line_of "Start with scan enabled.")
   box=$(line_of "KOVA Torvane X information: Artifacts scanning session over (duration: 5 sec).")
   stopped=$(line_of "Stress test stopped.")
@@ -56,8 +58,8 @@ stop_mid_frame)
   # frame is being drawn, and the window must be gone within one frame
   # (taken from the frame rate in its title) and 200 ms.
   drive start "\"$program_windows_path\" /scan /max_scan_time=0" timeout 120000 \
-    wait "KOVA Torvane X" 60000 sleep 6000 closeclass KOVA_Torvane_3D_Window \
-    close "KOVA Torvane X" waitexit 60000
+    wait "KOVA Torvane X 2.3.4" 60000 sleep 6000 closeclass KOVA_Torvane_3D_Window \
+    close "KOVA Torvane X 2.3.4" waitexit 60000
   report=$(grep -a -m1 '^closeclass:' "$work/driver.out")
   fps=$(sed -n 's/.* - \([0-9]*\)FPS - .*/\1/p' <<<"$report")
   ms=$(sed -n 's/.* hidden after \([0-9]*\) ms, .*/\1/p' <<<"$report")

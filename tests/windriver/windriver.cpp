@@ -329,7 +329,8 @@ bool runText(Driver& driver, char** args)
     return true;
 }
 
-// Waits until the control's text contains `fragment` ("=text": equals it).
+// Waits until the control's text contains `fragment` ("=text": equals it,
+// "!text": differs from it).
 bool runWaitText(Driver& driver, char** args)
 {
     DWORD limit = 0;
@@ -339,14 +340,17 @@ bool runWaitText(Driver& driver, char** args)
     if (!control)
         return fail("no control %s", args[1]);
     const char* wanted = args[2];
-    const bool exact = wanted[0] == '=';
-    if (exact)
+    const char mode = wanted[0] == '=' || wanted[0] == '!' ? wanted[0] : '\0';
+    if (mode)
         ++wanted;
     const DWORD start = GetTickCount();
     std::string text;
     for (;;) {
         text = controlText(control);
-        if (exact ? text == wanted : text.find(wanted) != std::string::npos) {
+        const bool found = mode == '=' ? text == wanted
+                           : mode == '!' ? text != wanted
+                                         : text.find(wanted) != std::string::npos;
+        if (found) {
             printf("waittext %s: \"%s\" after %.0f ms\n", args[1], text.c_str(), elapsedMs(driver));
             fflush(stdout);
             return true;
@@ -464,7 +468,7 @@ const Command kCommands[] = {
     {"text", 2, runText, "text <window> <id>    print the text of control <id>; <window> is a title\n"
                          "                        or class:title, here and below"},
     {"waittext", 4, runWaitText, "waittext <window> <id> <fragment> <ms>  until the control's text holds\n"
-                                 "                        <fragment> (\"=text\": is exactly text)"},
+                                 "                        <fragment> (\"=text\": is exactly text, \"!text\": is not)"},
     {"waitenabled", 3, runWaitEnabled, "waitenabled <window> <id> 0|1  until the control is disabled or enabled"},
     {"click", 2, runClick, "click <window> <id>   press an enabled button"},
     {"select", 3, runSelect, "select <window> <id> <item>  choose an item of a drop-down list"},
