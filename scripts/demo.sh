@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The product's main job, headless: set up the machine, build everything,
-# run KOVA Torvane X under Wine on a virtual display from a scratch folder,
-# let the window driver close its main dialog after a few seconds, and
-# print what the program did (its log and its start-up options file).
+# then run KOVA Torvane X under Wine on a virtual display from a scratch
+# folder: a fur stress test with the artifact scanner that ends by its scan
+# time ("/scan /max_scan_time=10"), then the fur benchmark (3 s warm-up and
+# 60 s of measuring) started from the main dialog. The window driver
+# dismisses both end boxes and closes the program; the log lines that matter
+# are printed at the end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -20,19 +23,21 @@ trap cleanup EXIT
 
 cp build/i686/stresstest/kova_torvane.exe "$work/"
 driver=build/i686/tests/windriver/kova_windriver.exe
+program="Z:$(tr / '\\' <<<"$work/kova_torvane.exe")"
+benchmark_button=1018
 
-echo "== Starting KOVA Torvane X in $work"
-tools/winerun --timeout 180 "$work/kova_torvane.exe" &
-program=$!
-tools/winerun --timeout 180 "$driver" wait "KOVA Torvane X" 120000 sleep 3000 close "KOVA Torvane X"
+echo "== Running KOVA Torvane X in $work"
 status=0
-wait "$program" || status=$?
-echo "== kova_torvane.exe exited with code $status"
+tools/winerun --timeout 600 "$driver" \
+  start "\"$program\" /scan /max_scan_time=10" \
+  wait "KOVA Torvane X" 120000 \
+  timeout 240000 dismiss "KOVA Torvane Information" \
+  sleep 1000 click "KOVA Torvane X" $benchmark_button \
+  timeout 400000 dismiss "KOVA Torvane Information" \
+  timeout 60000 close "KOVA Torvane X" waitexit 60000 || status=$?
+echo "== kova_torvane.exe and the window driver ended with code $status"
 
-echo "== log.txt"
-tr -d '\r' <"$work/log.txt"
-echo
-echo "== startup_options.xml"
-tr -d '\r' <"$work/startup_options.xml"
-echo
+echo "== log.txt: start, artifacts, end, duration and score"
+tr -d '\r' <"$work/log.txt" |
+  grep -E "starting up|Start with scan enabled|Starting (stress test|benchmark)|[Aa]rtifact|No artifacts found|Stress test stopped|Stress test duration|Benchmark score|GPU [0-9]+:|Temperatures|Exit from" || true
 exit "$status"

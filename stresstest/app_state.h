@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 struct GpuSensorRecord;
@@ -45,9 +46,11 @@ public:
     HANDLE render_thread;
     int frames_this_second;
     int fps;
-    unsigned int second_time;             // timer units
-    unsigned int last_time;               // timer units
-    unsigned int elapsed_time;            // timer units (ms, or us with microsecond_timer)
+    // NOTE: 64-bit, so a microsecond count does not wrap after 4,295 s. Only
+    // the render thread writes them while a test runs.
+    uint64_t second_time;                 // timer units
+    uint64_t last_time;                   // timer units
+    uint64_t elapsed_time;                // timer units (ms, or us with microsecond_timer)
     float scanner_polling_interval;       // ms
     bool enable_alarm;
     bool scanner_enabled;

@@ -1,9 +1,21 @@
-// Per-GPU sensor records of the stress-test program and the thread that
-// refreshes them. Temperatures in degrees C, clocks in MHz, voltages in
-// volts, loads and power in percent.
+// Per-GPU sensor records of the stress-test program, in the library's GPU
+// order after sorting by bus number. Temperatures in degrees C, clocks in
+// MHz, voltages in volts, loads and power in percent.
+//
+// NOTE: the UI thread fills the identity fields before the monitoring thread
+// starts; from then on the monitoring thread alone writes the sensor fields.
+// Writers and readers of other threads go through the record lock here, so a
+// copy taken with copyGpuRecord never mixes two polls.
 #pragma once
 
-#include <windows.h>
+#include <cstddef>
+
+#ifndef BRAND_PCI_VENDOR_ID
+#error "BRAND_PCI_VENDOR_ID (the PCI subsystem vendor id of the brand's boards) is a build setting"
+#endif
+
+constexpr int kNvidiaPciVendorId = 0x10DE;
+constexpr int kAmdPciVendorId = 0x1002;
 
 struct GpuSensorRecord {
     char name[256];                 // GPU name, at most 255 characters
@@ -38,10 +50,28 @@ struct GpuSensorRecord {
     float power_target;             // percent
 };
 
+// Sets the initial values: empty name, ids and limit flags -1, the rest 0.
+void initGpuSensorRecord(GpuSensorRecord* record);
+
 // Builds one record per GPU of the library (bus order) and logs each GPU;
-// true when at least one GPU was found.
+// true when at least one GPU was found and the records were filled.
 bool detectGpus();
-// Frees the record array; always true.
+// Names, PCI ids and the on-screen renderer name; false without records.
+bool fillGpuStaticInfo();
+// Refreshes the sensor fields of every record; false without records.
+bool pollGpuSensors();
+// The load limiter for GPU 0; false when it is off or there are no records.
+bool checkGpuLoadLimiter();
+// Frees the record array once no poll uses it any more; always true.
 bool freeGpuRecords();
-// Polls every GPU until g_app.monitor_stop_requested is set.
-DWORD WINAPI gpuMonitoringThread(LPVOID unused);
+
+// A consistent copy of record `index`; false when there is no such record.
+bool copyGpuRecord(unsigned index, GpuSensorRecord* out);
+// Index of the first record whose GPU temperature is at or above
+// `threshold` (degrees C); -1 when none is, or there are no records.
+int firstGpuAtOrAboveTemperature(float threshold);
+
+// "KOVA %s" with what follows "NVIDIA" in `name` (its leading blank kept), or
+// with the whole name when it does not contain "NVIDIA". Only the first 127
+// characters of `name` are looked at.
+void formatBrandedGpuName(const char* name, char* out, size_t size);

@@ -3,6 +3,7 @@
 #include "app_log.h"
 #include "app_state.h"
 #include "command_line.h"
+#include "gpu_monitor_thread.h"
 #include "gpu_sensor_records.h"
 #include "main_dialog.h"
 #include "message_boxes.h"

@@ -37,8 +37,10 @@ drive() {
 }
 
 run_and_close() {
-  drive start "\"$program_windows_path\" $*" wait "KOVA Torvane X" 60000 sleep 300 \
-    close "KOVA Torvane X" waitexit 60000
+  # NOTE: the main dialog opens at its stored position, by default too,
+  # which gives it the version title.
+  drive start "\"$program_windows_path\" $*" wait "KOVA Torvane X 2.3.4" 60000 sleep 300 \
+    close "KOVA Torvane X 2.3.4" waitexit 60000
 }
 
 check_prefixes() {

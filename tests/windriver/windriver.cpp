@@ -1,9 +1,10 @@
 // kova_windriver: drives the windows of a program under test from the
 // command line, one command after another:
 //   kova_windriver.exe wait "KOVA Torvane X" 20000 close "KOVA Torvane X"
-// Windows are found by exact title among all top-level windows, or only
-// among those of the program a "start" command launched, so tests running
-// side by side never touch each other's windows.
+// Windows are found by exact title (and, with "class:title", by window
+// class too) among all top-level windows, or only among those of the program
+// a "start" command launched, so tests running side by side never touch each
+// other's windows. Controls are addressed by their id in such a window.
 // Exit code 0 when every command succeeded, 1 at the first failure, 2 on a
 // usage error. Each command is one row of kCommands.
 #include <windows.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -43,7 +45,7 @@ bool parseMs(const char* text, DWORD* ms)
 
 struct WindowQuery {
     const char* window_class;   // null: any class
-    const char* title;          // exact
+    const char* title;          // exact; null: any title
     DWORD process_id;           // 0: any process
     HWND found;
 };
@@ -52,7 +54,7 @@ BOOL CALLBACK matchWindow(HWND window, LPARAM param)
 {
     WindowQuery& query = *reinterpret_cast<WindowQuery*>(param);
     char text[512];
-    if (GetWindowTextA(window, text, sizeof(text)) <= 0 || strcmp(text, query.title) != 0)
+    if (query.title && (GetWindowTextA(window, text, sizeof(text)) <= 0 || strcmp(text, query.title) != 0))
         return TRUE;
     if (query.window_class) {
         char window_class[256];
@@ -91,6 +93,76 @@ HWND findWindow(const Driver& driver, const char* window_class, const char* titl
             return nullptr;
         Sleep(20);
     }
+}
+
+// "class:title" names a window of that class; a plain title any window.
+// NOTE: "#32770:" picks dialogs and message boxes.
+HWND findNamedWindow(const Driver& driver, const char* name, DWORD limit_ms)
+{
+    const char* colon = strchr(name, ':');
+    if (!colon || colon == name)
+        return findWindow(driver, nullptr, name, limit_ms);
+    char window_class[256];
+    const size_t length = static_cast<size_t>(colon - name);
+    if (length >= sizeof(window_class))
+        return nullptr;
+    memcpy(window_class, name, length);
+    window_class[length] = '\0';
+    return findWindow(driver, window_class, colon + 1, limit_ms);
+}
+
+bool parseControlId(const char* text, int* id)
+{
+    DWORD value = 0;
+    if (!parseMs(text, &value) || value > 0xFFFF)
+        return false;
+    *id = static_cast<int>(value);
+    return true;
+}
+
+// The control `id_text` of the window `name`, waiting for both.
+// NOTE: a dialog is listed before its controls exist, so the control is
+// waited for as well.
+HWND findControl(const Driver& driver, const char* name, const char* id_text)
+{
+    int id = 0;
+    if (!parseControlId(id_text, &id))
+        return nullptr;
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const DWORD spent = GetTickCount() - start;
+        if (spent >= driver.wait_limit_ms)
+            return nullptr;
+        HWND window = findNamedWindow(driver, name, driver.wait_limit_ms - spent);
+        HWND control = window ? GetDlgItem(window, id) : nullptr;
+        if (control)
+            return control;
+        Sleep(20);
+    }
+}
+
+std::string controlText(HWND control)
+{
+    char text[1024] = {};
+    // NOTE: WM_GETTEXT with a time limit, so a window stuck in a modal wait
+    // cannot hang the driver.
+    DWORD_PTR unused = 0;
+    SendMessageTimeoutA(control, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text),
+                        SMTO_ABORTIFHUNG, 2000, &unused);
+    return text;
+}
+
+// Every text of a message box: its static controls, joined by new lines.
+BOOL CALLBACK collectStaticText(HWND child, LPARAM param)
+{
+    char window_class[64];
+    if (GetClassNameA(child, window_class, sizeof(window_class)) &&
+        lstrcmpiA(window_class, "Static") == 0) {
+        std::string& texts = *reinterpret_cast<std::string*>(param);
+        texts += controlText(child);
+        texts += "\n";
+    }
+    return TRUE;
 }
 
 bool waitGone(HWND window, DWORD limit_ms)
@@ -170,6 +242,38 @@ bool runClose(Driver& driver, char** args)
     return waitGone(window, driver.wait_limit_ms) || fail("window \"%s\" stayed open", args[0]);
 }
 
+// Closes the window of a class whatever its title says, and reports the
+// title it had and how long it took to be hidden, then to go away.
+// NOTE: both are reported because Wine, on a display without a window
+// manager, waits two seconds for the unmapping of a captioned window: the
+// hiding shows when the program let go of the window.
+bool runCloseClass(Driver& driver, char** args)
+{
+    HWND window = findWindow(driver, args[0], nullptr, driver.wait_limit_ms);
+    if (!window)
+        return fail("no window of class \"%s\" to close", args[0]);
+    char title[256] = "";
+    GetWindowTextA(window, title, sizeof(title));
+    LARGE_INTEGER posted;
+    QueryPerformanceCounter(&posted);
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    const DWORD start = GetTickCount();
+    while (IsWindowVisible(window) && GetTickCount() - start < driver.wait_limit_ms)
+        Sleep(1);
+    LARGE_INTEGER hidden;
+    QueryPerformanceCounter(&hidden);
+    if (!waitGone(window, driver.wait_limit_ms))
+        return fail("window of class \"%s\" stayed open", args[0]);
+    LARGE_INTEGER gone;
+    QueryPerformanceCounter(&gone);
+    const double ms_per_count = 1000.0 / static_cast<double>(driver.clock_frequency.QuadPart);
+    printf("closeclass: \"%s\" hidden after %.0f ms, gone after %.0f ms\n", title,
+           static_cast<double>(hidden.QuadPart - posted.QuadPart) * ms_per_count,
+           static_cast<double>(gone.QuadPart - posted.QuadPart) * ms_per_count);
+    fflush(stdout);
+    return true;
+}
+
 bool runStart(Driver& driver, char** args)
 {
     STARTUPINFOA startup = {};
@@ -205,6 +309,143 @@ bool runWaitExit(Driver& driver, char** args)
     return code == 0 || fail("%s: the program failed", "waitexit");
 }
 
+bool runWaitClass(Driver& driver, char** args)
+{
+    DWORD limit = 0;
+    if (!parseMs(args[2], &limit))
+        return fail("bad time '%s'", args[2]);
+    if (!findWindow(driver, args[0], args[1], limit))
+        return fail("no window \"%s\" of that class appeared", args[1]);
+    return true;
+}
+
+bool runText(Driver& driver, char** args)
+{
+    HWND control = findControl(driver, args[0], args[1]);
+    if (!control)
+        return fail("no control %s", args[1]);
+    printf("text %s: \"%s\"\n", args[1], controlText(control).c_str());
+    fflush(stdout);
+    return true;
+}
+
+// Waits until the control's text contains `fragment` ("=text": equals it,
+// "!text": differs from it).
+bool runWaitText(Driver& driver, char** args)
+{
+    DWORD limit = 0;
+    if (!parseMs(args[3], &limit))
+        return fail("bad time '%s'", args[3]);
+    HWND control = findControl(driver, args[0], args[1]);
+    if (!control)
+        return fail("no control %s", args[1]);
+    const char* wanted = args[2];
+    const char mode = wanted[0] == '=' || wanted[0] == '!' ? wanted[0] : '\0';
+    if (mode)
+        ++wanted;
+    const DWORD start = GetTickCount();
+    std::string text;
+    for (;;) {
+        text = controlText(control);
+        const bool found = mode == '=' ? text == wanted
+                           : mode == '!' ? text != wanted
+                                         : text.find(wanted) != std::string::npos;
+        if (found) {
+            printf("waittext %s: \"%s\" after %.0f ms\n", args[1], text.c_str(), elapsedMs(driver));
+            fflush(stdout);
+            return true;
+        }
+        if (GetTickCount() - start >= limit) {
+            fprintf(stderr, "kova_windriver: control %s reads \"%s\"\n", args[1], text.c_str());
+            return fail("text \"%s\" did not appear", args[2]);
+        }
+        Sleep(20);
+    }
+}
+
+// Waits until the control is enabled ("1") or disabled ("0").
+bool runWaitEnabled(Driver& driver, char** args)
+{
+    HWND control = findControl(driver, args[0], args[1]);
+    if (!control)
+        return fail("no control %s", args[1]);
+    const bool wanted = strcmp(args[2], "1") == 0;
+    const DWORD start = GetTickCount();
+    while ((IsWindowEnabled(control) != FALSE) != wanted) {
+        if (GetTickCount() - start >= driver.wait_limit_ms)
+            return fail("control %s did not reach the wanted state", args[1]);
+        Sleep(20);
+    }
+    return true;
+}
+
+// Clicks an enabled button as the mouse would; a disabled one is a failure,
+// since a person could not press it either.
+bool runClick(Driver& driver, char** args)
+{
+    HWND control = findControl(driver, args[0], args[1]);
+    if (!control)
+        return fail("no control %s", args[1]);
+    if (!IsWindowEnabled(control))
+        return fail("control %s is disabled", args[1]);
+    // NOTE: posted, because the click may open a modal box that would hold a
+    // sent message until it is dismissed.
+    PostMessageA(control, BM_CLICK, 0, 0);
+    return true;
+}
+
+// Selects the item with exactly this text and returns its index, or -1
+// (the selection then stays as it was).
+// NOTE: Wine does not carry CB_GETLBTEXT between processes, so each item is
+// selected in turn and read back as the list's own text.
+LRESULT selectComboItem(HWND combo, const char* wanted)
+{
+    const LRESULT before = SendMessageA(combo, CB_GETCURSEL, 0, 0);
+    const LRESULT count = SendMessageA(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+        if (controlText(combo) == wanted)
+            return i;
+    }
+    SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(before), 0);
+    return -1;
+}
+
+// Selects the item with exactly this text in a drop-down list and tells the
+// owner, as a selection with the mouse does. Waits for the list to be filled.
+bool runSelect(Driver& driver, char** args)
+{
+    HWND combo = findControl(driver, args[0], args[1]);
+    if (!combo)
+        return fail("no control %s", args[1]);
+    const DWORD start = GetTickCount();
+    LRESULT index;
+    while ((index = selectComboItem(combo, args[2])) < 0) {
+        if (GetTickCount() - start >= driver.wait_limit_ms)
+            return fail("no item \"%s\"", args[2]);
+        Sleep(20);
+    }
+    PostMessageA(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(combo));
+    return true;
+}
+
+// Waits for a message box titled <title> whose text contains `fragment`,
+// prints its text, and answers it with OK.
+bool runBox(Driver& driver, char** args)
+{
+    HWND box = findWindow(driver, "#32770", args[0], driver.wait_limit_ms);
+    if (!box)
+        return fail("no message box \"%s\"", args[0]);
+    std::string texts;
+    EnumChildWindows(box, collectStaticText, reinterpret_cast<LPARAM>(&texts));
+    printf("box \"%s\": %s", args[0], texts.c_str());
+    fflush(stdout);
+    if (texts.find(args[1]) == std::string::npos)
+        return fail("message box without \"%s\"", args[1]);
+    return runDismiss(driver, args);
+}
+
 struct Command {
     const char* name;
     int arg_count;
@@ -219,9 +460,19 @@ const Command kCommands[] = {
     {"waitgone", 2, runWaitGone, "waitgone <title> <ms> until no window titled <title> exists"},
     {"dismiss", 1, runDismiss, "dismiss <title>       answer the dialog or message box <title> with OK"},
     {"close", 1, runClose, "close <title>         send close to the window <title>, wait until gone"},
+    {"closeclass", 1, runCloseClass, "closeclass <class>    close the window of <class>, print its title and times"},
     {"start", 1, runStart, "start <command line>  start a program; later commands look only at its\n"
                            "                        windows and time from its start"},
     {"waitexit", 1, runWaitExit, "waitexit <ms>         the started program ends with exit code 0"},
+    {"waitclass", 3, runWaitClass, "waitclass <class> <title> <ms>  until a window of that class and title exists"},
+    {"text", 2, runText, "text <window> <id>    print the text of control <id>; <window> is a title\n"
+                         "                        or class:title, here and below"},
+    {"waittext", 4, runWaitText, "waittext <window> <id> <fragment> <ms>  until the control's text holds\n"
+                                 "                        <fragment> (\"=text\": is exactly text, \"!text\": is not)"},
+    {"waitenabled", 3, runWaitEnabled, "waitenabled <window> <id> 0|1  until the control is disabled or enabled"},
+    {"click", 2, runClick, "click <window> <id>   press an enabled button"},
+    {"select", 3, runSelect, "select <window> <id> <item>  choose an item of a drop-down list"},
+    {"box", 2, runBox, "box <title> <fragment>  a message box holding <fragment>: print and answer it"},
 };
 
 const Command* findCommand(const char* name)

@@ -1,0 +1,41 @@
+#include "gpu_monitor_thread.h"
+
+#include "app_state.h"
+#include "gpu_sensor_records.h"
+
+namespace {
+
+// NOTE: the wait is cut into slices so that a stop request ends the thread
+// within one slice instead of one whole polling period.
+constexpr int kStopCheckSliceMs = 200;
+
+bool stopRequested()
+{
+    return __atomic_load_n(&g_app.monitor_stop_requested, __ATOMIC_ACQUIRE);
+}
+
+void sleepUnlessStopped(int period_ms)
+{
+    while (period_ms > 0 && !stopRequested()) {
+        const int slice = period_ms < kStopCheckSliceMs ? period_ms : kStopCheckSliceMs;
+        Sleep(static_cast<DWORD>(slice));
+        period_ms -= slice;
+    }
+}
+
+} // namespace
+
+int monitoringPeriodMs(int hardware_polling_interval)
+{
+    return hardware_polling_interval < 1 ? 1 : hardware_polling_interval;
+}
+
+DWORD WINAPI gpuMonitoringThread(LPVOID)
+{
+    while (!stopRequested()) {
+        pollGpuSensors();
+        checkGpuLoadLimiter();
+        sleepUnlessStopped(monitoringPeriodMs(g_app.hardware_polling_interval));
+    }
+    return 0;
+}

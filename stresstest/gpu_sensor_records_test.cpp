@@ -1,0 +1,410 @@
+#include "gpu_sensor_records.h"
+
+#include "app_state.h"
+#include "fake_gpu_machine.h"
+#include "gpu_monitor_thread.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+FakeGpu nvidiaGpu(const char* name, int bus)
+{
+    FakeGpu gpu;
+    gpu.name = name;
+    gpu.bus = bus;
+    gpu.memory_type = "GDDR5";
+    gpu.bios = "84.04.1F.00.02";
+    gpu.driver = "344.52";
+    gpu.memory_mb = 4096;
+    gpu.cores = 2048;
+    gpu.partitions = 4;
+    gpu.shader_pipes = 16;
+    gpu.temperature = 45.6789f;
+    gpu.core_mhz = 1215.9f;
+    gpu.memory_mhz = 3505.0f;
+    gpu.pstates = {{0, 1126.0f, 3505.0f, 0.0f, 1.187f}};
+    gpu.fan_percent = 40.0f;
+    gpu.fan_rpm = 1250.0f;
+    return gpu;
+}
+
+FakeGpu amdGpu()
+{
+    FakeGpu gpu;
+    gpu.name = "Radeon HD 7970";
+    gpu.vendor = 0x1002;
+    gpu.device = 0x6798;
+    gpu.sub_vendor = 0x1002;
+    gpu.pstates = {{0, 300.0f, 150.0f, 0.0f, 0.85f},
+                   {1, 925.0f, 1375.0f, 0.0f, 1.17f},
+                   {2, 500.0f, 1400.0f, 0.0f, 1.1f}};
+    return gpu;
+}
+
+GpuSensorRecord record(unsigned index)
+{
+    GpuSensorRecord copy;
+    EXPECT_TRUE(copyGpuRecord(index, &copy));
+    return copy;
+}
+
+class GpuRecordsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_app.gpu_load_limiter = false;
+        g_app.render_scene_enabled = false;
+    }
+
+    FakeGpuFacadeGuard m_facade;
+    LogCapture m_log;
+};
+
+TEST_F(GpuRecordsTest, DetectionSortsByBusAndLogsEveryGpu)
+{
+    FakeGpu second = nvidiaGpu("GeForce GTX 980", 3);
+    second.max_power_policy = 125.0f;
+    second.base_mhz = 1126.0f;
+    second.boost_mhz = 1216.0f;
+    FakeGpu first = nvidiaGpu("GeForce GTX 580", 1);
+    first.bios.clear();
+    first.fan_rpm = 0.0f;
+    g_fake_gpus.gpus = {second, first};
+
+    ASSERT_TRUE(detectGpus());
+
+    const std::vector<std::string> expected = {
+        "Detecting GPUs...",
+        "Found 2 GPUs.",
+        "- GPU 1:  GeForce GTX 580",
+        "  - Bus ID: 1",
+        "  - Cores: 2048",
+        "  - Partitions: 4",
+        "  - Shader Pipes: 16",
+        "  - Memory size: 4096MB",
+        "  - Memory type: GDDR5",
+        "  - GPU temperature: 45.679\xB0" "C",
+        "  - Graphics driver: 344.52",
+        "  - True clocks - GPU clock: 1215MHz - Memory clock: 3505MHz - Shader clock: 0MHz - GPU voltage: 0.000V",
+        "  - PState 0 - GPU clock: 1126MHz - Memory clock: 3505MHz - Shader clock: 0MHz - GPU voltage: 1.187V",
+        "  - Fan speed: 40%",
+        "- GPU 2:  GeForce GTX 980",
+        "  - Bus ID: 3",
+        "  - Cores: 2048",
+        "  - Partitions: 4",
+        "  - Shader Pipes: 16",
+        "  - Memory size: 4096MB",
+        "  - Memory type: GDDR5",
+        "  - Bios: 84.04.1F.00.02",
+        "  - GPU temperature: 45.679\xB0" "C",
+        "  - Graphics driver: 344.52",
+        "  - True clocks - GPU clock: 1215MHz - Memory clock: 3505MHz - Shader clock: 0MHz - GPU voltage: 0.000V",
+        "  - GTX 600 series - GPU base clock: 1126MHz - GPU boost clock: 1216MHz",
+        "  - PState 0 - GPU clock: 1126MHz - Memory clock: 3505MHz - Shader clock: 0MHz - GPU voltage: 1.187V",
+        "  - Fan speed: 40%",
+        "  - Fan speed: 1250 RPM",
+    };
+    EXPECT_EQ(m_log.lines(), expected);
+    EXPECT_EQ(g_app.gpu_count, 2u);
+    EXPECT_STREQ(record(0).name, "GeForce GTX 580");
+    EXPECT_FALSE(record(0).boost_gpu);
+    EXPECT_TRUE(record(1).boost_gpu);
+    EXPECT_EQ(record(1).base_clock, 1126.0f);
+    EXPECT_EQ(record(1).limit_power, -1);
+}
+
+TEST_F(GpuRecordsTest, NoGpuGivesTwoLinesAndNoRecords)
+{
+    EXPECT_FALSE(detectGpus());
+    EXPECT_EQ(m_log.lines(), (std::vector<std::string>{"Detecting GPUs...", "Found 0 GPUs."}));
+    EXPECT_EQ(g_app.gpu_count, 0u);
+    EXPECT_EQ(g_app.gpu_records, nullptr);
+    EXPECT_FALSE(pollGpuSensors());
+    EXPECT_FALSE(fillGpuStaticInfo());
+}
+
+TEST_F(GpuRecordsTest, MissingMeasuredClocksAreWarnedWithTheZeroBasedIndex)
+{
+    FakeGpu gpu = nvidiaGpu("GeForce GTX 580", 1);
+    gpu.core_mhz = 0.0f;
+    FakeGpu failing = nvidiaGpu("GeForce GTX 570", 2);
+    failing.clocks_ok = false;
+    g_fake_gpus.gpus = {gpu, failing};
+    detectGpus();
+    EXPECT_TRUE(m_log.contains("WARNING: true GPU core and memory clocks for GPU 0 are not available "
+                               "on this platform. Only Pstate clocks will be displayed."));
+    EXPECT_TRUE(m_log.contains("for GPU 1 are not available"));
+    EXPECT_TRUE(m_log.contains("  - True clocks - GPU clock: 0MHz"));
+}
+
+TEST_F(GpuRecordsTest, RendererNameCarriesTheBrandOnlyOnBrandBoards)
+{
+    struct Case {
+        bool adapter;
+        int sub_vendor;
+        const char* main_name;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {true, BRAND_PCI_VENDOR_ID, "NVIDIA GeForce GTX 680", "KOVA  GeForce GTX 680"},
+        {true, BRAND_PCI_VENDOR_ID, "AMD Radeon HD 7970", "KOVA AMD Radeon HD 7970"},
+        {true, 0x1462, "NVIDIA GeForce GTX 680", "NVIDIA GeForce GTX 680"},
+        {false, BRAND_PCI_VENDOR_ID, "NVIDIA GeForce GTX 680", "NVIDIA GeForce GTX 680"},
+    };
+    g_fake_gpus.gpus = {nvidiaGpu("GeForce GTX 680", 1)};
+    detectGpus();
+    for (const Case& c : cases) {
+        g_fake_gpus.adapter_detected = c.adapter;
+        g_fake_gpus.primary_sub_vendor = c.sub_vendor;
+        g_fake_gpus.main_gpu_name = c.main_name;
+        EXPECT_TRUE(fillGpuStaticInfo());
+        EXPECT_STREQ(g_app.osi_renderer_name, c.expected) << c.main_name;
+    }
+}
+
+TEST_F(GpuRecordsTest, LongNamesAreCut)
+{
+    FakeGpu gpu = nvidiaGpu("", 1);
+    gpu.name = std::string(300, 'n');
+    g_fake_gpus.gpus = {gpu};
+    g_fake_gpus.main_gpu_name = std::string(200, 'm');
+    detectGpus();
+    EXPECT_EQ(record(0).name_length, 255);
+    EXPECT_EQ(std::string(g_app.osi_renderer_name), std::string(127, 'm'));
+}
+
+TEST_F(GpuRecordsTest, PollOfAnNvidiaGpuWithPStates)
+{
+    FakeGpu gpu = nvidiaGpu("GeForce GTX 580", 1);
+    g_fake_gpus.gpus = {gpu};
+    detectGpus();
+    FakeGpu& live = g_fake_gpus.gpus[0];
+    live.temperature = 81.5f;
+    live.board_temperature = 60.0f;
+    live.load = 99.0f;
+    live.core_mhz = 700.0f;
+    live.memory_mhz = 2004.0f;
+    live.volts = 1.025f;
+    live.current_pstate = {0, 772.0f, 2004.0f, 1544.0f, 1.0f};
+    live.limits[0] = 1;
+    live.limits[2] = 1;
+
+    ASSERT_TRUE(pollGpuSensors());
+    const GpuSensorRecord r = record(0);
+    EXPECT_EQ(r.gpu_temperature, 81.5f);
+    EXPECT_EQ(r.pcb_temperature, 60.0f);
+    EXPECT_EQ(r.gpu_load, 99.0f);
+    EXPECT_EQ(r.fan_speed_percent, 40.0f);
+    EXPECT_EQ(r.true_core_clock, 700.0f);
+    EXPECT_EQ(r.true_memory_clock, 2004.0f);
+    EXPECT_EQ(r.true_voltage, 1.025f);
+    EXPECT_EQ(r.pstate_core_clock, 772.0f);
+    EXPECT_EQ(r.pstate_shader_clock, 1544.0f);
+    EXPECT_EQ(r.pstate_voltage, 1.0f);
+    EXPECT_FLOAT_EQ(r.throttling_delta, 72.0f);
+    EXPECT_EQ(r.limit_power, 1);
+    EXPECT_EQ(r.limit_temperature, 0);
+    EXPECT_EQ(r.limit_voltage, 1);
+    EXPECT_EQ(r.limit_overvoltage, 0);
+}
+
+TEST_F(GpuRecordsTest, FailedReadsFollowTheirOwnRules)
+{
+    g_fake_gpus.gpus = {nvidiaGpu("GeForce GTX 580", 1)};
+    detectGpus();
+    FakeGpu& live = g_fake_gpus.gpus[0];
+    live.load = 50.0f;
+    live.volts = 1.1f;
+    live.current_pstate = {2, 405.0f, 324.0f, 810.0f, 0.9f};
+    pollGpuSensors();
+
+    live.temperatures_ok = false;
+    live.fan_ok = false;
+    live.usage_ok = false;
+    live.limits_ok = false;
+    live.clocks_ok = false;
+    live.voltage_ok = false;
+    live.current_pstate_ok = false;
+    pollGpuSensors();
+    const GpuSensorRecord r = record(0);
+    EXPECT_EQ(r.gpu_temperature, 0.0f);    // zeroed outputs
+    EXPECT_EQ(r.fan_speed_percent, 0.0f);
+    EXPECT_EQ(r.fan_speed_rpm, 0.0f);
+    EXPECT_EQ(r.limit_power, -1);
+    EXPECT_EQ(r.gpu_load, 50.0f);          // kept
+    EXPECT_EQ(r.true_core_clock, 1215.9f);
+    EXPECT_EQ(r.true_voltage, 1.1f);
+    EXPECT_EQ(r.pstate, 2);
+    EXPECT_EQ(r.pstate_core_clock, 405.0f);
+}
+
+TEST_F(GpuRecordsTest, PollOfABoostGpuReadsPowerInsteadOfPStates)
+{
+    FakeGpu gpu = nvidiaGpu("GeForce GTX 980", 1);
+    gpu.max_power_policy = 125.0f;
+    gpu.base_mhz = 1126.0f;
+    gpu.boost_mhz = 1216.0f;
+    gpu.current_pstate = {0, 900.0f, 3505.0f, 0.0f, 1.0f};
+    g_fake_gpus.gpus = {gpu};
+    detectGpus();
+    g_fake_gpus.gpus[0].power_percent_tdp = 85.0f;
+    g_fake_gpus.gpus[0].power_target = 100.0f;
+    g_fake_gpus.gpus[0].boost_mhz = 1250.0f;
+    pollGpuSensors();
+    const GpuSensorRecord r = record(0);
+    EXPECT_EQ(r.power_percent_tdp, 85.0f);
+    EXPECT_EQ(r.power_target, 100.0f);
+    EXPECT_EQ(r.boost_clock, 1250.0f);
+    EXPECT_EQ(r.pstate_core_clock, 0.0f);
+    EXPECT_EQ(r.throttling_delta, 0.0f);
+}
+
+TEST_F(GpuRecordsTest, AnAmdGpuReportsItsHighestLevels)
+{
+    g_fake_gpus.gpus = {amdGpu()};
+    detectGpus();
+    pollGpuSensors();
+    const GpuSensorRecord r = record(0);
+    EXPECT_EQ(r.pstate_core_clock, 925.0f);
+    EXPECT_EQ(r.pstate_memory_clock, 1400.0f);
+    EXPECT_EQ(r.pstate_voltage, 1.17f);
+    EXPECT_EQ(r.pstate_shader_clock, 0.0f);
+    EXPECT_EQ(r.pstate, 0);
+    EXPECT_EQ(r.true_core_clock, 0.0f);
+}
+
+TEST_F(GpuRecordsTest, OtherVendorsGetOnlyTheCommonSensors)
+{
+    FakeGpu gpu = nvidiaGpu("Some Adapter", 1);
+    gpu.vendor = 0x8086;
+    gpu.temperature = 50.0f;
+    g_fake_gpus.gpus = {gpu};
+    detectGpus();
+    pollGpuSensors();
+    EXPECT_EQ(record(0).gpu_temperature, 50.0f);
+    EXPECT_EQ(record(0).true_core_clock, 0.0f);
+}
+
+TEST_F(GpuRecordsTest, LoadLimiterThresholds)
+{
+    struct Case {
+        const char* what;
+        bool boost;
+        float power_percent_tdp, power_target, pstate_core, true_core;
+        const char* expected_line;   // null: no reduction
+    };
+    const Case cases[] = {
+        {"boost at 100.9 of 100", true, 100.9f, 100.0f, 0, 0, nullptr},
+        {"boost at 101.0 of 100", true, 101.0f, 100.0f, 0, 0,
+         "GPU 0 power draw (101%) >  power target (100%) - Adjusting rendering load in progress..."},
+        {"throttling by 2.0", false, 0, 0, 1002.0f, 1000.0f, nullptr},
+        {"throttling by 2.5", false, 0, 0, 1002.5f, 1000.0f, "GPU 0 throttling detected: -2MHz"},
+    };
+    for (const Case& c : cases) {
+        FakeGpu gpu = nvidiaGpu("GeForce", 1);
+        if (c.boost) {
+            gpu.max_power_policy = 125.0f;
+            gpu.base_mhz = 1000.0f;
+            gpu.boost_mhz = 1100.0f;
+            gpu.power_percent_tdp = c.power_percent_tdp;
+            gpu.power_target = c.power_target;
+        }
+        gpu.core_mhz = c.true_core;
+        gpu.current_pstate = {0, c.pstate_core, 0, 0, 0};
+        g_fake_gpus.gpus = {gpu};
+        detectGpus();
+        pollGpuSensors();
+        g_app.gpu_load_limiter = true;
+        LogCapture log;
+        EXPECT_TRUE(checkGpuLoadLimiter()) << c.what;
+        EXPECT_TRUE(checkGpuLoadLimiter()) << c.what;
+        EXPECT_TRUE(g_app.render_scene_enabled);
+        std::vector<std::string> expected;
+        if (c.expected_line) {
+            // once per call while the condition holds
+            for (int poll = 0; poll < 2; ++poll) {
+                expected.push_back(c.expected_line);
+                if (!c.boost)
+                    expected.push_back("Adjusting rendering load in progress...");
+            }
+        }
+        EXPECT_EQ(log.lines(), expected) << c.what;
+    }
+}
+
+TEST_F(GpuRecordsTest, LoadLimiterOffOrWithoutRecordsDoesNothing)
+{
+    g_app.gpu_load_limiter = true;
+    EXPECT_FALSE(checkGpuLoadLimiter());
+    g_fake_gpus.gpus = {nvidiaGpu("GeForce", 1)};
+    detectGpus();
+    g_app.gpu_load_limiter = false;
+    EXPECT_FALSE(checkGpuLoadLimiter());
+    EXPECT_FALSE(g_app.render_scene_enabled);
+}
+
+TEST_F(GpuRecordsTest, FirstGpuAtTheThreshold)
+{
+    FakeGpu cool = nvidiaGpu("A", 1);
+    cool.temperature = 79.9f;
+    FakeGpu warm = nvidiaGpu("B", 2);
+    warm.temperature = 80.0f;
+    g_fake_gpus.gpus = {cool, warm};
+    EXPECT_EQ(firstGpuAtOrAboveTemperature(80.0f), -1);
+    detectGpus();
+    pollGpuSensors();
+    EXPECT_EQ(firstGpuAtOrAboveTemperature(80.0f), 1);
+    EXPECT_EQ(firstGpuAtOrAboveTemperature(79.0f), 0);
+    EXPECT_EQ(firstGpuAtOrAboveTemperature(80.5f), -1);
+}
+
+TEST_F(GpuRecordsTest, FreeingWaitsForARunningPoll)
+{
+    FakeGpu gpu = nvidiaGpu("GeForce", 1);
+    g_fake_gpus.gpus = {gpu};
+    detectGpus();
+    g_fake_gpus.gpus[0].slow_temperature_ms = 300;
+    std::thread poller([] { pollGpuSensors(); });
+    while (!g_fake_gpus.in_slow_call)
+        Sleep(1);
+    EXPECT_TRUE(freeGpuRecords());
+    EXPECT_FALSE(g_fake_gpus.in_slow_call) << "records freed under a running poll";
+    EXPECT_EQ(g_app.gpu_records, nullptr);
+    EXPECT_EQ(g_app.gpu_count, 0u);
+    poller.join();
+    EXPECT_FALSE(pollGpuSensors());
+}
+
+TEST_F(GpuRecordsTest, MonitoringThreadPollsAndStopsWithinAPeriodSlice)
+{
+    g_fake_gpus.gpus = {nvidiaGpu("GeForce", 1)};
+    detectGpus();
+    g_app.monitor_stop_requested = false;
+    g_app.hardware_polling_interval = 1;
+    HANDLE thread = CreateThread(nullptr, 0, gpuMonitoringThread, nullptr, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    while (g_fake_gpus.temperature_reads < 3)
+        Sleep(1);
+    g_app.hardware_polling_interval = 60000;
+    Sleep(20);
+    g_app.monitor_stop_requested = true;
+    EXPECT_EQ(WaitForSingleObject(thread, 1000), WAIT_OBJECT_0);
+    CloseHandle(thread);
+    g_app.monitor_stop_requested = false;
+    g_app.hardware_polling_interval = 1000;
+}
+
+TEST(MonitoringPeriod, IsAtLeastOneMillisecond)
+{
+    EXPECT_EQ(monitoringPeriodMs(0), 1);
+    EXPECT_EQ(monitoringPeriodMs(-20), 1);
+    EXPECT_EQ(monitoringPeriodMs(1000), 1000);
+}
+
+} // namespace

@@ -1,0 +1,594 @@
+#include "main_dialog.h"
+
+#include "about_dialog.h"
+#include "app_identity.h"
+#include "app_log.h"
+#include "app_state.h"
+#include "gpu_monitor_thread.h"
+#include "gpu_sensor_facade.h"
+#include "gpu_sensor_records.h"
+#include "main_dialog_text.h"
+#include "message_boxes.h"
+#include "program_folder.h"
+#include "reset_all.h"
+#include "resources/main_dialog_ids.h"
+#include "resources/resource.h"
+#include "scenes/fur_layers.h"
+#include "test_control.h"
+#include "test_window.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// [SECTION] Constants
+
+enum MainDialogTimer {
+    MainDialogTimer_AutoStart = 2,   // the "/scan" start
+    MainDialogTimer_Sensors = 180,   // GPU lines and temperature protection
+    MainDialogTimer_Score3D = 200,   // 3D score display
+};
+
+// FIXME: the settings dialogs, the monitoring-utility launcher, screenshots
+// and the CPU burner are not part of this build yet; their commands stay
+// disabled until they are.
+constexpr bool kSettingsDialogBuilt = false;
+constexpr bool kMonitorLauncherBuilt = false;
+constexpr bool kScreenshotsBuilt = false;
+constexpr bool kCpuBurnerBuilt = false;
+
+constexpr const char* kHomePageUrl = "https://www.kova-tools.example/";
+constexpr int kChoiceTextSize = 128;
+constexpr int kSkinButtonPressOffset = 2;
+
+// NOTE: 1050 is not in template 129; disabling it does nothing.
+constexpr int kStartDisabledControls[] = {IDC_SETTINGS, IDC_START_STRESS_TEST,
+                                          IDC_START_BENCHMARK, IDC_RESET_SETTINGS, 1050};
+constexpr int kBenchmarkDisabledControls[] = {IDC_SETTINGS, IDC_START_STRESS_TEST,
+                                              IDC_START_BENCHMARK, IDC_RESET_SETTINGS};
+// NOTE: the "/scan" start disables the settings and "Reset All" as well,
+// since both rebuild what the running scene uses.
+constexpr int kAutoStartDisabledControls[] = {IDC_START_STRESS_TEST, IDC_START_BENCHMARK,
+                                              IDC_SETTINGS, IDC_RESET_SETTINGS};
+
+// [SECTION] Small helpers
+
+void setText(HWND dialog, int control, const char* text)
+{
+    SetDlgItemTextA(dialog, control, text);
+}
+
+void enableControl(HWND dialog, int control, bool enabled)
+{
+    HWND window = GetDlgItem(dialog, control);
+    if (window)
+        EnableWindow(window, enabled ? TRUE : FALSE);
+}
+
+template <size_t N>
+void disableControls(HWND dialog, const int (&controls)[N])
+{
+    for (const int control : controls)
+        enableControl(dialog, control, false);
+}
+
+bool testBusy()
+{
+    return g_app.test_running || g_app.test_window != nullptr;
+}
+
+void selectedChoiceText(HWND dialog, int control, char* text, int size)
+{
+    text[0] = '\0';
+    GetDlgItemTextA(dialog, control, text, size);
+}
+
+bool cpuBurnerChosen(HWND dialog)
+{
+    char text[kChoiceTextSize];
+    selectedChoiceText(dialog, IDC_STRESS_TEST_CHOICE, text, sizeof(text));
+    return strcmp(text, kCpuBurnerChoice) == 0;
+}
+
+HBRUSH skinBrush()
+{
+    // FIXME: the skin's own brush replaces the black one once the skin exists.
+    return g_black_brush;
+}
+
+void showGpuLines(HWND dialog)
+{
+    showGpuTemperatures(g_app.selected_gpu, dialog);
+    showGpuClocks(g_app.selected_gpu, dialog);
+    showGpuName(g_app.selected_gpu, dialog);
+}
+
+bool haveRecords()
+{
+    GpuSensorRecord unused;
+    return copyGpuRecord(0, &unused);
+}
+
+// A line of the record of GPU `gpu` (formatted by `format` into a buffer
+// of kGpuLineLength + 1): empty without records, unchanged without that GPU.
+bool showSensorLine(int gpu, HWND dialog, int control,
+                    void (*format)(const GpuSensorRecord& record, char* line))
+{
+    if (!haveRecords()) {
+        setText(dialog, control, "");
+        return false;
+    }
+    GpuSensorRecord record;
+    if (gpu < 0 || !copyGpuRecord(static_cast<unsigned>(gpu), &record))
+        return false;
+    char line[kGpuLineLength + 1];
+    format(record, line);
+    setText(dialog, control, line);
+    return true;
+}
+
+// [SECTION] Initialisation
+
+void fillChoice(HWND dialog, int control, const char* const* items, int count, int reserve_items,
+                int reserve_bytes)
+{
+    SendDlgItemMessageA(dialog, control, CB_INITSTORAGE, reserve_items, reserve_bytes);
+    for (int i = 0; i < count; ++i)
+        SendDlgItemMessageA(dialog, control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(items[i]));
+    SendDlgItemMessageA(dialog, control, CB_SETCURSEL, 0, 0);
+}
+
+void fillChoices(HWND dialog)
+{
+    const int stress_count = static_cast<int>(sizeof(kStressTestChoices) / sizeof(kStressTestChoices[0]));
+    fillChoice(dialog, IDC_STRESS_TEST_CHOICE, kStressTestChoices, stress_count, 10, 10 * 100);
+    fillChoice(dialog, IDC_BENCHMARK_CHOICE, kStressTestChoices, kBenchmarkChoiceCount, 10, 10 * 100);
+    SendDlgItemMessageA(dialog, IDC_GPU_CHOICE, CB_INITSTORAGE, 20, 20 * 200);
+    for (unsigned i = 1; i <= g_app.gpu_count; ++i) {
+        char item[32];
+        snprintf(item, sizeof(item), "GPU%u", i);
+        SendDlgItemMessageA(dialog, IDC_GPU_CHOICE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    }
+    SendDlgItemMessageA(dialog, IDC_GPU_CHOICE, CB_SETCURSEL, 0, 0);
+}
+
+void placeDialog(HWND dialog)
+{
+    if (g_app.dlgbox_pos_x < 0 && g_app.dlgbox_pos_y < 0)
+        return;
+    SetWindowPos(dialog, nullptr, g_app.dlgbox_pos_x, g_app.dlgbox_pos_y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    char title[64];
+    snprintf(title, sizeof(title), "%s %d.%d.%d", kProgramName, kVersionMajor, kVersionMinor,
+             kVersionBuild);
+    SetWindowTextA(dialog, title);
+}
+
+void setCloseButtonBitmap(HWND dialog)
+{
+    HANDLE bitmap = LoadImageA(g_app.hinstance, MAKEINTRESOURCEA(IDB_CLOSE_BUTTON), IMAGE_BITMAP,
+                               0, 0, LR_LOADTRANSPARENT | LR_LOADMAP3DCOLORS);
+    HWND button = GetDlgItem(dialog, IDC_CLOSE);
+    // NOTE: without its picture the button keeps its "X" text.
+    if (!bitmap || !button)
+        return;
+    SetWindowLongA(button, GWL_STYLE, GetWindowLongA(button, GWL_STYLE) | BS_BITMAP);
+    SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+}
+
+void setupProgressBar(HWND dialog)
+{
+    SendDlgItemMessageA(dialog, IDC_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+    SendDlgItemMessageA(dialog, IDC_PROGRESS, PBM_SETSTEP, 10, 0);
+    SendDlgItemMessageA(dialog, IDC_PROGRESS, PBM_SETPOS, 0, 0);
+    SendDlgItemMessageA(dialog, IDC_PROGRESS, PBM_SETBARCOLOR, 0, RGB(255, 255, 255));
+    SendDlgItemMessageA(dialog, IDC_PROGRESS, PBM_SETBKCOLOR, 0, RGB(0, 0, 0));
+}
+
+void onInitDialog(HWND dialog)
+{
+    HICON icon = LoadIconA(g_app.hinstance, MAKEINTRESOURCEA(IDI_PROGRAM));
+    if (icon)
+        SetClassLongPtrA(dialog, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon));
+    g_app.main_dialog = dialog;
+    setText(dialog, IDC_GPU_NAME, "");
+    setText(dialog, IDC_GPU_CLOCKS, "");
+    setText(dialog, IDC_GPU_SENSORS, "");
+
+    setCloseButtonBitmap(dialog);
+    placeDialog(dialog);
+
+    char version[32];
+    snprintf(version, sizeof(version), "v%d.%d.%d", kVersionMajor, kVersionMinor, kVersionBuild);
+    setText(dialog, IDC_VERSION, version);
+    setText(dialog, IDC_TEST_TIME, "00:00:00");
+    setText(dialog, IDC_ARTIFACTS_CURRENT, "0");
+    setText(dialog, IDC_ARTIFACTS_MAX, "0");
+    setText(dialog, IDC_ARTIFACTS_TOTAL, "0");
+
+    setFurDensityPreset();
+
+    fillChoices(dialog);
+    g_app.selected_gpu = 0;
+    showGpuLines(dialog);
+
+    if (g_app.auto_start_scan)
+        g_app.scanner_enabled = true;
+    CheckDlgButton(dialog, IDC_ENABLE_SCANNER, g_app.scanner_enabled ? BST_CHECKED : BST_UNCHECKED);
+
+    setText(dialog, IDC_START_STRESS_TEST, "Start GPU\r\nstress test");
+    setText(dialog, IDC_START_BENCHMARK, "Start benchmark");
+    setText(dialog, IDC_SETTINGS, "Settings");
+    g_app.score_fps_text = "(0 FPS)";
+    g_app.score_text = "0";
+
+    setupProgressBar(dialog);
+    syncCommandStates(dialog);
+
+    SetTimer(dialog, MainDialogTimer_Sensors,
+             static_cast<UINT>(monitoringPeriodMs(g_app.hardware_polling_interval)), nullptr);
+    SetTimer(dialog, MainDialogTimer_AutoStart,
+             static_cast<UINT>(monitoringPeriodMs(g_app.gpu_sensors_sampling_interval_ms)), nullptr);
+    // FIXME: timer 200 drives the 3D score display, which this build lacks.
+}
+
+// [SECTION] Commands
+
+void prepareRun(bool benchmark)
+{
+    g_app.test_running = true;
+    g_app.benchmark_mode = benchmark;
+    g_app.restart_counters = true;
+    g_app.benchmark_measuring = false;
+    g_app.gpu_load_limiter_delay_us = 0;
+}
+
+void startStressTestCommand(HWND dialog)
+{
+    if (cpuBurnerChosen(dialog)) {
+        // The CPU burner runs in its own dialog, which this build lacks.
+        return;
+    }
+    if (testBusy() || !g_app.drivers_detected)
+        return;
+    readStressTestChoice(dialog);
+    disableControls(dialog, kStartDisabledControls);
+    resetLiveSceneScannerCounters();
+    prepareRun(false);
+    writeLog("Starting stress test...");
+    if (!startStressTest())
+        stopStressTest();
+}
+
+void startBenchmarkCommand(HWND dialog)
+{
+    if (testBusy() || !g_app.drivers_detected)
+        return;
+    readBenchmarkChoice(dialog);
+    disableControls(dialog, kBenchmarkDisabledControls);
+    prepareRun(true);
+    writeLog("Starting benchmark (duration: %dms)...", g_app.benchmark_duration_ms);
+    if (!startBenchmark())
+        stopStressTest();
+}
+
+void resetArtifactCounters(HWND dialog)
+{
+    writeLog("Reseting artifacts counter...");
+    resetLiveSceneScannerCounters();
+    setText(dialog, IDC_ARTIFACTS_CURRENT, "0");
+    setText(dialog, IDC_ARTIFACTS_MAX, "0");
+}
+
+void openLogFile(HWND dialog)
+{
+    char path[kAppDirSize + 16];
+    snprintf(path, sizeof(path), "%slog.txt", g_app_dir);
+    ShellExecuteA(dialog, "open", path, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void scannerSwitchClicked(HWND dialog)
+{
+    g_app.scanner_enabled = IsDlgButtonChecked(dialog, IDC_ENABLE_SCANNER) == BST_CHECKED;
+    if (g_app.scanner_enabled)
+        requestScannerReferenceReset();
+}
+
+void gpuChoiceChanged(HWND dialog)
+{
+    const LRESULT index = SendDlgItemMessageA(dialog, IDC_GPU_CHOICE, CB_GETCURSEL, 0, 0);
+    if (index < 0)
+        return;
+    g_app.selected_gpu = static_cast<int>(index);
+    showGpuTemperatures(g_app.selected_gpu, dialog);
+    showGpuClocks(g_app.selected_gpu, dialog);
+    showGpuName(g_app.selected_gpu, dialog);
+}
+
+void closeMainDialog(HWND dialog)
+{
+    if (!g_app.main_dialog)
+        return;
+    RECT rect;
+    if (GetWindowRect(dialog, &rect)) {
+        g_app.dlgbox_pos_x = rect.left;
+        g_app.dlgbox_pos_y = rect.top;
+    }
+    KillTimer(dialog, MainDialogTimer_Sensors);
+    KillTimer(dialog, MainDialogTimer_AutoStart);
+    KillTimer(dialog, MainDialogTimer_Score3D);
+    readBenchmarkChoice(dialog);
+    readStressTestChoice(dialog);
+    destroyTestWindow();
+    // NOTE: EndDialog rather than a posted quit message: a quit message left
+    // in the queue would close the first message box WinMain shows later.
+    EndDialog(dialog, 0);
+    g_app.main_dialog = nullptr;
+}
+
+void onCommand(HWND dialog, int id, int notification)
+{
+    switch (id) {
+    case IDC_START_STRESS_TEST:
+        startStressTestCommand(dialog);
+        break;
+    case IDC_START_BENCHMARK:
+        startBenchmarkCommand(dialog);
+        break;
+    case IDC_RESET_ARTIFACTS:
+        resetArtifactCounters(dialog);
+        break;
+    case IDC_SCREENSHOT:
+        if (kScreenshotsBuilt && g_app.test_window)
+            g_app.screenshot_requested = true;
+        break;
+    case IDC_RESET_SETTINGS:
+        if (!testBusy())
+            resetAllSettings(dialog);
+        break;
+    case IDC_LOG_FILE:
+        openLogFile(dialog);
+        break;
+    case IDC_CLOSE:
+        closeMainDialog(dialog);
+        break;
+    case IDM_ABOUT:
+        DialogBoxParamA(g_app.hinstance, MAKEINTRESOURCEA(IDD_ABOUT), dialog, aboutDlgProc, 0);
+        break;
+    case IDC_HOME_PAGE:
+        ShellExecuteA(dialog, "open", kHomePageUrl, nullptr, nullptr, SW_SHOWNORMAL);
+        break;
+    case IDC_ENABLE_SCANNER:
+        if (notification == BN_CLICKED)
+            scannerSwitchClicked(dialog);
+        break;
+    case IDC_GPU_CHOICE:
+        if (notification == CBN_SELCHANGE)
+            gpuChoiceChanged(dialog);
+        break;
+    case IDC_STRESS_TEST_CHOICE:
+        if (notification == CBN_SELCHANGE)
+            syncCommandStates(dialog);
+        break;
+    default:
+        break;
+    }
+}
+
+// [SECTION] Timers
+
+void autoStartTick(HWND dialog)
+{
+    if (!g_app.auto_start_scan)
+        return;
+    disableControls(dialog, kAutoStartDisabledControls);
+    autoStartScan();
+    KillTimer(dialog, MainDialogTimer_AutoStart);
+}
+
+void onTimer(HWND dialog, UINT_PTR timer)
+{
+    switch (timer) {
+    case MainDialogTimer_AutoStart:
+        autoStartTick(dialog);
+        break;
+    case MainDialogTimer_Sensors:
+        showGpuLines(dialog);
+        applyTemperatureProtection(dialog);
+        syncCommandStates(dialog);
+        break;
+    default:
+        break;
+    }
+}
+
+// [SECTION] Drawing
+
+INT_PTR onControlColour(HDC dc, HWND control)
+{
+    const ControlColours colours = controlColours(GetDlgCtrlID(control));
+    SetTextColor(dc, colours.text);
+    if (colours.opaque) {
+        SetBkMode(dc, OPAQUE);
+        SetBkColor(dc, colours.background);
+    } else {
+        SetBkMode(dc, TRANSPARENT);
+    }
+    return reinterpret_cast<INT_PTR>(colours.brush == ColourBrush_Skin ? skinBrush() : g_black_brush);
+}
+
+const ButtonSkin* findButtonSkin(HWND control)
+{
+    for (const ButtonSkin& skin : g_app.button_skins) {
+        if (skin.control == control && skin.bitmap)
+            return &skin;
+    }
+    return nullptr;
+}
+
+void blitBitmap(HDC target, HBITMAP bitmap)
+{
+    BITMAP info;
+    if (!GetObjectA(bitmap, sizeof(info), &info))
+        return;
+    HDC memory = CreateCompatibleDC(target);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    BitBlt(target, 0, 0, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, previous);
+    DeleteDC(memory);
+}
+
+bool onDrawItem(const DRAWITEMSTRUCT& item)
+{
+    const ButtonSkin* skin = findButtonSkin(item.hwndItem);
+    if (!skin)
+        return false;
+    const int offset = (item.itemState & ODS_SELECTED) ? kSkinButtonPressOffset : 0;
+    SetWindowPos(item.hwndItem, nullptr, skin->x + offset, skin->y + offset, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    blitBitmap(item.hDC, skin->bitmap);
+    return true;
+}
+
+bool onPaint(HWND dialog)
+{
+    if (!g_app.skin_bitmap)
+        return false;
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(dialog, &paint);
+    blitBitmap(dc, g_app.skin_bitmap);
+    EndPaint(dialog, &paint);
+    return true;
+}
+
+bool onLeftButtonDown(HWND dialog)
+{
+    if (!g_app.skin_bitmap)
+        return false;
+    // NOTE: moves the borderless skinned window as if its caption were held.
+    ReleaseCapture();
+    SendMessageA(dialog, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    return true;
+}
+
+} // namespace
+
+// [SECTION] GPU lines
+
+bool showGpuName(int gpu, HWND dialog)
+{
+    char line[kGpuLineLength + 1];
+    GpuSensorRecord record;
+    if (!haveRecords()) {
+        const GpuSensorFacade& f = g_gpu_sensor_facade;
+        formatAdapterNameLine(f.getMainGPUName(), f.getPrimaryVendorId(), f.getPrimaryDeviceId(),
+                              line, sizeof(line));
+        setText(dialog, IDC_GPU_NAME, line);
+        return true;
+    }
+    if (gpu < 0 || !copyGpuRecord(static_cast<unsigned>(gpu), &record))
+        return false;
+    const bool named = formatGpuNameLine(record, line, sizeof(line));
+    setText(dialog, IDC_GPU_NAME, line);
+    return named;
+}
+
+bool showGpuTemperatures(int gpu, HWND dialog)
+{
+    return showSensorLine(gpu, dialog, IDC_GPU_SENSORS, [](const GpuSensorRecord& record, char* line) {
+        formatGpuTemperatureLine(record, line, kGpuLineLength + 1);
+    });
+}
+
+bool showGpuClocks(int gpu, HWND dialog)
+{
+    return showSensorLine(gpu, dialog, IDC_GPU_CLOCKS, [](const GpuSensorRecord& record, char* line) {
+        formatGpuClockLine(record, g_app.display_true_clock_speeds, line, kGpuLineLength + 1);
+    });
+}
+
+// [SECTION] Choices, protection, command states
+
+void readStressTestChoice(HWND dialog)
+{
+    g_app.scanner_enabled = IsDlgButtonChecked(dialog, IDC_ENABLE_SCANNER) == BST_CHECKED;
+    char text[kChoiceTextSize];
+    selectedChoiceText(dialog, IDC_STRESS_TEST_CHOICE, text, sizeof(text));
+    g_app.test_kind = testKindOfChoice(text, g_app.test_kind);
+}
+
+void readBenchmarkChoice(HWND dialog)
+{
+    g_app.scanner_enabled = false;
+    char text[kChoiceTextSize];
+    selectedChoiceText(dialog, IDC_BENCHMARK_CHOICE, text, sizeof(text));
+    g_app.test_kind = testKindOfChoice(text, g_app.test_kind);
+}
+
+bool applyTemperatureProtection(HWND dialog)
+{
+    if (!g_app.gpu_temp_protection || !g_app.test_running)
+        return false;
+    if (firstGpuAtOrAboveTemperature(g_app.gpu_temp_threshold) < 0)
+        return false;
+    stopStressTest();
+    showWarning(dialog, "The graphics card has exceeded GPU temperature threshold, stress test has "
+                        "stopped.");
+    return true;
+}
+
+void syncCommandStates(HWND dialog)
+{
+    const bool idle = !testBusy();
+    const bool can_start = idle && g_app.drivers_detected;
+    enableControl(dialog, IDC_START_STRESS_TEST,
+                  can_start && (kCpuBurnerBuilt || !cpuBurnerChosen(dialog)));
+    enableControl(dialog, IDC_START_BENCHMARK, can_start);
+    enableControl(dialog, IDC_RESET_SETTINGS, idle);
+    enableControl(dialog, IDC_SETTINGS, idle && kSettingsDialogBuilt);
+    enableControl(dialog, IDC_VANTIX, kMonitorLauncherBuilt);
+    enableControl(dialog, IDC_SCREENSHOT, kScreenshotsBuilt);
+}
+
+// [SECTION] Dialog procedure
+
+INT_PTR CALLBACK mainDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        onInitDialog(dialog);
+        return TRUE;
+    case WM_COMMAND:
+        onCommand(dialog, LOWORD(wparam), HIWORD(wparam));
+        return TRUE;
+    case WM_TIMER:
+        onTimer(dialog, static_cast<UINT_PTR>(wparam));
+        return TRUE;
+    case WM_CLOSE:
+        closeMainDialog(dialog);
+        return TRUE;
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORMSGBOX:
+        return onControlColour(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam));
+    case WM_DRAWITEM:
+        return onDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lparam)) ? TRUE : FALSE;
+    case WM_PAINT:
+        return onPaint(dialog) ? TRUE : FALSE;
+    case WM_LBUTTONDOWN:
+        return onLeftButtonDown(dialog) ? TRUE : FALSE;
+    case WM_DESTROY:
+        g_app.main_dialog = nullptr;
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}

@@ -1,0 +1,306 @@
+#include "main_dialog.h"
+
+#include "app_state.h"
+#include "fake_gpu_machine.h"
+#include "gpu_sensor_records.h"
+#include "program_folder.h"
+#include "resources/main_dialog_ids.h"
+#include "test_control.h"
+#include "test_support.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string controlText(HWND dialog, int id)
+{
+    char text[512] = {};
+    GetDlgItemTextA(dialog, id, text, sizeof(text));
+    return text;
+}
+
+std::string windowText(HWND window)
+{
+    char text[512] = {};
+    GetWindowTextA(window, text, sizeof(text));
+    return text;
+}
+
+bool enabled(HWND dialog, int id)
+{
+    return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE;
+}
+
+std::string comboItem(HWND dialog, int id, int index)
+{
+    char text[256] = {};
+    SendDlgItemMessageA(dialog, id, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+void command(HWND dialog, int id, int notification = BN_CLICKED)
+{
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, notification),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+void choose(HWND dialog, int id, int index)
+{
+    SendDlgItemMessageA(dialog, id, CB_SETCURSEL, index, 0);
+    command(dialog, id, CBN_SELCHANGE);
+}
+
+FakeGpu hotGpu(const char* name, int bus, float temperature)
+{
+    FakeGpu gpu;
+    gpu.name = name;
+    gpu.bus = bus;
+    gpu.temperature = temperature;
+    gpu.load = 97.0f;
+    gpu.fan_percent = 40.0f;
+    gpu.core_mhz = 700.0f;
+    gpu.memory_mhz = 2004.0f;
+    gpu.current_pstate = {0, 772.0f, 2004.0f, 1544.0f, 1.0f};
+    return gpu;
+}
+
+class MainDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_PROGRESS_CLASS};
+        InitCommonControlsEx(&controls);
+        if (!g_black_brush)
+            g_black_brush = CreateSolidBrush(RGB(0, 0, 0));
+        g_app.hinstance = GetModuleHandleA(nullptr);
+        g_app.drivers_detected = true;
+        g_app.dlgbox_pos_x = g_app.dlgbox_pos_y = -1;
+        g_app.auto_start_scan = false;
+        // NOTE: long periods keep the dialog's timers out of the tests.
+        g_app.hardware_polling_interval = 60000;
+        g_app.gpu_sensors_sampling_interval_ms = 60000;
+        g_app.test_running = false;
+        g_app.test_window = nullptr;
+        g_app.fullscreen = false;
+        g_app.width = g_app.height = 64;
+        g_app.gpu_temp_protection = true;
+        g_app.gpu_temp_threshold = 80.0f;
+        g_app.scanner_enabled = true;
+        g_app.display_true_clock_speeds = true;
+        g_app_platform.messageBox = fakeMessageBox;
+        g_shown_boxes.clear();
+    }
+
+    void TearDown() override
+    {
+        if (g_app.test_window)
+            stopStressTest();
+        if (m_dialog && IsWindow(m_dialog))
+            DestroyWindow(m_dialog);
+        g_app.main_dialog = nullptr;
+        g_app.test_running = false;
+    }
+
+    HWND open()
+    {
+        m_dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_MAIN), nullptr,
+                                      mainDlgProc, 0);
+        EXPECT_NE(m_dialog, nullptr);
+        return m_dialog;
+    }
+
+    void twoGpus(float first_temperature, float second_temperature)
+    {
+        g_fake_gpus.gpus = {hotGpu("GeForce GTX 580", 1, first_temperature),
+                            hotGpu("GeForce GTX 980", 2, second_temperature)};
+        detectGpus();
+        pollGpuSensors();
+    }
+
+    FakeGpuFacadeGuard m_facade;
+    PlatformGuard m_platform;
+    LogCapture m_log;
+    HWND m_dialog = nullptr;
+};
+
+TEST_F(MainDialogTest, OpensWithItsTextsChoicesAndGpuLines)
+{
+    twoGpus(65.0f, 70.0f);
+    HWND dialog = open();
+    EXPECT_EQ(g_app.main_dialog, dialog);
+    EXPECT_EQ(windowText(dialog), "KOVA Torvane X");
+    EXPECT_EQ(controlText(dialog, IDC_VERSION), "v2.3.4");
+    EXPECT_EQ(controlText(dialog, IDC_TEST_TIME), "00:00:00");
+    EXPECT_EQ(controlText(dialog, IDC_ARTIFACTS_MAX), "0");
+    EXPECT_EQ(controlText(dialog, IDC_ARTIFACTS_CURRENT), "0");
+    EXPECT_EQ(controlText(dialog, IDC_ARTIFACTS_TOTAL), "0");
+    EXPECT_EQ(controlText(dialog, IDC_BENCHMARK_FPS), " 0");
+    EXPECT_EQ(controlText(dialog, IDC_START_STRESS_TEST), "Start GPU\r\nstress test");
+    EXPECT_EQ(controlText(dialog, IDC_START_BENCHMARK), "Start benchmark");
+
+    EXPECT_EQ(SendDlgItemMessageA(dialog, IDC_STRESS_TEST_CHOICE, CB_GETCOUNT, 0, 0), 4);
+    EXPECT_EQ(comboItem(dialog, IDC_STRESS_TEST_CHOICE, 3), "CPU burner");
+    EXPECT_EQ(SendDlgItemMessageA(dialog, IDC_BENCHMARK_CHOICE, CB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(comboItem(dialog, IDC_BENCHMARK_CHOICE, 2), "Furry-Tessy Donut");
+    EXPECT_EQ(comboItem(dialog, IDC_GPU_CHOICE, 0), "GPU1");
+    EXPECT_EQ(comboItem(dialog, IDC_GPU_CHOICE, 1), "GPU2");
+    EXPECT_EQ(controlText(dialog, IDC_STRESS_TEST_CHOICE), "Furry KOVA");
+
+    EXPECT_EQ(controlText(dialog, IDC_GPU_NAME), " GeForce GTX 580");
+    EXPECT_EQ(controlText(dialog, IDC_GPU_SENSORS), " GPU TEMP:65\xB0" "C, LOAD:97%, FAN:40%");
+    EXPECT_EQ(controlText(dialog, IDC_GPU_CLOCKS), " P0 - CORE:700MHz, MEM:2004MHz, VDDC:1.000V");
+    EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_ENABLE_SCANNER), BST_CHECKED);
+
+    choose(dialog, IDC_GPU_CHOICE, 1);
+    EXPECT_EQ(g_app.selected_gpu, 1);
+    EXPECT_EQ(controlText(dialog, IDC_GPU_NAME), " GeForce GTX 980");
+    EXPECT_EQ(controlText(dialog, IDC_GPU_SENSORS), " GPU TEMP:70\xB0" "C, LOAD:97%, FAN:40%");
+}
+
+TEST_F(MainDialogTest, WithoutRecordsTheNameLineShowsThePrimaryAdapter)
+{
+    g_fake_gpus.main_gpu_name = "Wine Adapter";
+    g_fake_gpus.primary_vendor = 0x10de;
+    g_fake_gpus.primary_device = 0x5;
+    HWND dialog = open();
+    EXPECT_EQ(controlText(dialog, IDC_GPU_NAME), " Wine Adapter (10DE-0005)");
+    EXPECT_EQ(controlText(dialog, IDC_GPU_SENSORS), "");
+    EXPECT_EQ(controlText(dialog, IDC_GPU_CLOCKS), "");
+}
+
+TEST_F(MainDialogTest, AnIndexBeyondTheRecordsLeavesTheLines)
+{
+    twoGpus(65.0f, 70.0f);
+    HWND dialog = open();
+    EXPECT_FALSE(showGpuName(2, dialog));
+    EXPECT_FALSE(showGpuTemperatures(5, dialog));
+    EXPECT_EQ(controlText(dialog, IDC_GPU_NAME), " GeForce GTX 580");
+}
+
+TEST_F(MainDialogTest, AStoredPositionPlacesTheDialogAndShowsTheVersionTitle)
+{
+    g_app.dlgbox_pos_x = 37;
+    g_app.dlgbox_pos_y = 0;
+    HWND dialog = open();
+    RECT rect;
+    GetWindowRect(dialog, &rect);
+    EXPECT_EQ(rect.left, 37);
+    EXPECT_EQ(rect.top, 0);
+    EXPECT_EQ(windowText(dialog), "KOVA Torvane X 2.3.4");
+}
+
+TEST_F(MainDialogTest, NoDriversDisablesBothStarts)
+{
+    g_app.drivers_detected = false;
+    HWND dialog = open();
+    EXPECT_FALSE(enabled(dialog, IDC_START_STRESS_TEST));
+    EXPECT_FALSE(enabled(dialog, IDC_START_BENCHMARK));
+    command(dialog, IDC_START_STRESS_TEST);
+    EXPECT_FALSE(g_app.test_running);
+}
+
+TEST_F(MainDialogTest, StartingAStressTestLocksWhatTheSceneUses)
+{
+    HWND dialog = open();
+    choose(dialog, IDC_STRESS_TEST_CHOICE, 1);
+    command(dialog, IDC_START_STRESS_TEST);
+    EXPECT_TRUE(g_app.test_running);
+    EXPECT_FALSE(g_app.benchmark_mode);
+    EXPECT_TRUE(g_app.restart_counters);
+    EXPECT_EQ(g_app.test_kind, 2);
+    EXPECT_TRUE(m_log.contains("Starting stress test..."));
+    for (const int id : {IDC_START_STRESS_TEST, IDC_START_BENCHMARK, IDC_SETTINGS, IDC_RESET_SETTINGS})
+        EXPECT_FALSE(enabled(dialog, id)) << id;
+
+    // Reset All would rebuild the fur the running scene draws.
+    g_app.gpu_temp_threshold = 55.0f;
+    command(dialog, IDC_RESET_SETTINGS);
+    EXPECT_EQ(g_app.gpu_temp_threshold, 55.0f);
+    syncCommandStates(dialog);
+    EXPECT_FALSE(enabled(dialog, IDC_RESET_SETTINGS));
+
+    stopStressTest();
+    syncCommandStates(dialog);
+    EXPECT_TRUE(enabled(dialog, IDC_RESET_SETTINGS));
+    command(dialog, IDC_RESET_SETTINGS);
+    EXPECT_EQ(g_app.gpu_temp_threshold, 100.0f);
+}
+
+TEST_F(MainDialogTest, ABenchmarkRunsWithoutTheScannerButKeepsTheCheckBox)
+{
+    g_app.benchmark_duration_ms = 60000;
+    HWND dialog = open();
+    choose(dialog, IDC_BENCHMARK_CHOICE, 2);
+    command(dialog, IDC_START_BENCHMARK);
+    EXPECT_TRUE(g_app.test_running);
+    EXPECT_TRUE(g_app.benchmark_mode);
+    EXPECT_FALSE(g_app.scanner_enabled);
+    EXPECT_EQ(g_app.test_kind, 3);
+    EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_ENABLE_SCANNER), BST_CHECKED);
+    EXPECT_TRUE(m_log.contains("Starting benchmark (duration: 60000ms)..."));
+}
+
+TEST_F(MainDialogTest, TheCpuBurnerChoiceStartsNoTest)
+{
+    HWND dialog = open();
+    choose(dialog, IDC_STRESS_TEST_CHOICE, 3);
+    EXPECT_FALSE(enabled(dialog, IDC_START_STRESS_TEST));
+    command(dialog, IDC_START_STRESS_TEST);
+    EXPECT_FALSE(g_app.test_running);
+    choose(dialog, IDC_STRESS_TEST_CHOICE, 0);
+    EXPECT_TRUE(enabled(dialog, IDC_START_STRESS_TEST));
+}
+
+TEST_F(MainDialogTest, OverheatingStopsTheTestWithOneWarning)
+{
+    twoGpus(85.0f, 90.0f);
+    HWND dialog = open();
+    command(dialog, IDC_START_STRESS_TEST);
+    ASSERT_TRUE(g_app.test_running);
+
+    EXPECT_TRUE(applyTemperatureProtection(dialog));
+    EXPECT_FALSE(applyTemperatureProtection(dialog));
+    EXPECT_FALSE(g_app.test_running);
+    ASSERT_EQ(g_shown_boxes.size(), 1u);
+    EXPECT_EQ(g_shown_boxes[0].text,
+              "The graphics card has exceeded GPU temperature threshold, stress test has stopped.");
+    EXPECT_EQ(g_shown_boxes[0].owner, dialog);
+    EXPECT_TRUE(g_shown_boxes[0].flags & MB_ICONWARNING);
+    EXPECT_TRUE(enabled(dialog, IDC_START_STRESS_TEST));
+}
+
+TEST_F(MainDialogTest, ProtectionNeedsItsSwitchARunningTestAndAHotGpu)
+{
+    twoGpus(70.0f, 79.9f);
+    HWND dialog = open();
+    g_app.test_running = true;
+    EXPECT_FALSE(applyTemperatureProtection(dialog));
+    g_fake_gpus.gpus[1].temperature = 95.0f;
+    pollGpuSensors();
+    g_app.gpu_temp_protection = false;
+    EXPECT_FALSE(applyTemperatureProtection(dialog));
+    g_app.gpu_temp_protection = true;
+    g_app.test_running = false;
+    EXPECT_FALSE(applyTemperatureProtection(dialog));
+    EXPECT_TRUE(g_shown_boxes.empty());
+}
+
+TEST_F(MainDialogTest, ClosingStoresThePositionAndTheChoices)
+{
+    HWND dialog = open();
+    SetWindowPos(dialog, nullptr, 41, 23, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    choose(dialog, IDC_STRESS_TEST_CHOICE, 2);
+    CheckDlgButton(dialog, IDC_ENABLE_SCANNER, BST_UNCHECKED);
+    g_app.scanner_enabled = true;
+    SendMessageA(dialog, WM_CLOSE, 0, 0);
+    EXPECT_EQ(g_app.main_dialog, nullptr);
+    EXPECT_EQ(g_app.dlgbox_pos_x, 41);
+    EXPECT_EQ(g_app.dlgbox_pos_y, 23);
+    EXPECT_EQ(g_app.test_kind, 3);
+    EXPECT_FALSE(g_app.scanner_enabled);
+}
+
+} // namespace

@@ -1,0 +1,203 @@
+#include "render_thread.h"
+
+#include "app_log.h"
+#include "app_state.h"
+#include "glframework/trelm_timer.h"
+#include "message_boxes.h"
+#include "render_loop.h"
+#include "render_scene.h"
+#include "resources/resource.h"
+#include "standin/later_parts.h"
+#include "test_control.h"
+
+#include <commctrl.h>
+
+#include <atomic>
+
+namespace {
+
+// Requests other threads leave for the live scene; the render thread
+// applies them between frames. Each counts how often it was asked.
+struct SceneRequests {
+    std::atomic<int> load_reductions{0};
+    std::atomic<int> reference_resets{0};
+    std::atomic<int> counter_resets{0};
+    std::atomic<int> scanner_enabled{-1};   // -1: no change, else 0 or 1
+};
+SceneRequests g_scene_requests;
+// True while a scene is live; requests made without one are dropped.
+std::atomic<bool> g_scene_live{false};
+
+void clearSceneRequests()
+{
+    g_scene_requests.load_reductions = 0;
+    g_scene_requests.reference_resets = 0;
+    g_scene_requests.counter_resets = 0;
+    g_scene_requests.scanner_enabled = -1;
+}
+
+void applySceneRequests(void* scene)
+{
+    const RenderSceneOps& ops = g_render_scene_ops;
+    for (int n = g_scene_requests.load_reductions.exchange(0); n > 0; --n)
+        ops.reduceLoad(scene);
+    const int enabled = g_scene_requests.scanner_enabled.exchange(-1);
+    if (enabled >= 0)
+        ops.setScannerEnabled(scene, enabled != 0);
+    if (g_scene_requests.counter_resets.exchange(0) > 0)
+        ops.resetScannerCounters(scene);
+    if (g_scene_requests.reference_resets.exchange(0) > 0)
+        ops.resetScannerReference(scene);
+}
+
+void setDialogText(int control, const char* text)
+{
+    if (g_app.main_dialog)
+        SetDlgItemTextA(g_app.main_dialog, control, text);
+}
+
+void setActivityBar(int position)
+{
+    if (g_app.main_dialog)
+        SendDlgItemMessageA(g_app.main_dialog, IDC_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+}
+
+// The frame loop's outside world: the live scene, the thread's own timer,
+// the main dialog and the test window.
+class cLiveSceneHost : public cRenderLoopHost {
+public:
+    explicit cLiveSceneHost(void* scene) : m_scene(scene) {}
+
+    void startClock()
+    {
+        m_timer.start();
+        g_app.last_time = readClock();
+    }
+
+    void restartClock() override
+    {
+        m_timer.start();
+        readClock();
+    }
+    uint64_t readClock() override
+    {
+        const int64_t reading = g_app.microsecond_timer ? m_timer.getElapsedTimeUs() : m_timer.getElapsedTimeMs64();
+        return reading > 0 ? static_cast<uint64_t>(reading) : 0;
+    }
+    void setVSync(bool on) override { g_render_scene_ops.setVSync(m_scene, on); }
+    void applySceneRequests() override { ::applySceneRequests(m_scene); }
+    void frame(double dt) override { g_render_scene_ops.frame(m_scene, dt); }
+    ArtifactCounts artifactCounts() override { return g_render_scene_ops.artifactCounts(m_scene); }
+    void takeScreenshot() override { ::takeScreenshot(); }
+    void setDialogText(int control, const char* text) override { ::setDialogText(control, text); }
+    void setActivityBar(int position) override { ::setActivityBar(position); }
+    void stepActivityBar() override
+    {
+        if (g_app.main_dialog)
+            SendDlgItemMessageA(g_app.main_dialog, IDC_PROGRESS, PBM_STEPIT, 0, 0);
+    }
+    void setWindowTitle(const char* text) override
+    {
+        if (g_app.test_window)
+            SetWindowTextA(g_app.test_window, text);
+    }
+    void postClose() override { PostMessageA(g_app.test_window, WM_CLOSE, 0, 0); }
+    void log(const char* text) override { writeLog("%s", text); }
+    void showInformation(const char* text) override { ::showInformation("%s", text); }
+    void playAlarm() override { ::playAlarm(); }
+    bool scoreShownIn3D() override { return g_score3d_available; }
+    void sleepMs(int ms) override { Sleep(ms > 0 ? static_cast<DWORD>(ms) : 0); }
+
+private:
+    void* m_scene;
+    cTimer m_timer;   // the thread's own, not the framework's global timer
+};
+
+void showStartTexts()
+{
+    setDialogText(IDC_TEST_TIME, "00:00:00");
+    setActivityBar(0);
+    if (g_app.benchmark_mode) {
+        g_app.score_fps_text = "(0 FPS)";
+        g_app.score_text = "0";
+    }
+}
+
+// The end of every run. The live pointer goes first, so that nothing can
+// reach the scene while it is torn down.
+void endRun(void* scene)
+{
+    g_scene_live = false;
+    g_render_scene_ops.setLive(nullptr);
+    if (scene)
+        g_render_scene_ops.destroy(scene);
+    clearSceneRequests();
+    g_app.stop_requested = false;
+    g_app.render_thread_done = true;
+}
+
+} // namespace
+
+void waitForRenderThread(DWORD poll_ms)
+{
+    HANDLE thread = g_app.render_thread;
+    while (!g_app.render_thread_done && thread) {
+        const DWORD woke = MsgWaitForMultipleObjects(1, &thread, FALSE, poll_ms, QS_SENDMESSAGE);
+        if (woke == WAIT_OBJECT_0 || woke == WAIT_FAILED)
+            return;   // the thread has gone, whether or not it said so
+        if (woke == WAIT_OBJECT_0 + 1) {
+            MSG message;
+            PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        }
+    }
+}
+
+DWORD WINAPI renderThread(LPVOID)
+{
+    g_app.render_thread_done = false;
+    showStartTexts();
+
+    const RenderSceneOps& ops = g_render_scene_ops;
+    void* scene = ops.create(g_app.test_kind);
+    ops.setLive(scene);
+    clearSceneRequests();
+    g_scene_live = scene != nullptr;
+    if (!scene || !ops.init(scene, g_app.test_window, g_app.width, g_app.height)) {
+        PostMessageA(g_app.test_window, WM_CLOSE, 0, 0);
+        endRun(scene);
+        return 0;
+    }
+    ops.setScanInterval(scene, g_app.scanner_polling_interval);
+
+    cLiveSceneHost host(scene);
+    host.startClock();
+    RenderLoopLocals locals = {};
+    prepareRenderLoop(g_app, locals, host);
+    runFrameLoop(g_app, locals, host);
+    endRun(scene);
+    return 0;
+}
+
+void requestLoadReduction()
+{
+    if (g_scene_live)
+        ++g_scene_requests.load_reductions;
+}
+
+void requestScannerReferenceReset()
+{
+    if (g_scene_live)
+        ++g_scene_requests.reference_resets;
+}
+
+void resetLiveSceneScannerCounters()
+{
+    if (g_scene_live)
+        ++g_scene_requests.counter_resets;
+}
+
+void requestScannerEnabled(bool enabled)
+{
+    if (g_scene_live)
+        g_scene_requests.scanner_enabled = enabled ? 1 : 0;
+}

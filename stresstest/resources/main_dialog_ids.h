@@ -1,0 +1,36 @@
+// Control ids of the main dialog, template 129, shared by its resource
+// script and the code (plain #defines only).
+#pragma once
+
+#define IDD_MAIN 129
+#define IDB_CLOSE_BUTTON 153
+
+#define IDC_START_STRESS_TEST 1000
+#define IDC_MAX_LABEL 1003
+#define IDC_CURRENT_LABEL 1005
+#define IDC_TOTAL_LABEL 1008
+#define IDC_RESET_ARTIFACTS 1014
+#define IDC_START_BENCHMARK 1018
+#define IDC_SCREENSHOT 1019
+#define IDC_PROGRESS 1021
+#define IDC_VANTIX 1022
+#define IDC_ENABLE_SCANNER 1026
+#define IDC_GPU_CHOICE 1034
+#define IDC_RESET_SETTINGS 1043
+#define IDC_RESOLUTION 1047
+#define IDC_TEST_TIME 1051
+#define IDC_GPU_SENSORS 1053
+#define IDC_GPU_CLOCKS 1054
+#define IDC_GPU_NAME 1055
+#define IDC_ARTIFACTS_MAX 1056
+#define IDC_ARTIFACTS_CURRENT 1057
+#define IDC_ARTIFACTS_TOTAL 1058
+#define IDC_HOME_PAGE 1059
+#define IDC_LOG_FILE 1061
+#define IDC_SETTINGS 1066
+#define IDC_CLOSE 1095
+#define IDC_VERSION 1096
+#define IDC_STRESS_TEST_CHOICE 1097
+#define IDC_BENCHMARK_CHOICE 1098
+#define IDC_BENCHMARK_FPS 1099
+#define IDC_SCORE_3D 1104

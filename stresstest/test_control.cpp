@@ -1,0 +1,114 @@
+#include "test_control.h"
+
+#include "app_log.h"
+#include "app_state.h"
+#include "gpu_sensor_records.h"
+#include "render_loop.h"
+#include "render_thread.h"
+#include "resources/resource.h"
+#include "standin/later_parts.h"
+#include "test_window.h"
+
+#include <commctrl.h>
+
+namespace {
+
+// A start control older dialogs had; enabling it does nothing today.
+constexpr int kUnusedStartControl = 1050;
+
+bool startTest(bool benchmark)
+{
+    if (g_app.test_window || !createTestWindow())
+        return false;
+    if (g_app.main_dialog) {
+        SendDlgItemMessageA(g_app.main_dialog, IDC_PROGRESS, PBM_SETSTEP, 1, 0);
+        SendDlgItemMessageA(g_app.main_dialog, IDC_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(0, 10));
+    }
+    g_app.benchmark_mode = benchmark;
+    // NOTE: a run that ended by itself (a limit, the score) may leave a stop
+    // request behind, and the thread's own "not done" comes only once it
+    // runs: both are settled here, so that the new loop runs and a stop
+    // issued right after the start waits for the thread.
+    g_app.stop_requested = false;
+    g_app.render_thread_done = false;
+    g_app.render_thread = CreateThread(nullptr, 0, renderThread, nullptr, 0, nullptr);
+    if (!g_app.render_thread) {
+        g_app.render_thread_done = true;
+        return false;
+    }
+    return true;
+}
+
+void logGpuTemperatures()
+{
+    if (!g_app.gpu_records)
+        return;
+    for (unsigned int i = 0; i < g_app.gpu_count; ++i) {
+        const GpuSensorRecord& gpu = g_app.gpu_records[i];
+        if (gpu.name[0] != '\0')
+            writeLog("- GPU %d:  %s", static_cast<int>(i) + 1, gpu.name);
+        writeLog("  - Temperatures: GPU=%.3f\xB0" "C, PCB=%.3f\xB0" "C", gpu.gpu_temperature, gpu.pcb_temperature);
+    }
+}
+
+void logTestEnd()
+{
+    writeLog("Stress test stopped.");
+    const uint64_t units_per_second = g_app.microsecond_timer ? 1000000u : 1000u;
+    char duration[32];
+    formatElapsedTime(g_app.elapsed_time / units_per_second, duration, sizeof(duration));
+    writeLog("Stress test duration: %s", duration);
+    logGpuTemperatures();
+}
+
+} // namespace
+
+bool startStressTest()
+{
+    return startTest(false);
+}
+
+bool startBenchmark()
+{
+    return startTest(true);
+}
+
+bool stopStressTest()
+{
+    if (g_app.test_window)
+        destroyTestWindow();
+    g_app.test_running = false;
+    if (g_app.alarm_playing && g_app.alarm_window) {
+        stopAlarmSound();
+        g_app.alarm_playing = false;
+    }
+    resetLiveSceneScannerCounters();
+    const int controls[] = {IDC_SETTINGS, IDC_START_STRESS_TEST, IDC_START_BENCHMARK, kUnusedStartControl,
+                            IDC_RESET_ALL};
+    enableDialogControls(controls, 5);
+    logTestEnd();
+    return true;
+}
+
+bool autoStartScan()
+{
+    if (!g_app.auto_start_scan)
+        return false;
+    if (g_app.main_dialog) {
+        EnableWindow(GetDlgItem(g_app.main_dialog, IDC_START_STRESS_TEST), FALSE);
+        EnableWindow(GetDlgItem(g_app.main_dialog, IDC_START_BENCHMARK), FALSE);
+    }
+    g_app.scanner_enabled = true;
+    g_app.test_running = true;
+    g_app.benchmark_mode = false;
+    g_app.restart_counters = true;
+    const bool started = startStressTest();
+    if (started) {
+        BringWindowToTop(g_app.test_window);
+        SetForegroundWindow(g_app.test_window);
+    } else {
+        stopStressTest();
+    }
+    g_app.auto_start_scan = false;
+    return started;
+}

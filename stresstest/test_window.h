@@ -1,0 +1,27 @@
+// The test window: the top-level 3D window a test renders into.
+#pragma once
+
+#include <windows.h>
+
+constexpr const char* kTestWindowClass = "KOVA_Torvane_3D_Window";
+constexpr const char* kTestWindowTitle = "KOVA Torvane";
+
+// Creates the window (after switching to fullscreen when asked), places it
+// beside the main dialog or centres it, fills it black and shows it.
+bool createTestWindow();
+// Asks the render thread to stop, waits for it, destroys the window and
+// restores the display mode; always true.
+bool destroyTestWindow();
+LRESULT CALLBACK testWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+// Where the windowed test window goes, in screen pixels: beside the dialog
+// when it fits on the screen to its right, else centred on the screen.
+struct TestWindowPlacement {
+    int x;
+    int y;
+};
+TestWindowPlacement placeTestWindow(const RECT& dialog, int screen_width, int screen_height, int outer_width,
+                                    int outer_height, int client_height);
+
+// Enables the given main dialog controls; nothing without the dialog.
+void enableDialogControls(const int* controls, int count);

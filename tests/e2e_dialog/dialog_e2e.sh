@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# End-to-end runs of the stress-test program's main dialog under Wine, with
+# the simulated NVIDIA driver playing two GPUs:
+#   dialog_e2e.sh <scenario> <kova_torvane.exe> <kova_windriver.exe> <nvapi.dll>
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+winerun=$root/tools/winerun
+scenario=$1 program=$2 driver=$3 nvapi=$4
+
+own_session=
+if [ -z "${KOVA_WINE_SESSION:-}" ] || [ ! -d "${KOVA_WINE_SESSION}" ]; then
+  eval "$("$root/tools/wine-session" start)" || exit 1
+  own_session=$KOVA_WINE_SESSION
+fi
+work=$(mktemp -d "${TMPDIR:-/tmp}/kova-dialog-e2e.XXXXXX")
+cleanup() {
+  rm -rf "$work"
+  [ -z "$own_session" ] || "$root/tools/wine-session" stop "$own_session"
+}
+trap cleanup EXIT
+mkdir -p "$work/program"
+cp "$program" "$work/program/kova_torvane.exe"
+cp "$nvapi" "$work/program/nvapi.dll"
+cd "$work"
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+windows_path() { echo "Z:$(tr / '\\' <<<"$1")"; }
+log_messages() { cut -c26- "$work/program/log.txt" | tr -d '\r' | iconv -f CP1252 -t UTF-8; }
+
+# The shipped two-GPU scenario with the GPU temperatures of this run: the
+# GeForce GTX 580 (bus 1, the first record) and the GeForce GTX 980 (bus 3).
+write_scenario() {
+  python3 - "$root/tests/sim_nvapi/scenarios/two_nvidia_gpus.json" "$work/scenario.json" "$1" "$2" <<'PY'
+import json, sys
+source, target, gtx580, gtx980 = sys.argv[1:]
+scenario = json.load(open(source))
+for gpu in scenario["gpus"]:
+    temperature = json.loads(gtx580 if gpu["name"] == "GeForce GTX 580" else gtx980)
+    gpu["thermal"]["sensors"][0]["current"] = temperature
+json.dump(scenario, open(target, "w"))
+PY
+}
+
+write_options() {
+  printf '<kova_torvane>\r\n\t<startup_options %s/>\r\n</kova_torvane>' "$1" \
+    >"$work/program/startup_options.xml"
+}
+
+export KOVA_NVAPI_SCENARIO=$(windows_path "$work/scenario.json")
+export WINEDLLOVERRIDES="nvapi,nvapi64,atiadlxx,atiadlxy=n"
+# NOTE: the dialog opens at its stored position (by default too), which
+# gives it the version title.
+title="KOVA Torvane X 2.3.4"
+dialog="#32770:$title"
+drive() {
+  "$winerun" --timeout 200 "$driver" start "\"$(windows_path "$work/program/kova_torvane.exe")\"" \
+    wait "$title" 60000 "$@" >>"$work/driver.out" 2>&1 || {
+    cat "$work/driver.out" >&2; fail "window driver: $*"; }
+}
+
+case $scenario in
+gpu_lines)
+  # 50 degrees for the first 20 s of the driver's life, then 61.
+  write_scenario '{"timeline": [[0, 50], [20000, 61]]}' 45
+  drive waittext "$dialog" 1055 "= NVIDIA GeForce GTX 580" 20000 \
+        waittext "$dialog" 1053 "TEMP:50" 20000 \
+        waittext "$dialog" 1053 "LOAD:99%, FAN:65%" 1000 \
+        waittext "$dialog" 1054 " P0 - CORE:" 1000 \
+        waittext "$dialog" 1053 "TEMP:61" 40000 \
+        select "$dialog" 1034 GPU2 \
+        waittext "$dialog" 1055 "= NVIDIA GeForce GTX 980" 5000 \
+        waittext "$dialog" 1054 "= CORE:1215MHz, MEM:3505MHz, VDDC:1.187V" 5000 \
+        close "$title" waitexit 30000
+  messages=$(log_messages)
+  grep -qx "Found 2 GPUs." <<<"$messages" || fail "no detection line"
+  grep -qx -- "- GPU 1:  NVIDIA GeForce GTX 580" <<<"$messages" || fail "GPUs not in bus order"
+  grep -qx "  - GTX 600 series - GPU base clock: 1126MHz - GPU boost clock: 1216MHz" <<<"$messages" ||
+    fail "boost GPU not logged"
+  grep -qx "GPU monitoring thread started up ok." <<<"$messages" || fail "no monitoring thread"
+  ;;
+temperature_protection)
+  write_scenario 85 90
+  write_options 'gpu_temp_protection="1" gpu_temp_threshold="80" hardware_polling_interval="250"'
+  drive waitenabled "$dialog" 1000 1 \
+        select "$dialog" 1097 "Furry KOVA" \
+        click "$dialog" 1000 \
+        box "KOVA Torvane WARNING" "exceeded GPU temperature threshold, stress test has stopped." \
+        waitenabled "$dialog" 1000 1 \
+        waitenabled "$dialog" 1043 1 \
+        sleep 1000 \
+        close "$title" waitexit 30000
+  messages=$(log_messages)
+  grep -qx "Starting stress test..." <<<"$messages" || fail "test not started"
+  [ "$(grep -c "exceeded GPU temperature threshold" <<<"$messages")" -eq 1 ] ||
+    fail "not exactly one warning: $messages"
+  grep -qx "Stress test stopped." <<<"$messages" || fail "test not stopped"
+  ;;
+stress_test)
+  write_scenario 45 45
+  write_options 'width="64" height="64" hardware_polling_interval="250"'
+  drive select "$dialog" 1097 "Furry KOVA" \
+        click "$dialog" 1000 \
+        waitenabled "$dialog" 1000 0 \
+        waitclass KOVA_Torvane_3D_Window "KOVA Torvane" 30000 \
+        waittext "$dialog" 1051 "!00:00:00" 60000 \
+        waittext "$dialog" 1057 "=0" 1000 \
+        closeclass KOVA_Torvane_3D_Window \
+        waitenabled "$dialog" 1000 1 \
+        waitenabled "$dialog" 1043 1 \
+        close "$title" waitexit 30000
+  messages=$(log_messages)
+  grep -qx "Starting stress test..." <<<"$messages" || fail "stress test not started"
+  [ "$(grep -c "^Stress test stopped.$" <<<"$messages")" -eq 1 ] || fail "not one stop: $messages"
+  ;;
+close_in_time)
+  write_scenario 45 45
+  # The dialog goes away and the process ends within 3 s of the close.
+  drive sleep 1500 timeout 3000 close "$title" waitexit 3000
+  options=$work/program/startup_options.xml
+  [ -f "$options" ] || fail "no options file written"
+  grep -q $'^\t\tdlgbox_pos_x="[0-9]*"\r$' "$options" || fail "dialog position not stored"
+  [ "$(log_messages | tail -n 1)" = "Exit from KOVA Torvane X." ] || fail "no exit line"
+  ;;
+*)
+  echo "unknown scenario $scenario" >&2
+  exit 2
+  ;;
+esac
+
+cat "$work/driver.out"
+[ $failures -eq 0 ] && echo "e2e $scenario: ok"
+[ $failures -eq 0 ]

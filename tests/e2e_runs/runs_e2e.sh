@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# End-to-end test runs of the stress-test program under Wine:
+#   runs_e2e.sh <scenario> <kova_torvane.exe> <kova_windriver.exe>
+set -uo pipefail
+# NOTE: the titles carry the Windows-1252 degree sign, which is no UTF-8.
+export LC_ALL=C
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+winerun=$root/tools/winerun
+scenario=$1 program=$2 driver=$3
+
+own_session=
+if [ -z "${KOVA_WINE_SESSION:-}" ] || [ ! -d "${KOVA_WINE_SESSION}" ]; then
+  eval "$("$root/tools/wine-session" start)" || exit 1
+  own_session=$KOVA_WINE_SESSION
+fi
+work=$(mktemp -d "${TMPDIR:-/tmp}/kova-runs-e2e.XXXXXX")
+cleanup() {
+  rm -rf "$work"
+  [ -z "$own_session" ] || "$root/tools/wine-session" stop "$own_session"
+}
+trap cleanup EXIT
+cp "$program" "$work/kova_torvane.exe"
+program_windows_path="Z:$(tr / '\\' <<<"$work/kova_torvane.exe")"
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+# The log's messages without their time prefix (a box's text may run over
+# several lines, and only its first carries the prefix).
+log_messages() { tr -d '\r' <"$work/log.txt" | sed -E 's#^[0-9]{4}/[0-9]{2}/[0-9]{2} @ [0-9]{2}:[0-9]{2}:[0-9]{2} >> ##'; }
+drive() {
+  "$winerun" --timeout 240 "$driver" "$@" >>"$work/driver.out" 2>&1 || {
+    cat "$work/driver.out" >&2; fail "window driver: $*"; }
+}
+# Line number of the first log line equal to $1 (0 when missing).
+line_of() { log_messages | grep -nxF -m1 -- "$1" | cut -d: -f1 | grep . || echo 0; }
+
+# NOTE: the main dialog opens at its stored position, by default too, which
+# gives it the version title.
+case $scenario in
+scan_time)
+  drive start "\"$program_windows_path\" /scan /max_scan_time=5" timeout 120000 \
+    wait "KOVA Torvane X 2.3.4" 60000 dismiss "KOVA Torvane Information" \
+    close "KOVA Torvane X 2.3.4" waitexit 60000
+  start=$(line_of "Start with scan enabled.")
+  box=$(line_of "KOVA Torvane X information: Artifacts scanning session over (duration: 5 sec).")
+  stopped=$(line_of "Stress test stopped.")
+  duration=$(line_of "Stress test duration: 00:00:05")
+  [ "$start" -gt 0 ] || fail "no start line"
+  [ "$box" -gt "$start" ] || fail "no scan-time end after the start"
+  [ "$stopped" -gt "$box" ] || fail "no stop line after the scan-time end"
+  [ "$duration" -eq $((stopped + 1)) ] || fail "no duration of 5 s right after the stop line"
+  log_messages | grep -qxF "No artifacts found." || fail "the box does not say no artifacts were found"
+  [ "$(log_messages | grep -cxF 'Stress test stopped.')" -eq 1 ] || fail "the test was stopped more than once"
+  ;;
+stop_mid_frame)
+  # The run goes on until its window is closed; the close arrives while a
+  # frame is being drawn, and the window must be gone within one frame
+  # (taken from the frame rate in its title) and 200 ms.
+  drive start "\"$program_windows_path\" /scan /max_scan_time=0" timeout 120000 \
+    wait "KOVA Torvane X 2.3.4" 60000 sleep 6000 closeclass KOVA_Torvane_3D_Window \
+    close "KOVA Torvane X 2.3.4" waitexit 60000
+  report=$(grep -a -m1 '^closeclass:' "$work/driver.out")
+  fps=$(sed -n 's/.* - \([0-9]*\)FPS - .*/\1/p' <<<"$report")
+  ms=$(sed -n 's/.* hidden after \([0-9]*\) ms, .*/\1/p' <<<"$report")
+  if [ -z "$fps" ] || [ -z "$ms" ]; then
+    fail "no frame rate or stop time in: $report"
+  else
+    [ "$fps" -gt 0 ] || fail "no frame drawn: $report"
+    limit=$(( (1000 + fps - 1) / fps + 200 ))
+    [ "$ms" -le "$limit" ] || fail "stop took $ms ms, more than one frame and 200 ms ($limit ms)"
+    echo "stop after $ms ms at $fps FPS (limit $limit ms)"
+  fi
+  [ "$(line_of "Stress test stopped.")" -gt 0 ] || fail "no stop line"
+  log_messages | grep -q "^Stress test duration: 00:00:0[4-9]$" || fail "duration not logged"
+  ;;
+*)
+  echo "unknown scenario $scenario" >&2
+  exit 2
+  ;;
+esac
+
+[ $failures -eq 0 ] && echo "e2e $scenario: ok"
+[ $failures -eq 0 ]
