@@ -3,7 +3,11 @@
 // the share of all CPU cores that was busy meanwhile. On llvmpipe the CPU
 // draws the frames, so that share is the GPU's load.
 //
-//   stress_run_bench.exe [frames]      (default 300)
+// The scene runs as in a stress test with the program's default settings,
+// post pass included, so both runs draw through the render target and differ
+// only in the scans.
+//
+//   stress_run_bench.exe [frames]      (default 5)
 #include "app_state.h"
 #include "glframework/trelm_timer.h"
 #include "render_scene.h"
@@ -11,13 +15,15 @@
 
 #include <windows.h>
 
+#include <GL/gl.h>
+
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-constexpr int kDefaultFrames = 300;
-constexpr int kWarmupFrames = 10;
+constexpr int kDefaultFrames = 5;
+constexpr int kWarmupFrames = 1;
 
 uint64_t fileTimeUnits(const FILETIME& time)
 {
@@ -67,6 +73,7 @@ RunFigures runFrames(bool scanner, int frames)
         for (int i = 0; i < kWarmupFrames; ++i) {
             g_app.elapsed_time = static_cast<uint64_t>(timer.getElapsedTimeMs64());
             ops.frame(scene, 0.016);
+            glFinish();
             pumpMessages();
         }
         const CpuSample before = sampleCpu();
@@ -74,6 +81,7 @@ RunFigures runFrames(bool scanner, int frames)
         for (int i = 0; i < frames; ++i) {
             g_app.elapsed_time = static_cast<uint64_t>(timer.getElapsedTimeMs64());
             ops.frame(scene, 0.016);
+            glFinish();
             pumpMessages();
         }
         const int64_t wall_ms = timer.getElapsedTimeMs64() - start_ms;
@@ -107,6 +115,10 @@ int main(int argc, char** argv)
     g_app.test_running = true;
     g_app.benchmark_mode = false;
     g_app.enable_osi = false;
+    // As the render thread's preparation sets them for a stress test.
+    g_app.post_processing = g_app.fxaa;
+    g_app.vsync_disabled = true;
+    g_app.seconds_per_tick = 0.001;
 
     const RunFigures off = runFrames(false, frames);
     const RunFigures on = runFrames(true, frames);
