@@ -3,9 +3,11 @@
 // the share of all CPU cores that was busy meanwhile. On llvmpipe the CPU
 // draws the frames, so that share is the GPU's load.
 //
-// The scene runs as in a stress test with the program's default settings,
-// post pass included, so both runs draw through the render target and differ
-// only in the scans.
+// The scene runs as in a stress test with the scanner switched on and the
+// program's default settings: the fixed pose the scanner asks for, drawn
+// through the render target. "Off" then only disables the scanner, so both
+// runs draw the same frames and differ in the scans alone (with the scanner
+// switched off the fur moves, and that costs far more than any scan).
 //
 //   stress_run_bench.exe [frames]      (default 5)
 #include "app_state.h"
@@ -57,7 +59,7 @@ void pumpMessages()
 
 RunFigures runFrames(bool scanner, int frames)
 {
-    g_app.scanner_enabled = scanner;
+    g_app.scanner_enabled = true;
     g_app.scanner_polling_interval = 1000.0f;
     RunFigures figures = {0.0, 0.0, false};
     if (!createTestWindow())
@@ -67,6 +69,7 @@ RunFigures runFrames(bool scanner, int frames)
     ops.setLive(scene);
     if (scene && ops.init(scene, g_app.test_window, g_app.width, g_app.height)) {
         ops.setScanInterval(scene, g_app.scanner_polling_interval);
+        ops.setScannerEnabled(scene, scanner);
         ops.setVSync(scene, false);
         cTimer timer;
         timer.start();
