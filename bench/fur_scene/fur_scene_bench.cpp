@@ -21,6 +21,7 @@
 #include "fur_layers.h"
 #include "kova_demo_fur.h"
 #include "scene_assets.h"
+#include "scene_test_support.h"
 
 namespace {
 
@@ -55,19 +56,6 @@ int silentBox(HWND, const char* text, const char*, UINT) {
   return IDOK;
 }
 
-HWND createWindow(int size) {
-  WNDCLASSA wc = {};
-  wc.style = CS_OWNDC;
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = "KovaFurBench";
-  RegisterClassA(&wc);
-  RECT r = {0, 0, size, size};
-  AdjustWindowRect(&r, WS_POPUP, FALSE);
-  return CreateWindowA(wc.lpszClassName, "fur bench", WS_POPUP, 0, 0,
-                       r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
-}
-
 struct Run {
   int size;
   int frames;
@@ -76,33 +64,33 @@ struct Run {
   bool ok;
 };
 
-DWORD WINAPI renderThread(LPVOID param) {
-  Run* run = static_cast<Run*>(param);
-  HWND window = createWindow(run->size);
-  cKOVADemo* scene = new cKOVADemoFur;
-  run->ok = window && scene->init(window, run->size, run->size);
-  if (run->ok) {
-    LARGE_INTEGER frequency, before, after;
-    QueryPerformanceFrequency(&frequency);
-    std::vector<double> times;
-    for (int i = 0; i < kWarmupFrames + run->frames; ++i) {
-      g_app.elapsed_time += 16;
-      QueryPerformanceCounter(&before);
-      scene->frame(0.016);
-      glFinish();
-      QueryPerformanceCounter(&after);
-      if (i >= kWarmupFrames) {
-        times.push_back((after.QuadPart - before.QuadPart) * 1000.0 / frequency.QuadPart);
+// Drives the scene on its own thread, as the program's render thread does.
+void measure(Run* run) {
+  SceneTestWindow window(run->size, run->size);
+  runOnRenderThread([&] {
+    cKOVADemo* scene = new cKOVADemoFur;
+    run->ok = window.hwnd() && scene->init(window.hwnd(), run->size, run->size);
+    if (run->ok) {
+      LARGE_INTEGER frequency, before, after;
+      QueryPerformanceFrequency(&frequency);
+      std::vector<double> times;
+      for (int i = 0; i < kWarmupFrames + run->frames; ++i) {
+        g_app.elapsed_time += 16;
+        QueryPerformanceCounter(&before);
+        scene->frame(0.016);
+        glFinish();
+        QueryPerformanceCounter(&after);
+        if (i >= kWarmupFrames) {
+          times.push_back((after.QuadPart - before.QuadPart) * 1000.0 / frequency.QuadPart);
+        }
       }
+      std::sort(times.begin(), times.end());
+      run->median_ms = times[times.size() / 2];
+      run->min_ms = times.front();
     }
-    std::sort(times.begin(), times.end());
-    run->median_ms = times[times.size() / 2];
-    run->min_ms = times.front();
-  }
-  scene->terminate();
-  delete scene;
-  if (window) DestroyWindow(window);
-  return 0;
+    scene->terminate();
+    delete scene;
+  });
 }
 
 }  // namespace
@@ -131,9 +119,7 @@ int main(int argc, char** argv) {
   int status = 0;
   for (int size : {256, 512}) {
     Run run = {size, frames, 0.0, 0.0, false};
-    HANDLE thread = CreateThread(nullptr, 0, renderThread, &run, 0, nullptr);
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
+    measure(&run);
     if (!run.ok) {
       std::printf("%dx%d: scene set-up failed\n", size, size);
       status = 1;

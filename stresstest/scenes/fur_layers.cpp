@@ -6,6 +6,7 @@
 #include "app_state.h"
 #include "fur_layer_rules.h"
 #include "glframework/texture.h"
+#include "owned_object.h"
 
 namespace {
 
@@ -22,10 +23,7 @@ int runtimeRand() { return std::rand(); }
 void freeLocked() {
   if (g_app.fur_layer_textures) {
     for (int i = 0; i < g_fur_layer_image_count; ++i) {
-      cTexture* image = g_app.fur_layer_textures[i];
-      if (!image) continue;
-      image->destroy();
-      delete image;
+      destroyOwned(g_app.fur_layer_textures[i]);
     }
     delete[] g_app.fur_layer_textures;
     g_app.fur_layer_textures = nullptr;

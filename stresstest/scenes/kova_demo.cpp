@@ -17,6 +17,7 @@
 #include "glframework/trelm_gl.h"
 #include "glframework/trelm_timer.h"
 #include "message_boxes.h"
+#include "owned_object.h"
 #include "scene_assets.h"
 #include "scene_shaders.h"
 
@@ -27,14 +28,7 @@ namespace {
 OnScreenInfoPainter g_osi_painter = nullptr;
 
 const char kBaseSceneName[] = "KOVA_Stress_Test";
-
-template <class T>
-void destroyAndDelete(T*& object) {
-  if (!object) return;
-  object->destroy();
-  delete object;
-  object = nullptr;
-}
+const char kPostProgramFailure[] = "(%s) ERROR: unable to create RT shader program: %s";
 
 const char* textOrEmpty(const char* text) { return text ? text : ""; }
 
@@ -92,7 +86,14 @@ cKOVADemo::cKOVADemo()
 
 cKOVADemo::~cKOVADemo() {}
 
-void cKOVADemo::deleteGpuShader(cGpuShader*& shader) { destroyAndDelete(shader); }
+void cKOVADemo::deleteGpuShader(cGpuShader*& shader) { destroyOwned(shader); }
+
+bool cKOVADemo::linkProgram(cGpuShader*& program, const char* failure_format) {
+  if (program->bind()) return true;
+  showError(failure_format, m_name, textOrEmpty(program->getInfoLog()));
+  deleteGpuShader(program);
+  return false;
+}
 
 bool cKOVADemo::init(HWND window, int width, int height) {
   m_window = window;
@@ -119,20 +120,20 @@ bool cKOVADemo::init(HWND window, int width, int height) {
 
 void cKOVADemo::terminate() {
   terminateScene();
-  destroyAndDelete(m_post_quad);
-  destroyAndDelete(m_logo_mesh);
-  destroyAndDelete(m_background_texture);
-  destroyAndDelete(m_post_shader);
-  destroyAndDelete(m_render_target);
+  destroyOwned(m_post_quad);
+  destroyOwned(m_logo_mesh);
+  destroyOwned(m_background_texture);
+  destroyOwned(m_post_shader);
+  destroyOwned(m_render_target);
   // Screen quads hold no GL objects and have nothing to destroy.
   delete m_background_quad;
   m_background_quad = nullptr;
-  destroyAndDelete(m_color_shader);
+  destroyOwned(m_color_shader);
   delete m_overlay_quad;
   m_overlay_quad = nullptr;
-  destroyAndDelete(m_font);
-  destroyAndDelete(m_scanner);
-  destroyAndDelete(m_render_window);
+  destroyOwned(m_font);
+  destroyOwned(m_scanner);
+  destroyOwned(m_render_window);
   m_initialized = false;
 }
 
@@ -163,7 +164,7 @@ cTexture* cKOVADemo::loadImageTexture(const char* path, bool* changed, const voi
     loaded = texture->loadFromMemory(static_cast<const unsigned char*>(fallback), fallback_size);
   }
   if (loaded) loaded = texture->createTexture(false, true, anisotropy);
-  if (!loaded) destroyAndDelete(texture);
+  if (!loaded) destroyOwned(texture);
   return texture;
 }
 
@@ -174,10 +175,7 @@ bool cKOVADemo::createColorShader() {
   // NOTE: a stage that does not compile leaves the program unlinked and the
   // overlay undrawn; only a failed link stops the test.
   if (!vertex_ok || !pixel_ok) return true;
-  if (!m_color_shader->bind()) {
-    showError("(%s) ERROR: unable to create the shader program: %s", m_name,
-              textOrEmpty(m_color_shader->getInfoLog()));
-    deleteGpuShader(m_color_shader);
+  if (!linkProgram(m_color_shader, "(%s) ERROR: unable to create the shader program: %s")) {
     return false;
   }
   m_color_shader->unbind();
@@ -192,18 +190,12 @@ bool cKOVADemo::createPostShader() {
       loadVertexStage(m_post_shader, fxaa ? kFxaaVertexShader : kCopyVertexShader) &&
       loadPixelStage(m_post_shader, fxaa ? kFxaaPixelShader : kCopyPixelShader);
   if (!compiled) {
-    showError("(%s) ERROR: unable to create RT shader program: %s", m_name,
-              textOrEmpty(m_post_shader->getInfoLog()));
+    showError(kPostProgramFailure, m_name, textOrEmpty(m_post_shader->getInfoLog()));
     deleteGpuShader(m_post_shader);
-    destroyAndDelete(m_render_target);
+    destroyOwned(m_render_target);
     return true;  // the test runs on without a post pass
   }
-  if (!m_post_shader->bind()) {
-    showError("(%s) ERROR: unable to create RT shader program: %s", m_name,
-              textOrEmpty(m_post_shader->getInfoLog()));
-    deleteGpuShader(m_post_shader);
-    return false;
-  }
+  if (!linkProgram(m_post_shader, kPostProgramFailure)) return false;
   m_post_shader->setUniform1i("sceneBuffer", 0);
   m_post_shader->setUniform4f("UVScale", 1.0f, 1.0f, 0.0f, 0.0f);
   if (fxaa) {
@@ -291,7 +283,7 @@ bool cKOVADemo::initCommon() {
   if (!createColorShader()) return false;
 
   m_render_target = new cRenderTarget;
-  if (!m_render_target->create(m_width, m_height)) destroyAndDelete(m_render_target);
+  if (!m_render_target->create(m_width, m_height)) destroyOwned(m_render_target);
   if (!createPostShader()) return false;
 
   m_scanner->init(m_gl_level, m_width, m_height);
@@ -304,7 +296,7 @@ bool cKOVADemo::initCommon() {
   if (m_font->create(m_render_window->getDC(), 16, "Arial")) {
     m_font->setViewport(0, 0, m_width, m_height);
   } else {
-    destroyAndDelete(m_font);
+    destroyOwned(m_font);
   }
 
   m_last_scan_time = 0;

@@ -80,6 +80,10 @@ class cKOVADemo {
   // Loads an image file, else the embedded one, as a texture with linear
   // filtering and the given anisotropy; null when neither gives a texture.
   // `changed` is set while the file is read and cleared after.
+  // Links (and binds) a program; on failure shows `failure_format` with the
+  // scene name and the info log, deletes the program and returns false.
+  bool linkProgram(cGpuShader*& program, const char* failure_format);
+
   static cTexture* loadImageTexture(const char* path, bool* changed, const void* fallback,
                                     size_t fallback_size, float anisotropy);
 

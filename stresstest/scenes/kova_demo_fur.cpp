@@ -13,6 +13,7 @@
 #include "glframework/texture.h"
 #include "glframework/trelm_gl.h"
 #include "message_boxes.h"
+#include "owned_object.h"
 #include "scene_assets.h"
 #include "scene_shaders.h"
 
@@ -99,12 +100,7 @@ bool cKOVADemoFur::createBackgroundProgram() {
     deleteGpuShader(m_background_program);
     return false;
   }
-  if (!m_background_program->bind()) {
-    const char* log = m_background_program->getInfoLog();
-    showError("%s - Shader program creation failed: %s", m_name, log ? log : "");
-    deleteGpuShader(m_background_program);
-    return false;
-  }
+  if (!linkProgram(m_background_program, "%s - Shader program creation failed: %s")) return false;
   float projection[16];
   makeOrtho(projection, -m_width * 0.5f, m_width * 0.5f, -m_height * 0.5f, m_height * 0.5f, -1.0f,
             1.0f);
@@ -113,11 +109,7 @@ bool cKOVADemoFur::createBackgroundProgram() {
   m_background_program->unbind();
 
   // The animated background replaces the static image.
-  if (m_background_texture) {
-    m_background_texture->destroy();
-    delete m_background_texture;
-    m_background_texture = nullptr;
-  }
+  destroyOwned(m_background_texture);
   m_background_mesh = new cMesh;
   m_background_mesh->createQuad(static_cast<float>(m_width), static_cast<float>(m_height));
   return true;
@@ -156,10 +148,7 @@ bool cKOVADemoFur::createShellProgram() {
     deleteGpuShader(m_fur_program);
     return false;
   }
-  if (!m_fur_program->bind()) {
-    const char* log = m_fur_program->getInfoLog();
-    showError("(%s) ERROR: unable to create the shader program: %s", m_name, log ? log : "");
-    deleteGpuShader(m_fur_program);
+  if (!linkProgram(m_fur_program, "(%s) ERROR: unable to create the shader program: %s")) {
     return false;
   }
   const bool heavy = g_app.heavy_power_draw;
@@ -213,16 +202,8 @@ bool cKOVADemoFur::initScene() {
 
 bool cKOVADemoFur::terminateScene() {
   deleteLayerTextures();
-  if (m_background_mesh) {
-    m_background_mesh->destroy();
-    delete m_background_mesh;
-    m_background_mesh = nullptr;
-  }
-  if (m_fur_diffuse_texture) {
-    m_fur_diffuse_texture->destroy();
-    delete m_fur_diffuse_texture;
-    m_fur_diffuse_texture = nullptr;
-  }
+  destroyOwned(m_background_mesh);
+  destroyOwned(m_fur_diffuse_texture);
   deleteGpuShader(m_fur_program);
   deleteGpuShader(m_base_shell_program);
   deleteGpuShader(m_background_program);
@@ -336,10 +317,7 @@ bool cKOVADemoFur::renderScene(double) {
   if (g_app.custom_fur_diffuse_map_changed) {
     cTexture* map = loadFurColorMap();
     if (map) {
-      if (m_fur_diffuse_texture) {
-        m_fur_diffuse_texture->destroy();
-        delete m_fur_diffuse_texture;
-      }
+      destroyOwned(m_fur_diffuse_texture);
       m_fur_diffuse_texture = map;
       if (m_scanner) m_scanner->resetCounters();
     }

@@ -26,21 +26,24 @@ struct FurCase {
   bool toon;
 };
 
+// Small layer images on the plate, scanning as a stress test does.
+void prepareFurScene(bool animated_background, bool toon) {
+  g_scene_assets = plateSceneAssets();
+  g_app.fur_layer_texture_count = 4;
+  g_app.fur_layer_texture_size = 32;
+  g_app.fur_hair_count = 300;
+  g_app.fur_length = 6.0f;
+  g_app.fur_shell_count = 12;
+  g_app.scanner_enabled = true;
+  g_app.fur_test_dyn_bkg = animated_background;
+  g_app.toon = toon;
+  freeFurLayerTextures();
+  createFurLayerTextures();
+}
+
 class KovaDemoFur : public testing::TestWithParam<FurCase> {
  protected:
-  void SetUp() override {
-    g_scene_assets = plateSceneAssets();
-    g_app.fur_layer_texture_count = 4;
-    g_app.fur_layer_texture_size = 32;
-    g_app.fur_hair_count = 300;
-    g_app.fur_length = 6.0f;
-    g_app.fur_shell_count = 12;
-    g_app.scanner_enabled = true;
-    g_app.fur_test_dyn_bkg = GetParam().animated_background;
-    g_app.toon = GetParam().toon;
-    freeFurLayerTextures();
-    createFurLayerTextures();
-  }
+  void SetUp() override { prepareFurScene(GetParam().animated_background, GetParam().toon); }
   void TearDown() override { freeFurLayerTextures(); }
   SceneTestState m_state;
 };
@@ -124,6 +127,41 @@ INSTANTIATE_TEST_SUITE_P(Variants, KovaDemoFur,
                          [](const testing::TestParamInfo<FurCase>& info) {
                            return std::string(info.param.name);
                          });
+
+TEST(KovaDemoFurColourMap, PickedLaterLeavesThePlainShellsAlone) {
+  SceneTestState state;
+  prepareFurScene(false, false);
+  // Built without a colour map: the plain shell program samples the layer
+  // images on unit 0. A map picked afterwards must not move them.
+  std::vector<unsigned char> before, after;
+  bool map_loaded = false;
+  SceneTestWindow window(kSize, kSize);
+  runOnRenderThread([&] {
+    cKOVADemoFur* scene = new cKOVADemoFur;
+    if (scene->init(window.hwnd(), kSize, kSize)) {
+      cTexture* frame = scene->m_render_target->getColorTexture(0);
+      g_app.elapsed_time += 1500;
+      scene->frame(0.016);
+      scene->m_render_target->readBack(0, true);
+      before.assign(frame->getRGBData(), frame->getRGBData() + kSize * kSize * 3);
+
+      g_scene_assets.furColorMap = kProgramSceneAssets.furColorMap;
+      g_app.custom_fur_diffuse_map_changed = true;
+      g_app.elapsed_time += 1500;
+      scene->frame(0.016);
+      map_loaded = scene->m_fur_diffuse_texture != nullptr;
+      scene->m_render_target->readBack(0, true);
+      after.assign(frame->getRGBData(), frame->getRGBData() + kSize * kSize * 3);
+    }
+    scene->terminate();
+    delete scene;
+  });
+  EXPECT_TRUE(map_loaded);
+  EXPECT_FALSE(g_app.custom_fur_diffuse_map_changed);
+  ASSERT_EQ(before.size(), after.size());
+  EXPECT_TRUE(before == after) << "the shells changed with a map their program does not use";
+  freeFurLayerTextures();
+}
 
 TEST(KovaDemoFurLoad, ReduceLoadStepsFromThePreset) {
   cKOVADemoFur scene;

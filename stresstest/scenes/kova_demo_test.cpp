@@ -6,13 +6,17 @@
 #include <GL/gl.h>
 
 #include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app_state.h"
 #include "glframework/artifact_scanner.h"
+#include "glframework/mesh.h"
 #include "glframework/render_target.h"
 #include "glframework/texture.h"
+#include "glframework/trelm_timer.h"
+#include "logo_mesh.h"
 #include "scene_test_support.h"
 
 namespace {
@@ -254,6 +258,115 @@ TEST_F(KovaDemo, WarmUpFramesShowOnlyTheBar) {
   EXPECT_GT(bar[0], 200) << "the warm-up bar crosses the centre";
 }
 
+// Red on the first frame, blue after: every scan after a reference taken
+// from the first frame counts the whole frame.
+class BlinkingScene : public cKOVADemo {
+ public:
+  bool renderScene(double) override {
+    if (frames++ > 0) {
+      glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    } else {
+      glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    }
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    return true;
+  }
+  int frames = 0;
+};
+
+TEST_F(KovaDemo, ScansOnlyWhenMoreThanTheIntervalHasPassed) {
+  g_app.scanner_enabled = true;
+  std::vector<int> counts;
+  SceneTestWindow window(kSize, kSize);
+  runOnRenderThread([&] {
+    BlinkingScene* scene = new BlinkingScene;
+    if (scene->init(window.hwnd(), kSize, kSize)) {
+      scene->m_scan_interval = 100;
+      // Elapsed times: 101 (reference), 201 (exactly the interval: no scan,
+      // the count stays), 302 (scan of a blue frame against the red one).
+      for (unsigned int elapsed : {101u, 201u, 302u}) {
+        g_app.elapsed_time = elapsed;
+        scene->frame(0.016);
+        counts.push_back(scene->m_scanner->getCurrentCount());
+      }
+    }
+    scene->terminate();
+    delete scene;
+  });
+  ASSERT_EQ(counts.size(), 3u);
+  EXPECT_EQ(counts[0], 0);
+  EXPECT_EQ(counts[1], 0);
+  EXPECT_EQ(counts[2], kSize * kSize);
+}
+
+TEST_F(KovaDemo, LoadLimiterHoldsTheFrameForItsDelay) {
+  g_app.gpu_load_limiter = true;
+  g_app.gpu_load_limiter_delay_us = 30000;
+  long long held_us = 0;
+  SceneTestWindow window(kSize, kSize);
+  runOnRenderThread([&] {
+    PatternScene* scene = new PatternScene;
+    if (scene->init(window.hwnd(), kSize, kSize)) {
+      cTimer timer;
+      scene->frame(0.016);
+      held_us = timer.getElapsedTimeUs();
+    }
+    scene->terminate();
+    delete scene;
+  });
+  EXPECT_GE(held_us, 30000);
+}
+
+TEST_F(KovaDemo, EmbeddedBackgroundAndLogoMesh) {
+  g_scene_assets = kProgramSceneAssets;
+  unsigned int vertex_count = 0, face_count = 0;
+  const LogoMeshVertex* vertices = kProgramSceneAssets.logoVertices(&vertex_count);
+  const LogoMeshFace* faces = kProgramSceneAssets.logoFaces(&face_count);
+  ASSERT_TRUE(vertices && faces);
+  // An empty name and an unreadable file both fall back to the embedded image.
+  for (const char* path : {"", "Z:\\no\\such\\background.jpg"}) {
+    SCOPED_TRACE(path);
+    std::strcpy(g_app.custom_bkg_img, path);
+    g_app.custom_bkg_img_changed = true;
+    unsigned int background_width = 0, background_height = 0;
+    bool mesh_ok = false;
+    SceneTestWindow window(kSize, kSize);
+    runOnRenderThread([&] {
+      PatternScene* scene = new PatternScene;
+      if (scene->init(window.hwnd(), kSize, kSize)) {
+        if (scene->m_background_texture) {
+          background_width = scene->m_background_texture->m_width;
+          background_height = scene->m_background_texture->m_height;
+        }
+        const cMesh* mesh = scene->m_logo_mesh;
+        mesh_ok = mesh && mesh->m_vertex_count == vertex_count &&
+                  mesh->m_triangle_count == face_count && mesh->m_index_kind == 1;
+        for (unsigned int f = 0; mesh_ok && f < face_count; ++f) {
+          mesh_ok = mesh->index(f, 0) == faces[f].first && mesh->index(f, 1) == faces[f].second &&
+                    mesh->index(f, 2) == faces[f].third;
+        }
+        float position[4], normal[4], texcoord[4];
+        for (unsigned int v = 0; mesh_ok && v < vertex_count; v += 997) {
+          transformLogoVertex(vertices[v], position, normal, texcoord);
+          const vec4& p = mesh->m_positions[v];
+          const vec4& n = mesh->m_normals[v];
+          const vec4& c = mesh->m_colors[v];
+          mesh_ok = p.x == position[0] && p.y == position[1] && p.z == position[2] &&
+                    n.y == normal[1] && mesh->m_texcoords[v].x == texcoord[0] && c.x == 1.0f &&
+                    c.w == 1.0f;
+        }
+      }
+      scene->terminate();
+      delete scene;
+    });
+    EXPECT_EQ(background_width, 1024u);
+    EXPECT_EQ(background_height, 1024u);
+    EXPECT_FALSE(g_app.custom_bkg_img_changed);
+    EXPECT_TRUE(mesh_ok);
+  }
+}
+
 TEST_F(KovaDemo, ScanIntervalFollowsTheTimerUnit) {
   PatternScene scene;
   g_current_demo = &scene;
@@ -266,6 +379,25 @@ TEST_F(KovaDemo, ScanIntervalFollowsTheTimerUnit) {
   g_current_demo = nullptr;
   setScanInterval(10.0f);  // no live scene: nothing happens
   EXPECT_EQ(scene.m_scan_interval, 250);
+}
+
+TEST_F(KovaDemo, InitOnAWindowThatIsGoneFailsWithAnErrorBox) {
+  HWND gone = nullptr;
+  {
+    SceneTestWindow window(kSize, kSize);
+    gone = window.hwnd();
+  }
+  bool init_ok = true, rendered = true;
+  runOnRenderThread([&] {
+    cKOVADemo* scene = new PatternScene;
+    init_ok = scene->init(gone, kSize, kSize);
+    rendered = scene->frame(0.016);
+    scene->terminate();  // the render thread terminates after a failed init
+    delete scene;
+  });
+  EXPECT_FALSE(init_ok);
+  EXPECT_FALSE(rendered);
+  EXPECT_EQ(m_state.shownBoxes(), 1);
 }
 
 TEST_F(KovaDemo, TerminateIsSafeOnAFreshScene) {

@@ -34,10 +34,11 @@ Image colourise(const Field& height, const std::vector<RampStop>& stops, std::ui
 // maps come from one field, so the three always agree.
 Field rockField(int w, int h) { return fbmField(w, h, 6, 7, 0.55, 4373); }
 
+constexpr double kLakeLevel = 0.42;
+
 Field lakeField(int w, int h) {
   Field f = fbmField(w, h, 4, 8, 0.5, 2048);
-  for (double& v : f.values) v = v < 0.42 ? 0.42 - (0.42 - v) * 0.15 : v;  // lakes are flat
-  normalise(f);
+  for (double& v : f.values) v = v < kLakeLevel ? kLakeLevel - (kLakeLevel - v) * 0.15 : v;  // lakes are flat
   return f;
 }
 
@@ -83,8 +84,9 @@ Field cementField(int w, int h) {
 }
 
 const std::vector<RampStop> kRockRamp{{0.0, {0.18, 0.15, 0.13}}, {0.5, {0.45, 0.40, 0.35}}, {1.0, {0.80, 0.76, 0.70}}};
-const std::vector<RampStop> kLakeRamp{{0.0, {0.05, 0.07, 0.09}}, {0.02, {0.10, 0.12, 0.14}}, {0.05, {0.45, 0.30, 0.15}},
-                                      {0.6, {0.75, 0.50, 0.25}}, {1.0, {0.95, 0.85, 0.65}}};
+const std::vector<RampStop> kLakeRamp{{0.30, {0.03, 0.05, 0.08}}, {kLakeLevel, {0.10, 0.13, 0.16}},
+                                      {kLakeLevel + 0.01, {0.45, 0.30, 0.15}}, {0.7, {0.75, 0.50, 0.25}},
+                                      {1.0, {0.95, 0.85, 0.65}}};
 const std::vector<RampStop> kScaleRamp{{0.0, {0.05, 0.15, 0.10}}, {0.6, {0.20, 0.45, 0.30}}, {1.0, {0.70, 0.85, 0.55}}};
 const std::vector<RampStop> kBrickRamp{{0.0, {0.55, 0.53, 0.50}}, {0.2, {0.45, 0.20, 0.12}}, {1.0, {0.75, 0.35, 0.20}}};
 const std::vector<RampStop> kRidgeRamp{{0.0, {0.10, 0.10, 0.20}}, {0.5, {0.30, 0.35, 0.55}}, {1.0, {0.85, 0.90, 1.00}}};
