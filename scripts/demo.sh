@@ -2,10 +2,10 @@
 # The product's main job, headless: set up the machine, build everything,
 # then run KOVA Torvane X under Wine on a virtual display from a scratch
 # folder: a fur stress test with the artifact scanner that ends by its scan
-# time ("/scan /max_scan_time=10"), then the fur benchmark (3 s warm-up and
-# 60 s of measuring) started from the main dialog. The window driver
-# dismisses both end boxes and closes the program; the log lines that matter
-# are printed at the end.
+# time ("/scan /max_scan_time=10"), then, in a second run, the fur benchmark
+# (3 s warm-up and 60 s of measuring) started from the main dialog. The
+# window driver dismisses the end boxes and closes the program; the log
+# lines that matter are printed at the end (log.txt holds the second run).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -22,22 +22,37 @@ cleanup() {
 trap cleanup EXIT
 
 cp build/i686/stresstest/kova_torvane.exe "$work/"
+# NOTE: on llvmpipe the CPU draws the fur, several seconds a frame at the
+# default 512x512 once the object moves (as in the benchmark); a small
+# window keeps the 60 s benchmark to a dozen frames or so.
+printf '<kova_torvane><startup_options width="128" height="128"/></kova_torvane>\n' >"$work/startup_options.xml"
 driver=build/i686/tests/windriver/kova_windriver.exe
 program="Z:$(tr / '\\' <<<"$work/kova_torvane.exe")"
 benchmark_button=1018
 
+# Two runs, as "/max_scan_time" also ends a benchmark: the scan-time stress
+# test first, then the benchmark with the default scan time.
 echo "== Running KOVA Torvane X in $work"
 status=0
-tools/winerun --timeout 600 "$driver" \
+tools/winerun --timeout 300 "$driver" \
   start "\"$program\" /scan /max_scan_time=10" \
   wait "KOVA Torvane X" 120000 \
   timeout 240000 dismiss "KOVA Torvane Information" \
+  timeout 60000 close "KOVA Torvane X" waitexit 60000 || status=$?
+# The program starts a new log.txt each run.
+tr -d '\r' <"$work/log.txt" >"$work/stress_test.log"
+tools/winerun --timeout 600 "$driver" \
+  start "\"$program\"" \
+  wait "KOVA Torvane X" 120000 \
   sleep 1000 click "KOVA Torvane X" $benchmark_button \
-  timeout 400000 dismiss "KOVA Torvane Information" \
+  timeout 500000 dismiss "KOVA Torvane Information" \
   timeout 60000 close "KOVA Torvane X" waitexit 60000 || status=$?
 echo "== kova_torvane.exe and the window driver ended with code $status"
 
-echo "== log.txt: start, artifacts, end, duration and score"
+important='starting up|Start with scan enabled|Starting (stress test|benchmark)|[Aa]rtifact|No artifacts found|Stress test stopped|Stress test duration|Benchmark score|GPU [0-9]+:|Temperatures|Exit from'
+echo "== log.txt of the stress test: start, artifacts, end and duration"
+grep -E "$important" "$work/stress_test.log" || true
+echo "== log.txt of the benchmark: start, score, end and duration"
 tr -d '\r' <"$work/log.txt" |
-  grep -E "starting up|Start with scan enabled|Starting (stress test|benchmark)|[Aa]rtifact|No artifacts found|Stress test stopped|Stress test duration|Benchmark score|GPU [0-9]+:|Temperatures|Exit from" || true
+  grep -E "$important" || true
 exit "$status"

@@ -3,7 +3,13 @@
 // the share of all CPU cores that was busy meanwhile. On llvmpipe the CPU
 // draws the frames, so that share is the GPU's load.
 //
-//   stress_run_bench.exe [frames]      (default 300)
+// The scene runs as in a stress test with the scanner switched on and the
+// program's default settings: the fixed pose the scanner asks for, drawn
+// through the render target. "Off" then only disables the scanner, so both
+// runs draw the same frames and differ in the scans alone (with the scanner
+// switched off the fur moves, and that costs far more than any scan).
+//
+//   stress_run_bench.exe [frames]      (default 5)
 #include "app_state.h"
 #include "glframework/trelm_timer.h"
 #include "render_scene.h"
@@ -11,13 +17,15 @@
 
 #include <windows.h>
 
+#include <GL/gl.h>
+
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-constexpr int kDefaultFrames = 300;
-constexpr int kWarmupFrames = 10;
+constexpr int kDefaultFrames = 5;
+constexpr int kWarmupFrames = 1;
 
 uint64_t fileTimeUnits(const FILETIME& time)
 {
@@ -51,7 +59,7 @@ void pumpMessages()
 
 RunFigures runFrames(bool scanner, int frames)
 {
-    g_app.scanner_enabled = scanner;
+    g_app.scanner_enabled = true;
     g_app.scanner_polling_interval = 1000.0f;
     RunFigures figures = {0.0, 0.0, false};
     if (!createTestWindow())
@@ -61,12 +69,14 @@ RunFigures runFrames(bool scanner, int frames)
     ops.setLive(scene);
     if (scene && ops.init(scene, g_app.test_window, g_app.width, g_app.height)) {
         ops.setScanInterval(scene, g_app.scanner_polling_interval);
+        ops.setScannerEnabled(scene, scanner);
         ops.setVSync(scene, false);
         cTimer timer;
         timer.start();
         for (int i = 0; i < kWarmupFrames; ++i) {
             g_app.elapsed_time = static_cast<uint64_t>(timer.getElapsedTimeMs64());
             ops.frame(scene, 0.016);
+            glFinish();
             pumpMessages();
         }
         const CpuSample before = sampleCpu();
@@ -74,6 +84,7 @@ RunFigures runFrames(bool scanner, int frames)
         for (int i = 0; i < frames; ++i) {
             g_app.elapsed_time = static_cast<uint64_t>(timer.getElapsedTimeMs64());
             ops.frame(scene, 0.016);
+            glFinish();
             pumpMessages();
         }
         const int64_t wall_ms = timer.getElapsedTimeMs64() - start_ms;
@@ -107,6 +118,10 @@ int main(int argc, char** argv)
     g_app.test_running = true;
     g_app.benchmark_mode = false;
     g_app.enable_osi = false;
+    // As the render thread's preparation sets them for a stress test.
+    g_app.post_processing = g_app.fxaa;
+    g_app.vsync_disabled = true;
+    g_app.seconds_per_tick = 0.001;
 
     const RunFigures off = runFrames(false, frames);
     const RunFigures on = runFrames(true, frames);
