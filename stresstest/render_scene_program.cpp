@@ -7,6 +7,8 @@
 #include "glframework/render_window.h"
 #include "kova_demo.h"
 #include "kova_demo_fur.h"
+#include "kova_demo_tess.h"
+#include "kova_demo_tessy_fur.h"
 #include "osi_draw.h"
 #include "probix.h"
 
@@ -40,8 +42,11 @@ void* createScene(int test_kind)
         if (!g_app.fur_layer_textures)
             createFurLayerTextures();
         return static_cast<cKOVADemo*>(new cKOVADemoFur());
+    case 2:
+        return static_cast<cKOVADemo*>(new cKOVADemoTess());
+    case 3:
+        return static_cast<cKOVADemo*>(new cKOVADemoTessyFur());
     default:
-        // FIXME: the two tessellation scenes are not part of the program yet.
         return nullptr;
     }
 }
