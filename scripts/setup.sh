@@ -99,19 +99,24 @@ build_irrxml() { # triple
   local triple=$1 src ver out
   src=$(fetch_source irrlicht)
   ver=$(basename "$src" | sed 's/^irrlicht-//')
-  out=$deps_root/$triple/irrxml-$ver
+  # -r2: the archive also defines the decimal points of irrlicht's float
+  # parser, which live in Irrlicht.cpp, outside the XML reader.
+  out=$deps_root/$triple/irrxml-$ver-r2
   [ -f "$out/lib/libirrxml.a" ] && return
   log "building the irrXML reader of irrlicht $ver for $triple"
   mkdir -p "$out/lib" "$out/include"
   local inc=$src/include srcdir=$src/source/Irrlicht
   # Only the XML reader: irrXML.h and the headers it pulls in.
-  for h in irrXML.h irrTypes.h irrString.h irrArray.h irrAllocator.h heapsort.h irrMath.h IrrCompileConfig.h; do
+  for h in irrXML.h irrTypes.h irrString.h irrArray.h irrAllocator.h heapsort.h irrMath.h IrrCompileConfig.h fast_atof.h; do
     [ -f "$inc/$h" ] && cp "$inc/$h" "$out/include/"
   done
-  cp "$srcdir/CXMLReaderImpl.h" "$srcdir/fast_atof.h" "$out/include/" 2>/dev/null || true
+  cp "$srcdir/CXMLReaderImpl.h" "$out/include/"
   "$triple-g++" -O2 -w -D_IRR_STATIC_LIB_ -I"$inc" -I"$srcdir" -c "$srcdir/irrXML.cpp" -o "$out/irrXML.o"
-  "$triple-ar" rcs "$out/lib/libirrxml.a" "$out/irrXML.o"
-  rm -f "$out/irrXML.o"
+  printf '#include "irrString.h"\nnamespace irr { namespace core { irr::core::stringc LOCALE_DECIMAL_POINTS("."); } }\n' \
+    > "$out/decimal_points.cpp"
+  "$triple-g++" -O2 -w -D_IRR_STATIC_LIB_ -I"$inc" -c "$out/decimal_points.cpp" -o "$out/decimal_points.o"
+  "$triple-ar" rcs "$out/lib/libirrxml.a" "$out/irrXML.o" "$out/decimal_points.o"
+  rm -f "$out/irrXML.o" "$out/decimal_points.o" "$out/decimal_points.cpp"
 }
 
 build_googletest() { # triple

@@ -69,7 +69,8 @@ stop_mid_frame)
   # that waits for further frames, the UI thread or the end of the run. The
   # measured stop time is printed for the record.
   drive start "\"$program_windows_path\" /scan /max_scan_time=0" timeout 120000 \
-    wait "KOVA Torvane X 2.3.4" 60000 sleep 6000 closeclass KOVA_Torvane_3D_Window \
+    wait "KOVA Torvane X 2.3.4" 60000 waittext "KOVA Torvane X 2.3.4" 1051 '!00:00:00' 120000 \
+    sleep 500 closeclass KOVA_Torvane_3D_Window \
     close "KOVA Torvane X 2.3.4" waitexit 60000
   report=$(grep -a -m1 '^closeclass:' "$work/driver.out")
   fps=$(sed -n 's/.* - \([0-9]*\)FPS - .*/\1/p' <<<"$report")
@@ -83,7 +84,7 @@ stop_mid_frame)
     echo "stop after $ms ms at $fps FPS (limit $limit ms)"
   fi
   [ "$(line_of "Stress test stopped.")" -gt 0 ] || fail "no stop line"
-  log_messages | grep -q "^Stress test duration: 00:00:0[4-9]$" || fail "duration not logged"
+  log_messages | grep -qE "^Stress test duration: 00:[0-9]{2}:[0-9]{2}$" || fail "duration not logged"
   ;;
 *)
   echo "unknown scenario $scenario" >&2
