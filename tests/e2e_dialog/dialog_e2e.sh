@@ -3,29 +3,14 @@
 # the simulated NVIDIA driver playing two GPUs:
 #   dialog_e2e.sh <scenario> <kova_torvane.exe> <kova_windriver.exe> <nvapi.dll>
 set -uo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-winerun=$root/tools/winerun
+. "$(dirname "$0")/../e2e_common.sh"
 scenario=$1 program=$2 driver=$3 nvapi=$4
-
-own_session=
-if [ -z "${KOVA_WINE_SESSION:-}" ] || [ ! -d "${KOVA_WINE_SESSION}" ]; then
-  eval "$("$root/tools/wine-session" start)" || exit 1
-  own_session=$KOVA_WINE_SESSION
-fi
-work=$(mktemp -d "${TMPDIR:-/tmp}/kova-dialog-e2e.XXXXXX")
-cleanup() {
-  rm -rf "$work"
-  [ -z "$own_session" ] || "$root/tools/wine-session" stop "$own_session"
-}
-trap cleanup EXIT
+e2e_begin dialog
 mkdir -p "$work/program"
 cp "$program" "$work/program/kova_torvane.exe"
 cp "$nvapi" "$work/program/nvapi.dll"
 cd "$work"
 
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 windows_path() { echo "Z:$(tr / '\\' <<<"$1")"; }
 log_messages() { cut -c26- "$work/program/log.txt" | tr -d '\r' | iconv -f CP1252 -t UTF-8; }
 

@@ -4,31 +4,12 @@
 set -uo pipefail
 # NOTE: the titles carry the Windows-1252 degree sign, which is no UTF-8.
 export LC_ALL=C
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-winerun=$root/tools/winerun
+. "$(dirname "$0")/../e2e_common.sh"
 scenario=$1 program=$2 driver=$3
-
-own_session=
-if [ -z "${KOVA_WINE_SESSION:-}" ] || [ ! -d "${KOVA_WINE_SESSION}" ]; then
-  eval "$("$root/tools/wine-session" start)" || exit 1
-  own_session=$KOVA_WINE_SESSION
-fi
-failures=0
-work=$(mktemp -d "${TMPDIR:-/tmp}/kova-runs-e2e.XXXXXX")
-cleanup() {
-  if [ "$failures" -gt 0 ] && [ -f "$work/log.txt" ]; then
-    echo "--- log.txt of the failed run" >&2
-    tr -d '\r' <"$work/log.txt" >&2
-  fi
-  rm -rf "$work"
-  [ -z "$own_session" ] || "$root/tools/wine-session" stop "$own_session"
-}
-trap cleanup EXIT
+e2e_begin runs
 cp "$program" "$work/kova_torvane.exe"
 program_windows_path="Z:$(tr / '\\' <<<"$work/kova_torvane.exe")"
 
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 # The log's messages without their time prefix (a box's text may run over
 # several lines, and only its first carries the prefix).
 log_messages() { tr -d '\r' <"$work/log.txt" | sed -E 's#^[0-9]{4}/[0-9]{2}/[0-9]{2} @ [0-9]{2}:[0-9]{2}:[0-9]{2} >> ##'; }

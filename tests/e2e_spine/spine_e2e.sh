@@ -4,28 +4,13 @@
 # The program runs from a scratch copy of its folder while the working
 # directory is elsewhere, so every file must be found through its own folder.
 set -uo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-winerun=$root/tools/winerun
+. "$(dirname "$0")/../e2e_common.sh"
 scenario=$1 program=$2 driver=$3
-
-own_session=
-if [ -z "${KOVA_WINE_SESSION:-}" ] || [ ! -d "${KOVA_WINE_SESSION}" ]; then
-  eval "$("$root/tools/wine-session" start)" || exit 1
-  own_session=$KOVA_WINE_SESSION
-fi
-work=$(mktemp -d "${TMPDIR:-/tmp}/kova-spine-e2e.XXXXXX")
-cleanup() {
-  rm -rf "$work"
-  [ -z "$own_session" ] || "$root/tools/wine-session" stop "$own_session"
-}
-trap cleanup EXIT
+e2e_begin spine
 mkdir -p "$work/program" "$work/elsewhere"
 cp "$program" "$work/program/kova_torvane.exe"
 cd "$work/elsewhere"
 
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 log_messages() { cut -c26- "$work/program/log.txt" | tr -d '\r'; }
 
 # The window driver starts the program itself, so that it looks only at

@@ -437,8 +437,17 @@ bool runBox(Driver& driver, char** args)
     HWND box = findWindow(driver, "#32770", args[0], driver.wait_limit_ms);
     if (!box)
         return fail("no message box \"%s\"", args[0]);
+    // NOTE: the box's window exists a moment before its text control is
+    // filled, so the text is read again until it holds the fragment.
     std::string texts;
-    EnumChildWindows(box, collectStaticText, reinterpret_cast<LPARAM>(&texts));
+    const DWORD deadline = GetTickCount() + 2000;
+    for (;;) {
+        texts.clear();
+        EnumChildWindows(box, collectStaticText, reinterpret_cast<LPARAM>(&texts));
+        if (texts.find(args[1]) != std::string::npos || static_cast<LONG>(GetTickCount() - deadline) >= 0)
+            break;
+        Sleep(20);
+    }
     printf("box \"%s\": %s", args[0], texts.c_str());
     fflush(stdout);
     if (texts.find(args[1]) == std::string::npos)

@@ -1,0 +1,32 @@
+# Shared frame of the end-to-end Wine runs; sourced, not run.
+#   . "$(dirname "$0")/../e2e_common.sh"; e2e_begin NAME
+# Gives: $root, $winerun, $work (a scratch folder removed at exit), fail()
+# and $failures. Joins the Wine session of test.sh, or makes one of its own.
+# On a failed run every log.txt under $work is printed before it goes.
+
+e2e_begin() {
+  root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+  winerun=$root/tools/winerun
+  failures=0
+  _e2e_own_session=
+  if [ -z "${KOVA_WINE_SESSION:-}" ] || [ ! -d "${KOVA_WINE_SESSION}" ]; then
+    eval "$("$root/tools/wine-session" start)" || exit 1
+    _e2e_own_session=$KOVA_WINE_SESSION
+  fi
+  work=$(mktemp -d "${TMPDIR:-/tmp}/kova-$1-e2e.XXXXXX")
+  trap _e2e_cleanup EXIT
+}
+
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+_e2e_cleanup() {
+  if [ "$failures" -gt 0 ]; then
+    local log
+    while IFS= read -r log; do
+      echo "--- $log" >&2
+      tr -d '\r' <"$log" >&2
+    done < <(find "$work" -name log.txt 2>/dev/null)
+  fi
+  rm -rf "$work"
+  [ -z "$_e2e_own_session" ] || "$root/tools/wine-session" stop "$_e2e_own_session"
+}
