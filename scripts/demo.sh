@@ -29,6 +29,9 @@ printf '<kova_torvane><startup_options width="128" height="128"/></kova_torvane>
 driver=build/i686/tests/windriver/kova_windriver.exe
 program="Z:$(tr / '\\' <<<"$work/kova_torvane.exe")"
 benchmark_button=1018
+# The main dialog opens at its stored position, which gives it the version
+# title; the test window's title starts with the program name too.
+dialog="#32770:KOVA Torvane X 2.3.4"
 
 # Two runs, as "/max_scan_time" also ends a benchmark: the scan-time stress
 # test first, then the benchmark with the default scan time.
@@ -36,17 +39,17 @@ echo "== Running KOVA Torvane X in $work"
 status=0
 tools/winerun --timeout 300 "$driver" \
   start "\"$program\" /scan /max_scan_time=10" \
-  wait "KOVA Torvane X" 120000 \
+  wait "KOVA Torvane X 2.3.4" 120000 \
   timeout 240000 dismiss "KOVA Torvane Information" \
-  timeout 60000 close "KOVA Torvane X" waitexit 60000 || status=$?
+  timeout 60000 close "KOVA Torvane X 2.3.4" waitexit 60000 || status=$?
 # The program starts a new log.txt each run.
 tr -d '\r' <"$work/log.txt" >"$work/stress_test.log"
 tools/winerun --timeout 600 "$driver" \
   start "\"$program\"" \
-  wait "KOVA Torvane X" 120000 \
-  sleep 1000 click "KOVA Torvane X" $benchmark_button \
+  wait "KOVA Torvane X 2.3.4" 120000 \
+  waitenabled "$dialog" $benchmark_button 1 click "$dialog" $benchmark_button \
   timeout 500000 dismiss "KOVA Torvane Information" \
-  timeout 60000 close "KOVA Torvane X" waitexit 60000 || status=$?
+  timeout 60000 close "KOVA Torvane X 2.3.4" waitexit 60000 || status=$?
 echo "== kova_torvane.exe and the window driver ended with code $status"
 
 important='starting up|Start with scan enabled|Starting (stress test|benchmark)|[Aa]rtifact|No artifacts found|Stress test stopped|Stress test duration|Benchmark score|GPU [0-9]+:|Temperatures|Exit from'

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# KOVA Torvane X under Wine with the simulated AMD Display Library playing an
+# OverDrive 6 board: start-up finds and logs the AMD GPU, the monitoring
+# thread starts, and the program closes cleanly.
+#   amd_e2e.sh <kova_torvane.exe> <kova_windriver.exe> <atiadlxx.dll> <scenario.json>
+set -uo pipefail
+export LC_ALL=C
+. "$(dirname "$0")/../e2e_common.sh"
+program=$1 driver=$2 adl=$3 scenario=$4
+e2e_begin amd
+cp "$program" "$work/kova_torvane.exe"
+cp "$adl" "$work/atiadlxx.dll"
+export KOVA_SIM_ADL_SCENARIO=$scenario
+program_windows_path="Z:$(tr / '\\' <<<"$work/kova_torvane.exe")"
+
+"$winerun" --timeout 150 "$driver" start "\"$program_windows_path\"" \
+  wait "KOVA Torvane X 2.3.4" 60000 sleep 1500 close "KOVA Torvane X 2.3.4" waitexit 30000 \
+  >"$work/driver.out" 2>&1 || { cat "$work/driver.out" >&2; fail "window driver"; }
+
+log_messages() { tr -d '\r' <"$work/log.txt" | cut -c26-; }
+expect() { log_messages | grep -qxF -- "$1" || fail "no log line \"$1\""; }
+expect "Found 1 GPUs."
+expect "- GPU 1:  AMD Radeon HD 7970"
+expect "  - Bus ID: 2"
+expect "GPU monitoring thread started up ok."
+expect "Exit from KOVA Torvane X."
+log_messages | grep -qE '^  - GPU temperature: 58\.000' || fail "no GPU temperature of 58 degrees"
+
+[ $failures -eq 0 ] && echo "e2e amd: ok"
+[ $failures -eq 0 ]
