@@ -2,9 +2,9 @@
 # The product's main job, headless: set up the machine, build everything,
 # then run KOVA Torvane X under Wine on a virtual display from a scratch
 # folder: a fur stress test with the artifact scanner that ends by its scan
-# time ("/scan /max_scan_time=10"), then, in a second run, the fur benchmark
-# (3 s warm-up and 60 s of measuring) started from the main dialog. The
-# window driver dismisses the end boxes and closes the program; the log
+# time ("/scan /max_scan_time=10"), then, in a second run, the "Tessy KOVA"
+# benchmark (3 s warm-up and 60 s of measuring) started from the main dialog.
+# The window driver dismisses the end boxes and closes the program; the log
 # lines that matter are printed at the end (log.txt holds the second run).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,13 +22,15 @@ cleanup() {
 trap cleanup EXIT
 
 cp build/i686/stresstest/kova_torvane.exe "$work/"
-# NOTE: on llvmpipe the CPU draws the fur, several seconds a frame at the
-# default 512x512 once the object moves (as in the benchmark); a small
-# window keeps the 60 s benchmark to a dozen frames or so.
-printf '<kova_torvane><startup_options width="128" height="128"/></kova_torvane>\n' >"$work/startup_options.xml"
+# NOTE: on llvmpipe the CPU draws everything. The fur's anisotropic layer
+# images cost 10-80 s a frame once the object moves (as in a benchmark), so
+# the benchmark shown is the tessellation scene's, and a 64x64 window keeps
+# both runs to a few minutes.
+printf '<kova_torvane><startup_options width="64" height="64"/></kova_torvane>\n' >"$work/startup_options.xml"
 driver=build/i686/tests/windriver/kova_windriver.exe
 program="Z:$(tr / '\\' <<<"$work/kova_torvane.exe")"
 benchmark_button=1018
+scene_list=1098
 # The main dialog opens at its stored position, which gives it the version
 # title; the test window's title starts with the program name too.
 dialog="#32770:KOVA Torvane X 2.3.4"
@@ -47,7 +49,8 @@ tr -d '\r' <"$work/log.txt" >"$work/stress_test.log"
 tools/winerun --timeout 600 "$driver" \
   start "\"$program\"" \
   wait "KOVA Torvane X 2.3.4" 120000 \
-  waitenabled "$dialog" $benchmark_button 1 click "$dialog" $benchmark_button \
+  waitenabled "$dialog" $benchmark_button 1 select "$dialog" $scene_list "Tessy KOVA" \
+  click "$dialog" $benchmark_button \
   timeout 500000 dismiss "KOVA Torvane Information" \
   timeout 60000 close "KOVA Torvane X 2.3.4" waitexit 60000 || status=$?
 echo "== kova_torvane.exe and the window driver ended with code $status"
