@@ -1,7 +1,8 @@
 # Shared frame of the end-to-end Wine runs; sourced, not run.
 #   . "$(dirname "$0")/../e2e_common.sh"; e2e_begin NAME
 # Gives: $root, $winerun, $work (a scratch folder removed at exit), fail()
-# and $failures. Joins the Wine session of test.sh, or makes one of its own.
+# and $failures, windows_path() and run_driver(). Joins the Wine session of
+# test.sh, or makes one of its own.
 # On a failed run every log.txt under $work is printed before it goes.
 
 e2e_begin() {
@@ -18,6 +19,18 @@ e2e_begin() {
 }
 
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# The Windows form of a path under Wine's Z: drive.
+windows_path() { echo "Z:$(tr / '\\' <<<"$1")"; }
+
+# run_driver SECONDS COMMANDS...: the window driver ($driver) with a time
+# limit; its output is kept in driver.out and shown when it fails.
+run_driver() {
+  local limit=$1
+  shift
+  "$winerun" --timeout "$limit" "$driver" "$@" >>"$work/driver.out" 2>&1 || {
+    cat "$work/driver.out" >&2; fail "window driver: $*"; }
+}
 
 _e2e_cleanup() {
   if [ "$failures" -gt 0 ]; then

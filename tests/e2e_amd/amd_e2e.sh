@@ -11,11 +11,9 @@ e2e_begin amd
 cp "$program" "$work/kova_torvane.exe"
 cp "$adl" "$work/atiadlxx.dll"
 export KOVA_SIM_ADL_SCENARIO=$scenario
-program_windows_path="Z:$(tr / '\\' <<<"$work/kova_torvane.exe")"
 
-"$winerun" --timeout 150 "$driver" start "\"$program_windows_path\"" \
-  wait "KOVA Torvane X 2.3.4" 60000 sleep 1500 close "KOVA Torvane X 2.3.4" waitexit 30000 \
-  >"$work/driver.out" 2>&1 || { cat "$work/driver.out" >&2; fail "window driver"; }
+run_driver 150 start "\"$(windows_path "$work/kova_torvane.exe")\"" \
+  wait "KOVA Torvane X 2.3.4" 60000 sleep 1500 close "KOVA Torvane X 2.3.4" waitexit 30000
 
 log_messages() { tr -d '\r' <"$work/log.txt" | cut -c26-; }
 expect() { log_messages | grep -qxF -- "$1" || fail "no log line \"$1\""; }

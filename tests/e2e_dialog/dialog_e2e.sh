@@ -11,7 +11,6 @@ cp "$program" "$work/program/kova_torvane.exe"
 cp "$nvapi" "$work/program/nvapi.dll"
 cd "$work"
 
-windows_path() { echo "Z:$(tr / '\\' <<<"$1")"; }
 log_messages() { cut -c26- "$work/program/log.txt" | tr -d '\r' | iconv -f CP1252 -t UTF-8; }
 
 # The shipped two-GPU scenario with the GPU temperatures of this run: the
@@ -40,9 +39,8 @@ export WINEDLLOVERRIDES="nvapi,nvapi64,atiadlxx,atiadlxy=n"
 title="KOVA Torvane X 2.3.4"
 dialog="#32770:$title"
 drive() {
-  "$winerun" --timeout 200 "$driver" start "\"$(windows_path "$work/program/kova_torvane.exe")\"" \
-    wait "$title" 60000 "$@" >>"$work/driver.out" 2>&1 || {
-    cat "$work/driver.out" >&2; fail "window driver: $*"; }
+  run_driver 200 start "\"$(windows_path "$work/program/kova_torvane.exe")\"" \
+    wait "$title" 60000 "$@"
 }
 
 case $scenario in

@@ -8,15 +8,12 @@ export LC_ALL=C
 scenario=$1 program=$2 driver=$3
 e2e_begin runs
 cp "$program" "$work/kova_torvane.exe"
-program_windows_path="Z:$(tr / '\\' <<<"$work/kova_torvane.exe")"
+program_windows_path=$(windows_path "$work/kova_torvane.exe")
 
 # The log's messages without their time prefix (a box's text may run over
 # several lines, and only its first carries the prefix).
 log_messages() { tr -d '\r' <"$work/log.txt" | sed -E 's#^[0-9]{4}/[0-9]{2}/[0-9]{2} @ [0-9]{2}:[0-9]{2}:[0-9]{2} >> ##'; }
-drive() {
-  "$winerun" --timeout 240 "$driver" "$@" >>"$work/driver.out" 2>&1 || {
-    cat "$work/driver.out" >&2; fail "window driver: $*"; }
-}
+drive() { run_driver 240 "$@"; }
 # Line number of the first log line equal to $1 (0 when missing).
 line_of() { log_messages | grep -nxF -m1 -- "$1" | cut -d: -f1 | grep . || echo 0; }
 

@@ -15,11 +15,8 @@ log_messages() { cut -c26- "$work/program/log.txt" | tr -d '\r'; }
 
 # The window driver starts the program itself, so that it looks only at
 # this program's windows while other tests run side by side.
-program_windows_path="Z:$(tr / '\\' <<<"$work/program/kova_torvane.exe")"
-drive() {
-  "$winerun" --timeout 150 "$driver" "$@" >>"$work/driver.out" 2>&1 || {
-    cat "$work/driver.out" >&2; fail "window driver: $*"; }
-}
+program_windows_path=$(windows_path "$work/program/kova_torvane.exe")
+drive() { run_driver 150 "$@"; }
 
 run_and_close() {
   # NOTE: the main dialog opens at its stored position, by default too,
