@@ -22,6 +22,15 @@ else()
   set(KOVA_ARCH x86_64)
 endif()
 
+# The one architecture setting: both Windows trees build the two programs
+# with their framework, scenes, tests and the window driver; the host's
+# 64-bit DLLs (plug-ins, data library, host layer) only the x86_64 tree.
+if(KOVA_ARCH STREQUAL "x86_64")
+  set(KOVA_HOST_DLLS ON)
+else()
+  set(KOVA_HOST_DLLS OFF)
+endif()
+
 # Our code builds warning-free; third-party code is compiled by setup.sh.
 add_compile_options(-Wall -Wextra)
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
@@ -84,6 +93,18 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${KOVA_ROOT}/tools/winerun)
 
 # kova_add_gtest(name SOURCES a.cpp b.cpp LIBS x y [TIMEOUT s])
 # One executable per subsystem: every Wine process costs a second to start.
+# kova_add_e2e(name TIMEOUT s COMMAND ...): an end-to-end script run; exit
+# code 77 reports the test as skipped (e2e_require_drawing in
+# tests/e2e_common.sh uses it where the build cannot draw frames).
+function(kova_add_e2e name)
+  cmake_parse_arguments(T "" "TIMEOUT" "COMMAND" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_test(NAME ${name} COMMAND ${T_COMMAND})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} SKIP_RETURN_CODE 77)
+endfunction()
+
 function(kova_add_gtest name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT T_TIMEOUT)

@@ -18,6 +18,17 @@ e2e_begin() {
   trap _e2e_cleanup EXIT
 }
 
+# e2e_require_drawing TREE: a run that needs the program to draw frames.
+# Under qemu-user emulation of 32-bit code llvmpipe draws no frame in
+# minutes, so such runs are skipped for the i686 tree there (ctest's skip
+# code) and run with the 64-bit build instead.
+e2e_require_drawing() {
+  if [ "$1" = i686 ] && [ "${KOVA_WINE_EMULATED32:-0}" = 1 ]; then
+    echo "SKIPPED: the 32-bit build draws no frame under qemu-user emulation; the x86_64 tree runs this test"
+    exit 77
+  fi
+}
+
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 # The Windows form of a path under Wine's Z: drive.
