@@ -15,7 +15,8 @@
 // A virtual slot that this library keeps free. Slot numbers of the classes
 // below are part of the interface (callers reach operations by slot), so the
 // gaps are declared rather than left out.
-#define VEXA3D_RESERVED_SLOT(n) virtual void reserved_slot_##n()
+#define VEXA3D_RESERVED_SLOT(n) \
+  virtual void reserved_slot_##n() {}
 
 namespace vexa3d {
 

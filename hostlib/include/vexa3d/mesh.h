@@ -107,8 +107,8 @@ class VEXA3D_API Mesh : public Object {
   void set_vertex_color(u64 index, const vec4& color);
   // Colour of every vertex at the next build (white by default).
   void set_default_color(const vec4& color) { m_default_color = color; }
-  // Where build() allocates: keep_cpu_copy is accepted for compatibility
-  // (arrays always stay in memory here); extra_vertices adds spare room.
+  // Accepted for callers written for other hosts: arrays always stay in
+  // memory here and build() sizes them exactly.
   void set_vertex_alloc_params(bool keep_cpu_copy, int extra_vertices);
 
   // Drawing in three steps, for drawing the same geometry many times with

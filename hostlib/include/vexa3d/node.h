@@ -41,7 +41,8 @@ class VEXA3D_API Node {
   // Frees the node's GPU resources (when a renderer is given) and the node.
   void release(Renderer* renderer, void* reserved);
 
-  static void* operator new(std::size_t size);
+  // Null when memory runs out (the new-expression then gives null).
+  static void* operator new(std::size_t size) noexcept;
   static void operator delete(void* block);
 
  private:
