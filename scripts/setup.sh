@@ -93,7 +93,11 @@ install_emulation() {
     log "qemu-user-static $have present"
     return
   fi
-  log "this host runs no 32-bit code: installing qemu-user-static from bookworm-backports"
+  if [ "${KOVA_WINE_EMULATE32:-0}" = 1 ]; then
+    log "32-bit emulation asked for (KOVA_WINE_EMULATE32=1): installing qemu-user-static from bookworm-backports"
+  else
+    log "this host runs no 32-bit code: installing qemu-user-static from bookworm-backports"
+  fi
   add_apt_source kova-backports.sources deb bookworm-backports || true
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
