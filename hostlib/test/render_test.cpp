@@ -17,8 +17,8 @@ using namespace vexa3d;
 
 namespace {
 
-const int kWidth = 128;
-const int kHeight = 96;
+const int kWidth = 480;
+const int kHeight = 240;
 
 template <class Fn>
 Fn slot_fn(const void* object, int slot) {
@@ -398,4 +398,69 @@ TEST_F(RenderTest, MissingImageFileGivesNoTexture) {
   EXPECT_EQ(TextureMgr::get()->create_texture_2d_from_file("no_such_image.png", false, 3), nullptr);
   EXPECT_EQ(TextureMgr::get()->create_texture_2d_from_file(nullptr, false, 3), nullptr);
   EXPECT_EQ(log.entries().size(), 1u);
+}
+
+// The GPU monitor's overlay arithmetic on this host: with the viewport of the
+// window, width 400 and height 150 at (20, 20) and one GPU at 57.5 % usage,
+// the background covers 0-440 x 0-190, the dark-blue bar 30-130 around row
+// 135 and the green bar 57.5 pixels of it. Render states go through the
+// renderer's slots as the plug-in calls them.
+TEST_F(RenderTest, OverlayBackgroundAndBarsLandWhereTheMonitorExpects) {
+  typedef void (*Flag)(Renderer*, bool);
+  typedef void (*Factors)(Renderer*, int, int);
+  const int vw = kWidth / 2, vh = kHeight / 2, x = 20, y = 20, width = 400, height = 150;
+  Camera* camera = new Camera();
+  camera->set_viewport(0, 0, kWidth, kHeight);
+  camera->build_projection_ortho(-vw, vw, -vh, vh, 1, -1, true);
+  camera->set_view_params(vec4(0, 0, 1, 0), vec4(0, 0, 0, 1), vec4(0, 1, 0, 0), true);
+  GpuProgram* program = GpuProgramMgr::get()->create_gpu_program_from_shaders(
+      renderer_, kColorVertex, kColorPixel, nullptr, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(program != nullptr && program->is_valid());
+  MeshQuad* background = new MeshQuad();
+  background->set_build_params(300, 160);
+  ASSERT_TRUE(background->build(nullptr));
+  MeshQuad* bar = new MeshQuad();
+  bar->set_build_params(100, 10);
+  ASSERT_TRUE(bar->build(nullptr));
+
+  camera->bind(renderer_, true, false, true, true, false);
+  slot_fn<Flag>(renderer_, 80)(renderer_, false);
+  slot_fn<Flag>(renderer_, 83)(renderer_, true);
+  slot_fn<Factors>(renderer_, 84)(renderer_, 0, 8);
+  background->update_params(width + 40, height + 40);
+  program->bind(renderer_);
+  program->set_uniform_4f(renderer_, "color", 0, 0, 0, 1);
+  background->set_position(-vw + (width + 40) / 2.0f + x - 20, -vh + (height + 40) / 2.0f + y - 20, 0);
+  background->render(renderer_, nullptr);
+  const float bar_y = -vh + (height + 40) + y + (10 * 1 - 30 * 0) - 85;
+  slot_fn<Factors>(renderer_, 84)(renderer_, 1, 1);
+  bar->update_params(100, 10);
+  bar->set_position(-vw + 50 + x + 10, bar_y, 0);
+  program->set_uniform_4f(renderer_, "color", 0.1f, 0.2f, 0.4f, 1);
+  bar->render(renderer_, nullptr);
+  const float usage = 57.5f / 100.0f * 100.0f;
+  slot_fn<Factors>(renderer_, 84)(renderer_, 8, 0);
+  bar->update_params(usage, 6);
+  bar->set_position(-vw + usage / 2 + x + 10, bar_y, 0);
+  program->set_uniform_4f(renderer_, "color", 0, 1, 0, 1);
+  bar->render(renderer_, nullptr);
+  slot_fn<Flag>(renderer_, 83)(renderer_, false);
+  program->unbind(renderer_);
+  slot_fn<Flag>(renderer_, 80)(renderer_, true);
+
+  expect_rgba(pixel(2, 2), 0, 0, 0, "background, lower-left");
+  expect_rgba(pixel(438, 188), 0, 0, 0, "background, upper-right");
+  expect_rgba(pixel(441, 100), 0, 0, 255, "right of the background");
+  expect_rgba(pixel(200, 191), 0, 0, 255, "above the background");
+  expect_rgba(pixel(100, 131), 26, 51, 102, "dark-blue bar below the green one");
+  expect_rgba(pixel(128, 135), 26, 51, 102, "dark-blue bar, right end");
+  expect_rgba(pixel(131, 135), 0, 0, 0, "past the bar");
+  expect_rgba(pixel(31, 135), 0, 255, 0, "green bar, left end");
+  expect_rgba(pixel(86, 135), 0, 255, 0, "green bar at 57 %");
+  expect_rgba(pixel(89, 135), 26, 51, 102, "past the green bar");
+
+  GpuProgramMgr::get()->release_gpu_program(renderer_, program, 0);
+  bar->release(renderer_, nullptr);
+  background->release(renderer_, nullptr);
+  camera->release(renderer_, nullptr);
 }
