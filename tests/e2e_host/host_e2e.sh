@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # host.exe as a person runs it: host.exe [--frames N] [--size WxH] plugin.dll
-#   host_e2e.sh <host.exe> <vexa_3d_x64.dll> <plug-in dll>
+#   host_e2e.sh <host.exe> <vexa_3d_x64.dll> <minimal plug-in> <OpenCL plug-in>
 set -uo pipefail
 . "$(dirname "$0")/../e2e_common.sh"
-host=$1 engine=$2 plugin=$3
+host=$1 engine=$2 plugin=$3 opencl_plugin=$4
 e2e_begin host
 e2e_require_drawing x86_64
-cp "$host" "$engine" "$plugin" "$work/"
+cp "$host" "$engine" "$plugin" "$opencl_plugin" "$work/"
 cd "$work"
 plugin_name=$(basename "$plugin")
 
@@ -30,6 +30,14 @@ grep -q 'BUILD_DATE: \[[A-Z][a-z][a-z] [ 0-9][0-9] [0-9]\{4\}\] - BUILD_TIME: \[
 grep -q '^\[INFO\] host: 3 frame(s) shown$' run.txt || fail "frame count"
 pixel=$(sed -n 's/.*frame 3 centre pixel \([0-9,]*\)$/\1/p' run.txt)
 [ -n "$pixel" ] && [ "$pixel" != "0,0,0,0" ] || fail "no drawn frame read back: '$pixel'"
+
+# A plug-in of a kind the host knows is driven through its interface slots.
+"$winerun" --timeout 120 ./host.exe --frames 1 --size 64x64 "$(basename "$opencl_plugin")" >cl.txt 2>&1 ||
+  fail "host.exe with the OpenCL plug-in failed"
+tr -d '\r' <cl.txt >cl_run.txt
+grep -qxF '[INFO] host: OpenCL platform 0: Fake Platform (KOVA, OpenCL 1.2), 2 device(s)' cl_run.txt ||
+  fail "no platform line"
+grep -qxF '[INFO] host: - device 1: Fake Device 1' cl_run.txt || fail "no device line"
 
 # Usage and a missing plug-in fail plainly.
 "$winerun" --timeout 60 ./host.exe >usage.txt 2>&1
