@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "gl_state.h"
 #include "vexa3d/renderer.h"
@@ -86,8 +87,13 @@ bool ParticleSystem::render(Renderer* renderer, Node*) {
   arrays.positions = &m_data.positions[0].x;
   arrays.position_size = 3;
   gl::enable_arrays(arrays);
+  std::vector<GLuint> alive;
+  alive.reserve(static_cast<std::size_t>(m_data.num_alive));
   for (u64 i = 0; i < m_data.max_particles; ++i) {
-    if (m_data.states[i] == PARTICLE_STATE_ALIVE) glDrawArrays(GL_POINTS, static_cast<GLint>(i), 1);
+    if (m_data.states[i] == PARTICLE_STATE_ALIVE) alive.push_back(static_cast<GLuint>(i));
+  }
+  if (!alive.empty()) {
+    glDrawElements(GL_POINTS, static_cast<GLsizei>(alive.size()), GL_UNSIGNED_INT, alive.data());
   }
   gl::disable_arrays();
   return true;

@@ -464,3 +464,36 @@ TEST_F(RenderTest, OverlayBackgroundAndBarsLandWhereTheMonitorExpects) {
   background->release(renderer_, nullptr);
   camera->release(renderer_, nullptr);
 }
+
+TEST_F(RenderTest, VertexPoolPointsAndLiveParticlesOnly) {
+  Camera* camera = pixel_camera();
+  camera->bind(renderer_, true, false, true, true, true);
+  renderer_->set_depth_test(false);
+  VertexPool* pool = new VertexPool();
+  ASSERT_TRUE(pool->create(2));
+  pool->get_vertex_pool_data()->point_size = 3.0f;
+  pool->set_vertex_position(0, vec4(50.5f, 50.5f, 0, 1));
+  pool->set_vertex_position(1, vec4(70.5f, 50.5f, 0, 1));
+  pool->set_vertex_color(0, vec4(1, 0, 0, 1));
+  pool->set_vertex_color(1, vec4(1, 0, 0, 1));
+  ASSERT_TRUE(pool->render(renderer_, nullptr));
+  expect_rgba(pixel(50, 50), 255, 0, 0, "first point");
+  expect_rgba(pixel(71, 51), 255, 0, 0, "second point, 3 pixels wide");
+  expect_rgba(pixel(60, 50), 0, 0, 255, "between the points");
+
+  ParticleSystem* ps = new ParticleSystem();
+  ASSERT_TRUE(ps->create(3));
+  ps->spawn(1, vec3(100.5f, 80.5f, 0), vec3());
+  ps->spawn(1, vec3(120.5f, 80.5f, 0), vec3());
+  ps->spawn(1, vec3(140.5f, 80.5f, 0), vec3());
+  ASSERT_TRUE(ps->kill(1));
+  glPointSize(1.0f);
+  glColor4f(1, 1, 1, 1);
+  ASSERT_TRUE(ps->render(renderer_, nullptr));
+  expect_rgba(pixel(100, 80), 255, 255, 255, "live particle");
+  expect_rgba(pixel(120, 80), 0, 0, 255, "killed particle is not drawn");
+  expect_rgba(pixel(140, 80), 255, 255, 255, "live particle");
+  ps->release(renderer_, nullptr);
+  pool->release(renderer_, nullptr);
+  camera->release(renderer_, nullptr);
+}
