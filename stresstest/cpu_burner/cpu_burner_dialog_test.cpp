@@ -11,6 +11,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -130,6 +131,24 @@ TEST_F(CpuBurnerDialogTest, OpensStoppedWithItsCaptionAndOneThreadPerSpareProces
         closeDialog();
         EXPECT_EQ(g_app.cpu_burner_dialog.load(), nullptr);
     }
+}
+
+TEST_F(CpuBurnerDialogTest, EveryStatusFitsItsLine)
+{
+    HWND dialog = open();
+    HWND status = GetDlgItem(dialog, IDC_CPU_BURNER_STATUS);
+    RECT line;
+    GetClientRect(status, &line);
+    HDC dc = GetDC(status);
+    HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(status, WM_GETFONT, 0, 0)));
+    for (const char* text : {"Status: [ stopped ]", "Status: [ running ]", "Status: [ stopping ]",
+                             "Status: [ failed ]", "Status: [ 71 of 72 ]"}) {
+        SIZE size;
+        ASSERT_TRUE(GetTextExtentPoint32A(dc, text, static_cast<int>(strlen(text)), &size));
+        EXPECT_LE(size.cx, line.right) << text;
+    }
+    SelectObject(dc, previous);
+    ReleaseDC(status, dc);
 }
 
 TEST_F(CpuBurnerDialogTest, ReadsTheCountAsOneWhenNotAPositiveNumberAndCapsItByMemory)
