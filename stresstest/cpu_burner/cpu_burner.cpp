@@ -182,7 +182,9 @@ DWORD WINAPI cpuBurnerMainThread(void*)
     postToProgressBar(PBM_SETSTEP, 10, 0);
     postToProgressBar(PBM_SETPOS, 0, 0);
 
-    const int count = g_app.cpu_burner_thread_count < 1 ? 1 : g_app.cpu_burner_thread_count;
+    // NOTE: the count taken at the start, not the setting, which the dialog
+    // may change meanwhile.
+    const int count = s_asked.load();
     HANDLE* handles = allocateArray<HANDLE>(count);
     CpuBurnerWorker* records = allocateArray<CpuBurnerWorker>(count);
     if (handles && records) {

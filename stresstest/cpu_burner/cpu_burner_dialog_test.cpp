@@ -104,8 +104,8 @@ protected:
         m_dialog = nullptr;
     }
 
-    CpuBurnerGuard m_burner;
     LogCapture m_log;
+    CpuBurnerGuard m_burner;   // stops the burner before the log capture ends
     HWND m_dialog = nullptr;
 };
 

@@ -25,8 +25,8 @@ protected:
 
     std::vector<std::string> burnerLog() const { return burnerLines(m_log.lines()); }
 
-    CpuBurnerGuard m_burner;
     LogCapture m_log;
+    CpuBurnerGuard m_burner;   // stops the burner before the log capture ends
 };
 
 int countOf(const std::vector<std::string>& lines, const std::string& fragment)
