@@ -138,6 +138,24 @@ assert last_stopped < first_killed, lines
 assert lines[-1] == "main thread %d stopped" % main[0], lines
 ' || fail "CPU burner log lines"
   ;;
+cpu_burner_at_exit)
+  write_scenario 45 45
+  burner_title="KOVA Torvane X - CPU burner 0.1.0"
+  burner="#32770:$burner_title"
+  # The program ends while a worker burns: the burner stops before the
+  # program frees its resources.
+  drive select "$dialog" 1097 "CPU burner" \
+        click "$dialog" 1000 \
+        wait "$burner_title" 20000 \
+        settext "$burner" 1066 1 \
+        click "$burner" 1086 \
+        waittext "$burner" 1087 "=Status: [ running ]" 5000 \
+        close "$burner_title" \
+        close "$title" waitexit 30000
+  messages=$(log_messages)
+  grep -A1 -E "^CPU burner - main thread [0-9]+ stopped$" <<<"$messages" |
+    grep -qx "Freeing KOVA Torvane X resources..." || fail "burner not stopped at exit: $messages"
+  ;;
 close_in_time)
   write_scenario 45 45
   # The dialog goes away and the process ends within 3 s of the close.
