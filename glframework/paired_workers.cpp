@@ -124,6 +124,12 @@ void cWorkerPair::_serve(Worker& worker) {
     proc(job_param);
     AcquireSRWLockExclusive(&m_lock);
     worker.has_job = false;
-    if (--m_busy == 0) WakeConditionVariable(&m_jobs_done);
+    if (--m_busy == 0) {
+      // Woken outside the lock, as in _post. The pair outlives this call:
+      // stop waits for this thread to end.
+      ReleaseSRWLockExclusive(&m_lock);
+      WakeConditionVariable(&m_jobs_done);
+      AcquireSRWLockExclusive(&m_lock);
+    }
   }
 }
