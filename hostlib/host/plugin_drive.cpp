@@ -1,5 +1,7 @@
 #include "plugin_drive.h"
 
+#include "gpu_monitor_drive.h"
+
 #include "vexa3d/log_mgr.h"
 #include "vexa3d/math.h"
 #include "vexa3d/opencl_plugin.h"
@@ -35,6 +37,11 @@ void list_opencl(vexa3d::OpenCLPlugin* cl) {
 
 }  // namespace
 
+PluginDrive::PluginDrive(vexa3d::Plugin* plugin, vexa3d::Renderer* renderer, vexa3d::RenderWindow* window)
+    : m_plugin(plugin), m_renderer(renderer), m_window(window) {}
+
+PluginDrive::~PluginDrive() {}
+
 void PluginDrive::begin() {
   switch (m_plugin->get_type()) {
     case vexa3d::PLUGIN_TYPE_OPENCL:
@@ -49,9 +56,19 @@ void PluginDrive::begin() {
       host_log()->tracef("host: PhysX scene %d, ball actor %d", m_scene, m_ball);
       break;
     }
+    case vexa3d::PLUGIN_TYPE_GPU_MONITOR:
+      if (m_renderer && m_window) {
+        m_gpu_monitor.reset(new GpuMonitorDrive(static_cast<GpuMonitor*>(m_plugin), m_renderer, m_window));
+        m_gpu_monitor->begin();
+      }
+      break;
     default:
       break;
   }
+}
+
+void PluginDrive::draw() {
+  if (m_gpu_monitor) m_gpu_monitor->draw();
 }
 
 void PluginDrive::frame(float dt_s, int frame_index) {
@@ -68,6 +85,8 @@ void PluginDrive::frame(float dt_s, int frame_index) {
 }
 
 void PluginDrive::end() {
+  if (m_gpu_monitor) m_gpu_monitor->end();
+  m_gpu_monitor.reset();
   if (m_plugin->get_type() == vexa3d::PLUGIN_TYPE_PHYSX) {
     vexa3d::PhysX* physx = static_cast<vexa3d::PhysX*>(m_plugin);
     physx->release_all_actors();

@@ -3,22 +3,35 @@
 // operations, once after start and then every frame.
 #pragma once
 
+#include <memory>
+
 #include "vexa3d/plugin.h"
+#include "vexa3d/renderer.h"
 
 namespace kova_host {
 
+class GpuMonitorDrive;
+
 class PluginDrive {
  public:
-  explicit PluginDrive(vexa3d::Plugin* plugin) : m_plugin(plugin) {}
+  // The renderer and window are for plug-ins that draw into the frame.
+  PluginDrive(vexa3d::Plugin* plugin, vexa3d::Renderer* renderer = nullptr,
+              vexa3d::RenderWindow* window = nullptr);
+  ~PluginDrive();
   // Once after start; writes what it found to the host log.
   void begin();
   // Once per frame with the frame time in seconds.
   void frame(float dt_s, int frame_index);
+  // Once per frame after the host's scene: what the plug-in draws over it.
+  void draw();
   // Before stop: releases what begin() made.
   void end();
 
  private:
   vexa3d::Plugin* m_plugin;
+  vexa3d::Renderer* m_renderer;
+  vexa3d::RenderWindow* m_window;
+  std::unique_ptr<GpuMonitorDrive> m_gpu_monitor;
   int m_scene = 0;
   int m_ball = -1;
 };
