@@ -1,0 +1,12 @@
+// Screenshots of the test window, saved as JPEG files in the screenshots
+// folder. Render thread only: both calls need the scene's context current.
+#pragma once
+
+// Called by the live scene when its frame is complete and not yet swapped:
+// when a screenshot is requested, keeps a copy of that frame.
+void captureScreenshotFrame();
+
+// Saves the kept frame (or, when the request came after the frame was
+// complete, the frame just shown) under a name made of the local time, kept
+// in screenshot_file. True when the file was written; a failure is logged.
+bool takeScreenshot();
