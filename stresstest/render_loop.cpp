@@ -365,8 +365,9 @@ bool runFrameIteration(cAppState& app, RenderLoopLocals& locals, cRenderLoopHost
     host.frame(static_cast<double>(dt) * app.seconds_per_tick);
 
     if (app.screenshot_requested) {
-        host.takeScreenshot();
+        // Cleared first: a screenshot that finds no frame asks again.
         app.screenshot_requested = false;
+        host.takeScreenshot();
     }
     if (app.max_scan_time > 0 && pastSeconds(app, locals, app.max_scan_time)) {
         scanTimeEnd(app, host);

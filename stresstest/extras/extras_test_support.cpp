@@ -66,15 +66,3 @@ DecodedImage decodeJpegFile(const std::string& path)
     }
     return image;
 }
-
-SYSTEMTIME fixedLocalTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second)
-{
-    SYSTEMTIME t = {};
-    t.wYear = year;
-    t.wMonth = month;
-    t.wDay = day;
-    t.wHour = hour;
-    t.wMinute = minute;
-    t.wSecond = second;
-    return t;
-}

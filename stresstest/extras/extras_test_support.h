@@ -27,6 +27,3 @@ struct DecodedImage {
     const unsigned char* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
 };
 DecodedImage decodeJpegFile(const std::string& path);
-
-// A fixed local time for the program's clock while alive.
-SYSTEMTIME fixedLocalTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second);

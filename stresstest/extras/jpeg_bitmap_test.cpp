@@ -19,9 +19,9 @@ TEST(ScreenshotName, PadsTheTimeButNotTheDate)
         const char* name;
     };
     const Case cases[] = {
-        {"./", fixedLocalTime(2014, 8, 27, 13, 5, 9), ".//torvane_2014_8_27_13_05_09.jpg"},
-        {"E:\\Shots & More", fixedLocalTime(2026, 12, 1, 0, 0, 0), "E:\\Shots & More/torvane_2026_12_1_00_00_00.jpg"},
-        {"", fixedLocalTime(2001, 1, 31, 23, 59, 59), "/torvane_2001_1_31_23_59_59.jpg"},
+        {"./", makeTime(2014, 8, 27, 13, 5, 9), ".//torvane_2014_8_27_13_05_09.jpg"},
+        {"E:\\Shots & More", makeTime(2026, 12, 1, 0, 0, 0), "E:\\Shots & More/torvane_2026_12_1_00_00_00.jpg"},
+        {"", makeTime(2001, 1, 31, 23, 59, 59), "/torvane_2001_1_31_23_59_59.jpg"},
     };
     for (const Case& c : cases) {
         char name[kScreenshotNameSize];
@@ -34,8 +34,8 @@ TEST(ScreenshotName, RefusesAFolderThatLeavesNoRoomForTheName)
 {
     const std::string folder(1000, 'f');
     char name[kScreenshotNameSize];
-    EXPECT_FALSE(formatScreenshotName(folder.c_str(), fixedLocalTime(2014, 8, 27, 13, 5, 9), name, sizeof(name)));
-    EXPECT_TRUE(formatScreenshotName(std::string(900, 'f').c_str(), fixedLocalTime(2014, 8, 27, 13, 5, 9), name,
+    EXPECT_FALSE(formatScreenshotName(folder.c_str(), makeTime(2014, 8, 27, 13, 5, 9), name, sizeof(name)));
+    EXPECT_TRUE(formatScreenshotName(std::string(900, 'f').c_str(), makeTime(2014, 8, 27, 13, 5, 9), name,
                                      sizeof(name)));
 }
 

@@ -21,9 +21,9 @@ struct CapturedFrame {
 };
 CapturedFrame g_captured;
 
-// Reads the current viewport of `buffer` as blue, green, red at the default
-// pack alignment of 4.
-bool readFrame(GLenum buffer, CapturedFrame* frame)
+// Reads the current viewport of the back buffer as blue, green, red at the
+// default pack alignment of 4.
+bool readFrame(CapturedFrame* frame)
 {
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -36,7 +36,7 @@ bool readFrame(GLenum buffer, CapturedFrame* frame)
     GLint previous_alignment = 4;
     glGetIntegerv(GL_READ_BUFFER, &previous_buffer);
     glGetIntegerv(GL_PACK_ALIGNMENT, &previous_alignment);
-    glReadBuffer(buffer);
+    glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(viewport[0], viewport[1], width, height, GL_BGR_EXT, GL_UNSIGNED_BYTE, frame->pixels.data());
     glPixelStorei(GL_PACK_ALIGNMENT, previous_alignment);
@@ -61,9 +61,8 @@ bool saveFrame(const CapturedFrame& frame, const char* name)
 
 void captureScreenshotFrame()
 {
-    if (!g_app.screenshot_requested)
-        return;
-    if (!readFrame(GL_BACK, &g_captured))
+    // Only this frame's copy may be saved: an older one is dropped.
+    if (!g_app.screenshot_requested || !readFrame(&g_captured))
         g_captured.width = g_captured.height = 0;
 }
 
@@ -78,18 +77,15 @@ bool takeScreenshot()
     }
     g_app.screenshot_file = name;
 
-    CapturedFrame frame;
-    frame.pixels.swap(g_captured.pixels);
-    frame.width = g_captured.width;
-    frame.height = g_captured.height;
-    g_captured.width = g_captured.height = 0;
-    // NOTE: a request that arrives between the frame's end and this call
-    // finds no kept frame; the front buffer then holds that same frame.
-    if (frame.width <= 0 && !readFrame(GL_FRONT, &frame)) {
-        writeLog("Screenshot - unable to read the frame; %s not saved.", name);
+    if (g_captured.width <= 0) {
+        // NOTE: the front buffer is no substitute: Wine reads it as black
+        // for windows it draws off screen.
+        g_app.screenshot_requested = true;
         return false;
     }
-    if (!saveFrame(frame, name)) {
+    const bool saved = saveFrame(g_captured, name);
+    g_captured.width = g_captured.height = 0;
+    if (!saved) {
         writeLog("Screenshot - unable to write %s (does the screenshots folder exist and can it be "
                  "written?).", name);
         return false;

@@ -6,7 +6,8 @@
 // when a screenshot is requested, keeps a copy of that frame.
 void captureScreenshotFrame();
 
-// Saves the kept frame (or, when the request came after the frame was
-// complete, the frame just shown) under a name made of the local time, kept
-// in screenshot_file. True when the file was written; a failure is logged.
+// Saves the kept frame under a name made of the local time, kept in
+// screenshot_file. True when the file was written; a failure is logged.
+// When the request came after the frame was complete there is no kept
+// frame: the request is made again, for the next frame.
 bool takeScreenshot();

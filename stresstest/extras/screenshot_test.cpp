@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         g_app_platform.getLocalTime = fakeLocalTime;
-        g_fake_now = fixedLocalTime(2014, 8, 27, 13, 5, 9);
+        g_fake_now = makeTime(2014, 8, 27, 13, 5, 9);
         g_app.screenshots_folder = m_folder.path();
         g_app.screenshot_requested = false;
         ASSERT_NE(nullptr, m_window.hwnd());
@@ -115,17 +115,24 @@ TEST_F(ScreenshotTest, NothingIsKeptWithoutARequest)
     expectDrawnColours(decodeJpegFile(expectedFile()));
 }
 
-// A request that comes after the frame was complete finds no kept frame;
-// the frame on screen is saved instead.
-TEST_F(ScreenshotTest, LateRequestSavesTheFrameOnScreen)
+// A request that comes after the frame was complete finds no kept frame:
+// it is made again and the next frame is saved.
+TEST_F(ScreenshotTest, LateRequestWaitsForTheNextFrame)
 {
     drawFrame();
     m_render_window.swapBuffers();
     g_app.screenshot_requested = true;
+    g_app.screenshot_requested = false;   // as the render loop does before the call
+    EXPECT_FALSE(takeScreenshot());
+    EXPECT_TRUE(g_app.screenshot_requested);
+    EXPECT_FALSE(fileExists(expectedFile()));
+
+    drawFrame();
+    captureScreenshotFrame();
+    g_app.screenshot_requested = false;
     ASSERT_TRUE(takeScreenshot());
-    const DecodedImage image = decodeJpegFile(expectedFile());
-    EXPECT_EQ(kWidth, image.width);
-    EXPECT_EQ(kHeight, image.height);
+    expectDrawnColours(decodeJpegFile(expectedFile()));
+    EXPECT_EQ("", m_log.text());
 }
 
 TEST_F(ScreenshotTest, UnwritableFolderIsLoggedOnceAndNothingBreaks)
