@@ -397,17 +397,6 @@ void autoStartTick(HWND dialog)
     KillTimer(dialog, MainDialogTimer_AutoStart);
 }
 
-void score3DTick(HWND dialog)
-{
-    if (!g_score3d_available)
-        return;
-    if (renderScore3D(kScore3DStepSeconds))
-        return;
-    g_score3d_available = false;
-    writeLog("ERROR: unable to render the 3D score. Score will be displayed in a simple message box :( ");
-    KillTimer(dialog, MainDialogTimer_Score3D);
-}
-
 void onTimer(HWND dialog, UINT_PTR timer)
 {
     switch (timer) {
@@ -420,7 +409,7 @@ void onTimer(HWND dialog, UINT_PTR timer)
         syncCommandStates(dialog);
         break;
     case MainDialogTimer_Score3D:
-        score3DTick(dialog);
+        score3DTimerTick(dialog, MainDialogTimer_Score3D, kScore3DStepSeconds);
         break;
     default:
         break;

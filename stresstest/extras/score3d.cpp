@@ -203,6 +203,21 @@ bool renderScore3D(float delta)
     return true;
 }
 
+void score3DTimerTick(HWND dialog, UINT_PTR timer, float delta)
+{
+    // NOTE: while a test runs the display keeps its last frame. Its buffer
+    // swap waits for the test's frames on the same GPU (seconds at a time
+    // under a software rasteriser), which froze the dialog and its stop
+    // controls; the score it shows changes only when a run ends.
+    if (!g_score3d_available || g_app.test_running || g_app.test_window)
+        return;
+    if (renderScore3D(delta))
+        return;
+    g_score3d_available = false;
+    writeLog("ERROR: unable to render the 3D score. Score will be displayed in a simple message box :( ");
+    KillTimer(dialog, timer);
+}
+
 void freeScore3D()
 {
     if (g_score_font) {

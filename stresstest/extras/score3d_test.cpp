@@ -94,6 +94,7 @@ int textPixels(int width, int height)
 }
 
 // One sequence: the display is set up once per program run.
+// NOTE: g_app.test_running and test_window are clear in this program.
 TEST(Score3D, WithoutItsControlItFailsThenDrawsTheScoreAndFollowsIt)
 {
     LogCapture log;
@@ -123,7 +124,27 @@ TEST(Score3D, WithoutItsControlItFailsThenDrawsTheScoreAndFollowsIt)
     EXPECT_GT(wide, start * 3 / 2) << "the longer score covers more of the control";
     EXPECT_EQ(std::string::npos, log.text().find("shader")) << log.text();
 
+    // The control goes (as with a dialog closed): the timer's next tick
+    // switches the display off for good, once.
+    LogCapture tick_log;
+    ASSERT_TRUE(SetTimer(dialog.hwnd(), 200, 60000, nullptr));
+    DestroyWindow(GetDlgItem(dialog.hwnd(), IDC_SCORE_3D));
+    // While a test runs nothing is drawn, so nothing fails either.
+    g_app.test_window = dialog.hwnd();
+    score3DTimerTick(dialog.hwnd(), 200, 0.02f);
+    g_app.test_window = nullptr;
+    EXPECT_TRUE(g_score3d_available);
+    EXPECT_EQ("", tick_log.text());
+    score3DTimerTick(dialog.hwnd(), 200, 0.02f);
+    score3DTimerTick(dialog.hwnd(), 200, 0.02f);
+    EXPECT_FALSE(g_score3d_available);
+    ASSERT_EQ(1u, tick_log.lines().size()) << tick_log.text();
+    EXPECT_EQ("ERROR: unable to render the 3D score. Score will be displayed in a simple message box :( ",
+              tick_log.lines()[0]);
+    EXPECT_FALSE(KillTimer(dialog.hwnd(), 200)) << "the timer was stopped";
+
     freeScore3D();
+    g_score3d_available = true;
     g_app.main_dialog = nullptr;
     setScoreTexts(g_app, "0", "(0 FPS)");
 }

@@ -32,6 +32,9 @@ bool readFrame(CapturedFrame* frame)
     if (width <= 0 || height <= 0)
         return false;
     frame->pixels.assign(readbackStride(width) * static_cast<size_t>(height), 0);
+    // Errors the scene left pending are not this read's.
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
     GLint previous_buffer = GL_BACK;
     GLint previous_alignment = 4;
     glGetIntegerv(GL_READ_BUFFER, &previous_buffer);

@@ -101,6 +101,17 @@ TEST_F(ScreenshotTest, SavesTheFrameDrawnBeforeTheSwap)
     EXPECT_EQ("", m_log.text());
 }
 
+// The scene may leave an OpenGL error pending; the read is still good.
+TEST_F(ScreenshotTest, ErrorLeftByTheSceneDoesNotLoseTheFrame)
+{
+    drawFrame();
+    glEnable(0xFFFF);   // GL_INVALID_ENUM, left pending
+    g_app.screenshot_requested = true;
+    captureScreenshotFrame();
+    ASSERT_TRUE(takeScreenshot());
+    expectDrawnColours(decodeJpegFile(expectedFile()));
+}
+
 TEST_F(ScreenshotTest, NothingIsKeptWithoutARequest)
 {
     drawFrame();
