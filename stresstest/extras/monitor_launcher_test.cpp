@@ -129,7 +129,7 @@ std::set<std::string> utilityFiles(const std::string& folder)
     return names;
 }
 
-TEST(MonitorLauncher, LaunchWritesOneNewFileToTheTemporaryFolderAndRunsIt)
+TEST(MonitorLauncher, LaunchWritesANewFileToTheTemporaryFolderAndRunsIt)
 {
     char temp[MAX_PATH];
     ASSERT_GT(GetTempPathA(sizeof(temp), temp), 0u);
@@ -139,10 +139,14 @@ TEST(MonitorLauncher, LaunchWritesOneNewFileToTheTemporaryFolderAndRunsIt)
     for (const std::string& name : utilityFiles(temp))
         if (!before.count(name))
             added.insert(name);
-    ASSERT_EQ(1u, added.size());
-    const std::string exe = std::string(temp) + *added.begin();
-    EXPECT_TRUE(appears(exe.substr(0, exe.size() - 4) + ".ran"));
-    EXPECT_TRUE(readFileBytes(exe) == embeddedBytes());
+    // NOTE: an end-to-end run may launch the same program into this folder
+    // at the same time; every new file must be a whole copy that ran.
+    ASSERT_GE(added.size(), 1u);
+    for (const std::string& name : added) {
+        const std::string exe = std::string(temp) + name;
+        EXPECT_TRUE(appears(exe.substr(0, exe.size() - 4) + ".ran")) << name;
+        EXPECT_TRUE(readFileBytes(exe) == embeddedBytes()) << name;
+    }
 }
 
 } // namespace

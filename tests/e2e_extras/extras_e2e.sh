@@ -43,16 +43,16 @@ run_driver 240 start "\"$(windows_path "$work/program/kova_torvane.exe")\"" \
   waitenabled "$dialog" 1000 1 \
   close "$title" waitexit 30000
 
-# Vantix: one new utility file, equal to what the program carries, and run.
+# Vantix: a new utility file that ran. NOTE: the launcher's unit test may
+# write into the same folder at the same time, so every new file must run.
 utilities >"$work/utilities.after"
 added=$(comm -13 "$work/utilities.before" "$work/utilities.after")
-if [ "$(wc -w <<<"$added")" -ne 1 ]; then
-  fail "not exactly one new utility file in $temp_dir: '$added'"
-else
-  marker=$temp_dir/${added%.exe}.ran
+[ -n "$added" ] || fail "no new utility file in $temp_dir"
+for exe in $added; do
+  marker=$temp_dir/${exe%.exe}.ran
   for _ in $(seq 1 100); do [ -f "$marker" ] && break; sleep 0.2; done
-  [ -f "$marker" ] || fail "the written utility $added did not run"
-fi
+  [ -f "$marker" ] || fail "the written utility $exe did not run"
+done
 
 # Screenshot: one JPEG named by the local time, of the test window's size.
 shots=$(ls "$work/shots")
