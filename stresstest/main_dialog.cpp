@@ -4,6 +4,7 @@
 #include "app_identity.h"
 #include "app_log.h"
 #include "app_state.h"
+#include "cpu_burner/cpu_burner_dialog.h"
 #include "extras/alarm.h"
 #include "extras/monitor_launcher.h"
 #include "extras/score3d.h"
@@ -37,10 +38,9 @@ enum MainDialogTimer {
     MainDialogTimer_Score3D = 200,   // 3D score display
 };
 
-// FIXME: the settings dialogs and the CPU burner are not part of this build
-// yet; their commands stay disabled until they are.
+// FIXME: the settings dialogs are not part of this build yet; their command
+// stays disabled until they are.
 constexpr bool kSettingsDialogBuilt = false;
-constexpr bool kCpuBurnerBuilt = false;
 
 constexpr UINT kScore3DPeriodMs = 20;
 constexpr float kScore3DStepSeconds = 0.02f;
@@ -253,7 +253,7 @@ void prepareRun(bool benchmark)
 void startStressTestCommand(HWND dialog)
 {
     if (cpuBurnerChosen(dialog)) {
-        // The CPU burner runs in its own dialog, which this build lacks.
+        openCpuBurnerDialog();
         return;
     }
     if (testBusy() || !g_app.drivers_detected)
@@ -555,8 +555,7 @@ void syncCommandStates(HWND dialog)
 {
     const bool idle = !testBusy();
     const bool can_start = idle && g_app.drivers_detected;
-    enableControl(dialog, IDC_START_STRESS_TEST,
-                  can_start && (kCpuBurnerBuilt || !cpuBurnerChosen(dialog)));
+    enableControl(dialog, IDC_START_STRESS_TEST, can_start);
     enableControl(dialog, IDC_START_BENCHMARK, can_start);
     enableControl(dialog, IDC_RESET_SETTINGS, idle);
     enableControl(dialog, IDC_SETTINGS, idle && kSettingsDialogBuilt);
