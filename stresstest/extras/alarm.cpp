@@ -63,7 +63,8 @@ bool initAlarm(HWND parent)
 {
     char path[kAppDirSize + 32];
     snprintf(path, sizeof(path), "%sSound/trvn_alarm.wav", g_app_dir);
-    const DWORD style = WS_CHILD | MCIWNDF_NOMENU | MCIWNDF_NOPLAYBAR | MCIWNDF_NOERRORDLG;
+    // Never shown: a child of the dialog, or a hidden top-level window.
+    const DWORD style = (parent ? WS_CHILD : 0u) | MCIWNDF_NOMENU | MCIWNDF_NOPLAYBAR | MCIWNDF_NOERRORDLG;
     HINSTANCE instance = g_app.hinstance ? g_app.hinstance : GetModuleHandleA(nullptr);
     HWND window = MCIWndCreateA(parent, instance, style, nullptr);
     // NOTE: the window is made empty and the file opened after, so that a

@@ -151,4 +151,21 @@ TEST(Alarm, RenderThreadAlarmGetsASoundWindowOfTheUiThreadThatOutlivesIt)
     g_app.main_dialog = nullptr;
 }
 
+// Without a main dialog (a program that is closing) the sound window is made
+// by the thread that sounds the alarm.
+TEST(Alarm, WithoutADialogTheAlarmingThreadMakesTheWindow)
+{
+    ProgramFolderGuard program_folder(buildProgramFolder());
+    LogCapture log;
+    resetAlarm();
+    g_app.main_dialog = nullptr;
+    playAlarm();
+    ASSERT_NE(nullptr, g_app.alarm_window) << log.text();
+    EXPECT_EQ(GetCurrentThreadId(), GetWindowThreadProcessId(g_app.alarm_window, nullptr));
+    EXPECT_TRUE(g_app.alarm_playing);
+    stopAlarmSound();
+    EXPECT_FALSE(g_app.alarm_playing);
+    resetAlarm();
+}
+
 } // namespace

@@ -3,9 +3,12 @@
 # the temporary folder and starts it; "Screenshot" during a stress test
 # writes a JPEG of the test window into the screenshots folder.
 #   extras_e2e.sh <tree> <kova_torvane.exe> <kova_windriver.exe> <nvapi.dll>
+#                 <embedded program> fixture|vantix
+# The fixture leaves "<its name>.ran" when it runs; vantix.exe, finding no
+# GPU driver in the temporary folder, ends at once without a window.
 set -uo pipefail
 . "$(dirname "$0")/../e2e_common.sh"
-tree=$1 program=$2 driver=$3 nvapi=$4
+tree=$1 program=$2 driver=$3 nvapi=$4 embedded=$5 embedded_kind=$6
 e2e_begin extras
 e2e_require_drawing "$tree"
 mkdir -p "$work/program" "$work/shots"
@@ -43,16 +46,20 @@ run_driver 240 start "\"$(windows_path "$work/program/kova_torvane.exe")\"" \
   waitenabled "$dialog" 1000 1 \
   close "$title" waitexit 30000
 
-# Vantix: a new utility file that ran. NOTE: the launcher's unit test may
-# write into the same folder at the same time, so every new file must run.
+# Vantix: a new copy of the embedded program, started. NOTE: the launcher's
+# unit test may write its fixture into the same folder at the same time.
 utilities >"$work/utilities.after"
 added=$(comm -13 "$work/utilities.before" "$work/utilities.after")
-[ -n "$added" ] || fail "no new utility file in $temp_dir"
+written=0
 for exe in $added; do
+  cmp -s "$temp_dir/$exe" "$embedded" || continue
+  written=$((written + 1))
+  [ "$embedded_kind" = fixture ] || continue
   marker=$temp_dir/${exe%.exe}.ran
   for _ in $(seq 1 100); do [ -f "$marker" ] && break; sleep 0.2; done
   [ -f "$marker" ] || fail "the written utility $exe did not run"
 done
+[ "$written" -ge 1 ] || fail "no new copy of the embedded program in $temp_dir: '$added'"
 
 # Screenshot: one JPEG named by the local time, of the test window's size.
 shots=$(ls "$work/shots")
