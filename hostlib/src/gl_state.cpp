@@ -1,6 +1,7 @@
 #include "gl_state.h"
 
 #include "vexa3d/gpu_program.h"
+#include "vexa3d/node.h"
 #include "vexa3d/renderer.h"
 #include "vexa3d/texture.h"
 
@@ -76,6 +77,13 @@ void enable_arrays(const VertexArrays& a) {
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glTexCoordPointer(2, GL_FLOAT, 16, a.texcoords);
   }
+}
+
+GpuProgram* begin_object_draw(Renderer* renderer, Object* object) {
+  GpuProgram* program = object->get_gpu_program();
+  if (program != nullptr && !program->bind(renderer)) program = nullptr;
+  renderer->apply_object_matrices(object->get_model_matrix());
+  return program;
 }
 
 void disable_arrays() {

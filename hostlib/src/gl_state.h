@@ -7,6 +7,8 @@
 
 namespace vexa3d {
 
+class GpuProgram;
+class Object;
 class Renderer;
 
 namespace gl {
@@ -27,6 +29,9 @@ struct VertexArrays {
   const float* texcoords = nullptr;  // 4 floats per vertex, u, v used
 };
 void enable_arrays(const VertexArrays& arrays);
+// Binds the object's program (when it has one) and hands its matrices over.
+// Returns the program bound, or null.
+GpuProgram* begin_object_draw(Renderer* renderer, Object* object);
 void disable_arrays();
 
 }  // namespace gl

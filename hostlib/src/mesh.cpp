@@ -24,9 +24,7 @@ void Mesh::set_vertex_alloc_params(bool, int extra_vertices) {
 
 bool Mesh::render_geometry_begin(Renderer* renderer) {
   if (renderer == nullptr || m_data.get_num_vertices() == 0) return false;
-  m_bound_program = get_gpu_program();
-  if (m_bound_program != nullptr && !m_bound_program->bind(renderer)) m_bound_program = nullptr;
-  renderer->apply_object_matrices(get_model_matrix());
+  m_bound_program = gl::begin_object_draw(renderer, this);
   gl::VertexArrays arrays;
   arrays.positions = &m_data.m_positions[0].x;
   arrays.normals = &m_data.m_normals[0].x;

@@ -18,6 +18,15 @@ T* zeroed(u64 count) {
   return static_cast<T*>(std::calloc(static_cast<std::size_t>(count), sizeof(T)));
 }
 
+// x, y, z of element index, zeros past the end.
+void read_xyz(const vec4* array, u64 count, u64 index, float* xyz) {
+  if (xyz == nullptr) return;
+  const bool inside = array != nullptr && index < count;
+  xyz[0] = inside ? array[index].x : 0.0f;
+  xyz[1] = inside ? array[index].y : 0.0f;
+  xyz[2] = inside ? array[index].z : 0.0f;
+}
+
 }  // namespace
 
 MeshData::MeshData() {
@@ -91,25 +100,11 @@ vec4* MeshData::get_texcoord_array() const { return m_texcoords; }
 void* MeshData::get_position_array() const { return m_positions; }
 
 void MeshData::get_vertex_position(float* xyz, u64 index) const {
-  if (xyz == nullptr) return;
-  if (index >= m_num_vertices) {
-    xyz[0] = xyz[1] = xyz[2] = 0.0f;
-    return;
-  }
-  xyz[0] = m_positions[index].x;
-  xyz[1] = m_positions[index].y;
-  xyz[2] = m_positions[index].z;
+  read_xyz(m_positions, m_num_vertices, index, xyz);
 }
 
 void MeshData::get_vertex_normal(float* xyz, u64 index) const {
-  if (xyz == nullptr) return;
-  if (index >= m_num_vertices) {
-    xyz[0] = xyz[1] = xyz[2] = 0.0f;
-    return;
-  }
-  xyz[0] = m_normals[index].x;
-  xyz[1] = m_normals[index].y;
-  xyz[2] = m_normals[index].z;
+  read_xyz(m_normals, m_num_vertices, index, xyz);
 }
 
 void MeshData::get_vertex_color(vec4* rgba, u64 index) const {

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "gl_state.h"
-#include "vexa3d/gpu_program.h"
 #include "vexa3d/renderer.h"
 
 namespace vexa3d {
@@ -82,9 +81,7 @@ void ParticleSystem::clear_sync_lists() {
 
 bool ParticleSystem::render(Renderer* renderer, Node*) {
   if (renderer == nullptr || m_data.max_particles == 0) return false;
-  GpuProgram* program = get_gpu_program();
-  if (program != nullptr) program->bind(renderer);
-  renderer->apply_object_matrices(get_model_matrix());
+  gl::begin_object_draw(renderer, this);
   gl::VertexArrays arrays;
   arrays.positions = &m_data.positions[0].x;
   arrays.position_size = 3;
