@@ -8,6 +8,7 @@
 #include <malloc.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,14 @@ using namespace physx;
 namespace {
 
 const float kDt = 1.0f / 60.0f;
-const int kSteps = 300;
+const int kSteps = 300;        // 5 s: the pile falls, settles and mostly sleeps
+const int kFallingSteps = 60;  // the first second: every body awake and moving
+
+struct Timing {
+  double falling_ms = 0;  // per step over the first second
+  double whole_ms = 0;    // per step over the whole run
+  double release_ms = 0;  // releasing every actor (the layer only)
+};
 
 double now_ms() {
   LARGE_INTEGER f, t;
@@ -48,7 +56,7 @@ class Errors : public PxErrorCallback {
   }
 };
 
-double run_layer(PxPhysics& physics, int n) {
+Timing run_layer(PxPhysics& physics, int n) {
   PxSceneDesc desc(physics.getTolerancesScale());
   desc.gravity = PxVec3(0, -9.81f, 0);
   desc.filterShader = PxDefaultSimulationFilterShader;
@@ -72,25 +80,29 @@ double run_layer(PxPhysics& physics, int n) {
     scene->addActor(*bodies[i]);
   }
   void* scratch = _aligned_malloc(1 << 20, 16);
+  Timing t;
   double start = now_ms();
   for (int s = 0; s < kSteps; ++s) {
     scene->simulate(kDt, nullptr, scratch, 1 << 20);
     scene->fetchResults(true);
+    if (s + 1 == kFallingSteps) t.falling_ms = (now_ms() - start) / kFallingSteps;
   }
-  double ms = (now_ms() - start) / kSteps;
+  t.whole_ms = (now_ms() - start) / kSteps;
   _aligned_free(scratch);
+  start = now_ms();
   for (int i = 0; i < n; ++i) bodies[i]->release();
+  t.release_ms = now_ms() - start;
   delete[] bodies;
   ground->release();
   scene->release();
   dispatcher->release();
   material->release();
-  return ms;
+  return t;
 }
 
 // The same scene as Bullet's own objects, with the settings the layer
 // gives its worlds.
-double run_bullet(int n) {
+Timing run_bullet(int n) {
   btDefaultCollisionConfiguration configuration;
   configuration.setConvexConvexMultipointIterations();
   configuration.setPlaneConvexMultipointIterations();
@@ -126,16 +138,28 @@ double run_bullet(int n) {
     bodies[i]->setRestitution(0.1f);
     world.addRigidBody(bodies[i]);
   }
+  Timing t;
   double start = now_ms();
-  for (int s = 0; s < kSteps; ++s) world.stepSimulation(kDt, 0, kDt);
-  double ms = (now_ms() - start) / kSteps;
+  for (int s = 0; s < kSteps; ++s) {
+    world.stepSimulation(kDt, 0, kDt);
+    if (s + 1 == kFallingSteps) t.falling_ms = (now_ms() - start) / kFallingSteps;
+  }
+  t.whole_ms = (now_ms() - start) / kSteps;
   for (int i = 0; i < n; ++i) {
     world.removeRigidBody(bodies[i]);
     delete bodies[i];
   }
   delete[] bodies;
   world.removeRigidBody(&ground);
-  return ms;
+  return t;
+}
+
+Timing faster(const Timing& a, const Timing& b) {
+  Timing t;
+  t.falling_ms = std::min(a.falling_ms, b.falling_ms);
+  t.whole_ms = std::min(a.whole_ms, b.whole_ms);
+  t.release_ms = std::min(a.release_ms, b.release_ms);
+  return t;
 }
 
 }  // namespace
@@ -149,16 +173,25 @@ int main(int argc, char** argv) {
   PxPhysics* physics = PxCreateBasePhysics(PX_PHYSICS_VERSION, *foundation, scale);
   gDeactivationTime = 0.4f;
   printf("physx_step: %d steps of 1/60 s per scene, spheres and boxes falling onto a plane\n", kSteps);
-  printf("%8s %14s %14s %12s %10s\n", "bodies", "layer ms/step", "bullet ms/step", "real-time x", "overhead");
+  printf("ms per step: first 1 s (all falling) and the whole 5 s; real-time factor = 16.7 ms / layer ms\n");
+  printf("%7s | %9s %9s %8s %7s | %9s %9s %8s %7s | %10s\n", "bodies", "layer", "bullet", "overhead", "rt x",
+         "layer", "bullet", "overhead", "rt x", "release ms");
   const int counts[] = {100, 300, 1000, 3000, 10000};
   for (int n : counts) {
     if (n > largest) break;
-    double layer = run_layer(*physics, n);
     // NOTE: raw Bullet runs with the layer's allocator hooks, so both sides
-    // allocate alike.
-    double bullet = run_bullet(n);
-    printf("%8d %14.3f %14.3f %12.2f %9.1f%%\n", n, layer, bullet, (1000.0 * kDt) / layer,
-           100.0 * (layer - bullet) / bullet);
+    // allocate alike. Each side runs twice, alternating, and keeps its
+    // faster run: the machine is shared, and a busy moment should not count
+    // against one side only.
+    Timing layer = run_layer(*physics, n);
+    Timing bullet = run_bullet(n);
+    layer = faster(layer, run_layer(*physics, n));
+    bullet = faster(bullet, run_bullet(n));
+    printf("%7d | %9.3f %9.3f %7.1f%% %7.2f | %9.3f %9.3f %7.1f%% %7.2f | %10.1f\n", n, layer.falling_ms,
+           bullet.falling_ms, 100.0 * (layer.falling_ms - bullet.falling_ms) / bullet.falling_ms,
+           1000.0 * kDt / layer.falling_ms, layer.whole_ms, bullet.whole_ms,
+           100.0 * (layer.whole_ms - bullet.whole_ms) / bullet.whole_ms, 1000.0 * kDt / layer.whole_ms,
+           layer.release_ms);
     fflush(stdout);
   }
   physics->release();

@@ -119,16 +119,30 @@ void PxScene::removeActor(PxActor& actor, bool wakeOnLostTouch) {
 
 PxU32 PxScene::getNbActors() const { return PxU32(m_actors.size()); }
 
-void PxScene::wakeTouching(btRigidBody* body) {
-  btDispatcher* dispatcher = m_world->getDispatcher();
-  for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
-    btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
-    if (manifold->getNumContacts() == 0) continue;
-    const btCollisionObject* other = nullptr;
-    if (manifold->getBody0() == body) other = manifold->getBody1();
-    if (manifold->getBody1() == body) other = manifold->getBody0();
-    if (other) const_cast<btCollisionObject*>(other)->activate();
+namespace {
+
+// Wakes every body whose bounds meet the query box.
+struct WakeCallback : btBroadphaseAabbCallback {
+  explicit WakeCallback(const btCollisionObject* self) : m_self(self) {}
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (other && other != m_self) other->activate();
+    return true;
   }
+  const btCollisionObject* m_self;
+};
+
+}  // namespace
+
+// NOTE: a broadphase query instead of a walk over every contact manifold,
+// so that releasing all of a large scene's actors stays linear.
+void PxScene::wakeTouching(btRigidBody* body) {
+  if (!body->getBroadphaseHandle()) return;
+  btVector3 lo, hi;
+  body->getAabb(lo, hi);
+  btVector3 skin(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  WakeCallback wake(body);
+  m_broadphase->aabbTest(lo - skin, hi + skin, wake);
 }
 
 void PxScene::refreshBody(PxRigidActor& actor) {

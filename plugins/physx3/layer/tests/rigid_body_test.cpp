@@ -1,5 +1,6 @@
 #include "counting_callbacks.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace physx;
@@ -219,4 +220,20 @@ TEST_F(RigidBody, ReleasingAMaterialLeavesItWithItsShapes) {
   EXPECT_EQ(bouncy->getReferenceCount(), 2u);
   bouncy->release();
   EXPECT_FLOAT_EQ(shape->getMaterial()->getRestitution(), 0.9f);
+}
+
+TEST_F(RigidBody, RemovingABodyWakesTheBodyOnTopOfIt) {
+  addGround();
+  PxRigidDynamic* box = addBox(PxVec3(0.5f, 0.5f, 0.5f), PxVec3(0, 0.5f, 0));
+  PxRigidDynamic* ball = addSphere(0.3f, PxVec3(0, 1.3f, 0));
+  PxRigidDynamic* far_ball = addSphere(0.3f, PxVec3(5, 0.3f, 0));
+  step(300);
+  ASSERT_TRUE(ball->isSleeping());
+  ASSERT_TRUE(far_ball->isSleeping());
+  actors.erase(std::find(actors.begin(), actors.end(), box));
+  box->release();
+  EXPECT_FALSE(ball->isSleeping());
+  EXPECT_TRUE(far_ball->isSleeping()) << "only what touched the box wakes";
+  step(60);
+  EXPECT_NEAR(ball->getGlobalPose().p.y, 0.3f, 0.02f) << "the ball fell to the ground";
 }
