@@ -316,7 +316,8 @@ bool PxRigidDynamic::getKinematicTarget(PxTransform& target) const {
 // Bullet moves a kinematic body before the step and lets the solver see the
 // velocity that takes it there, so contacts push with the motion.
 void PxRigidDynamic::beginStep(PxReal dt) {
-  if (!m_has_target) return;
+  // A body made dynamic again since its target was set lets the target go.
+  if (!m_has_target || !isKinematic()) return;
   btTransform to = bodyFrame(m_target, m_cmass);
   btVector3 linear, angular;
   btTransformUtil::calculateVelocity(m_body->getWorldTransform(), to, dt, linear, angular);
@@ -329,6 +330,7 @@ void PxRigidDynamic::beginStep(PxReal dt) {
 void PxRigidDynamic::endStep() {
   if (!m_has_target) return;
   m_has_target = false;
+  if (!isKinematic()) return;
   m_body->setLinearVelocity(btVector3(0, 0, 0));
   m_body->setAngularVelocity(btVector3(0, 0, 0));
 }

@@ -115,6 +115,18 @@ TEST_F(RigidBody, KinematicBodyPushesADynamicOne) {
   EXPECT_GT(ball->getGlobalPose().p.x, 1.0f - 0.1f) << "the ball was not pushed ahead of the box";
 }
 
+TEST_F(RigidBody, BodyMadeDynamicAgainIgnoresItsOldTarget) {
+  scene->setGravity(PxVec3(0, 0, 0));
+  PxRigidDynamic* body = addSphere(0.5f, PxVec3(0, 1, 0));
+  body->setRigidBodyFlag(PxRigidBodyFlag::eKINEMATIC, true);
+  body->setKinematicTarget(PxTransform(PxVec3(10, 1, 0)));
+  body->setRigidBodyFlag(PxRigidBodyFlag::eKINEMATIC, false);
+  body->setLinearVelocity(PxVec3(0, 0, 2));
+  step(1);
+  EXPECT_NEAR(body->getGlobalPose().p.x, 0.0f, 1e-6f);
+  EXPECT_NEAR(body->getLinearVelocity().z, 2.0f, 1e-6f) << "the dynamic body keeps its own velocity";
+}
+
 TEST_F(RigidBody, KinematicTargetNeedsAKinematicBodyInAScene) {
   PxRigidDynamic* body = addSphere(0.5f, PxVec3(0, 10, 0));
   body->setKinematicTarget(PxTransform(PxVec3(0, 0, 0)));
