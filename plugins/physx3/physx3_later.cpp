@@ -1,6 +1,6 @@
-// Cloth, particle systems and joints come with the second part of the
-// plug-in; until then their slots give their failure values. The release
-// operations that stop calls work on the (empty) joint list already.
+// Cloth, particle systems and joints are not built yet: their slots give
+// their failure values. The joint list operations that stop calls work on
+// the (still empty) list already.
 #include "physx3.h"
 
 namespace physx3 {
