@@ -9,7 +9,6 @@ namespace physx {
 struct PxCookingParams {
   explicit PxCookingParams(const PxTolerancesScale& s) : scale(s) {}
   PxTolerancesScale scale;
-  PxReal skinWidth = 0.0f;
 };
 
 class PxCooking : public PxUserAllocated {

@@ -6,8 +6,6 @@ namespace physx {
 
 namespace {
 
-bool g_extensions_open = false;
-
 struct MassShape {
   PxReal mass = 0;
   PxVec3 centre;   // the shape's own mass centre, actor frame
@@ -45,12 +43,10 @@ bool shapeMass(const PxShape& shape, PxReal density, MassShape& out) {
 
 }  // namespace
 
-bool PxInitExtensions(PxPhysics&) {
-  g_extensions_open = true;
-  return true;
-}
+// The extensions keep no state of their own here.
+bool PxInitExtensions(PxPhysics&) { return true; }
 
-void PxCloseExtensions() { g_extensions_open = false; }
+void PxCloseExtensions() {}
 
 PxRigidStatic* PxCreatePlane(PxPhysics& physics, const PxPlane& plane, PxMaterial& material) {
   float length = plane.n.magnitude();

@@ -65,7 +65,6 @@ void deallocate(void* ptr) {
   g_foundation->getAllocatorCallback().deallocate(ptr);
 }
 
-size_t outstandingBlocks() { return g_outstanding_blocks; }
 
 }  // namespace layer
 

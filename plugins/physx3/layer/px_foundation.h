@@ -68,8 +68,6 @@ void reportError(PxErrorCode::Enum code, const char* file, int line, const char*
     __attribute__((format(printf, 4, 5)));
 void* allocate(size_t size, const char* typeName);
 void deallocate(void* ptr);
-// Blocks handed out and not yet returned.
-size_t outstandingBlocks();
 }  // namespace layer
 
 #define PX_REPORT(code, ...) ::physx::layer::reportError(::physx::PxErrorCode::code, __FILE__, __LINE__, __VA_ARGS__)
