@@ -122,6 +122,8 @@ class PhysX3 : public kova_frame::PluginFrame<PhysX3, vexa3d::PhysX> {
 
  private:
   physx::PxScene* find_scene(int id) const;
+  bool find_creator_targets(int scene, int material, const char* creator, physx::PxScene*& s,
+                            physx::PxMaterial*& m);
   // The entry with the id whose actor is of kind T, or null.
   template <class T>
   T* find_actor(int id);

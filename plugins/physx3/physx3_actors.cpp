@@ -105,16 +105,27 @@ void* PhysX3::get_actor_entry(int actor) {
 
 // --- creators -----------------------------------------------------------------
 
-int PhysX3::create_plane(int scene, float nx, float ny, float nz, float d, int material) {
-  if (!m_physics) return -1;
-  PxScene* s = find_scene(scene);
-  if (!s) return -1;
+// The first steps every creator shares: the physics object, the scene and
+// the material (through slot 19). A missing material writes the creator's
+// line when it has one.
+bool PhysX3::find_creator_targets(int scene, int material, const char* creator, PxScene*& s, PxMaterial*& m) {
+  if (!m_physics) return false;
+  s = find_scene(scene);
+  if (!s) return false;
   auto* entry = static_cast<MaterialEntry*>(get_material_entry(material));
   if (!entry) {
-    log_error("PhysX3::create_plane(): invalid material.");
-    return -1;
+    if (creator) log_error("PhysX3::%s(): invalid material.", creator);
+    return false;
   }
-  PxRigidStatic* plane = PxCreatePlane(*m_physics, PxPlane(nx, ny, nz, d), *entry->material);
+  m = entry->material;
+  return true;
+}
+
+int PhysX3::create_plane(int scene, float nx, float ny, float nz, float d, int material) {
+  PxScene* s = nullptr;
+  PxMaterial* m = nullptr;
+  if (!find_creator_targets(scene, material, "create_plane", s, m)) return -1;
+  PxRigidStatic* plane = PxCreatePlane(*m_physics, PxPlane(nx, ny, nz, d), *m);
   if (!plane) {
     log_error("PhysX3::create_plane(): PxCreatePlane failed.");
     return -1;
@@ -123,21 +134,16 @@ int PhysX3::create_plane(int scene, float nx, float ny, float nz, float d, int m
 }
 
 int PhysX3::create_sphere(int scene, float radius, float x, float y, float z, float density, int material) {
-  if (!m_physics) return -1;
-  PxScene* s = find_scene(scene);
-  if (!s) return -1;
-  auto* entry = static_cast<MaterialEntry*>(get_material_entry(material));
-  if (!entry) {
-    log_error("PhysX3::create_sphere(): invalid material.");
-    return -1;
-  }
+  PxScene* s = nullptr;
+  PxMaterial* m = nullptr;
+  if (!find_creator_targets(scene, material, "create_sphere", s, m)) return -1;
   if (!positive(radius) || !positive(density)) {
     log_error("PhysX3::create_sphere(): the radius and the density must be positive.");
     return -1;
   }
   PxRigidDynamic* sphere = m_physics->createRigidDynamic(PxTransform(PxVec3(x, y, z)));
   if (!sphere) return -1;
-  if (!sphere->createShape(PxSphereGeometry(radius), *entry->material, PxShapeFlags_Default) ||
+  if (!sphere->createShape(PxSphereGeometry(radius), *m, PxShapeFlags_Default) ||
       !PxRigidBodyExt::updateMassAndInertia(*sphere, density, nullptr, false)) {
     sphere->release();
     return -1;
@@ -147,11 +153,9 @@ int PhysX3::create_sphere(int scene, float radius, float x, float y, float z, fl
 
 int PhysX3::create_box(int scene, float size_x, float size_y, float size_z, float x, float y, float z, float density,
                        int material, float mass_x, float mass_y, float mass_z) {
-  if (!m_physics) return -1;
-  PxScene* s = find_scene(scene);
-  if (!s) return -1;
-  auto* entry = static_cast<MaterialEntry*>(get_material_entry(material));
-  if (!entry) return -1;
+  PxScene* s = nullptr;
+  PxMaterial* m = nullptr;
+  if (!find_creator_targets(scene, material, nullptr, s, m)) return -1;
   if (!positive(size_x) || !positive(size_y) || !positive(size_z) || !positive(density)) {
     log_error("PhysX3::create_box(): the sizes and the density must be positive.");
     return -1;
@@ -159,7 +163,7 @@ int PhysX3::create_box(int scene, float size_x, float size_y, float size_z, floa
   PxRigidDynamic* box = m_physics->createRigidDynamic(PxTransform(PxVec3(x, y, z)));
   if (!box) return -1;
   PxVec3 centre(mass_x, mass_y, mass_z);
-  if (!box->createShape(PxBoxGeometry(size_x / 2, size_y / 2, size_z / 2), *entry->material, PxShapeFlags_Default) ||
+  if (!box->createShape(PxBoxGeometry(size_x / 2, size_y / 2, size_z / 2), *m, PxShapeFlags_Default) ||
       !PxRigidBodyExt::updateMassAndInertia(*box, density, &centre, false)) {
     box->release();
     return -1;

@@ -27,14 +27,9 @@ std::unique_ptr<float[]> copy_points(const vexa3d::MeshData& data, vexa3d::u64 c
 }  // namespace
 
 int PhysX3::create_mesh(int scene, vexa3d::Mesh* mesh, float x, float y, float z, float density, int material) {
-  if (!m_physics || !m_cooking) return -1;
-  PxScene* s = find_scene(scene);
-  if (!s) return -1;
-  auto* entry = static_cast<MaterialEntry*>(get_material_entry(material));
-  if (!entry) {
-    log_error("PhysX3::create_mesh(): invalid material.");
-    return -1;
-  }
+  PxScene* s = nullptr;
+  PxMaterial* m = nullptr;
+  if (!m_cooking || !find_creator_targets(scene, material, "create_mesh", s, m)) return -1;
   if (!mesh) return -1;
   const vexa3d::MeshData& data = *mesh->get_mesh_data();
   vexa3d::u64 vertex_count = data.m_num_vertices;
@@ -69,7 +64,7 @@ int PhysX3::create_mesh(int scene, vexa3d::Mesh* mesh, float x, float y, float z
   PxRigidActor* actor = nullptr;
   if (density > 0) {
     PxRigidDynamic* body = m_physics->createRigidDynamic(pose);
-    if (body && body->createShape(geometry, *entry->material, PxShapeFlags_Default)) {
+    if (body && body->createShape(geometry, *m, PxShapeFlags_Default)) {
       // A flat mesh has no volume and keeps the default mass: it is
       // kinematic below either way.
       PxRigidBodyExt::updateMassAndInertia(*body, density, nullptr, false);
@@ -80,7 +75,7 @@ int PhysX3::create_mesh(int scene, vexa3d::Mesh* mesh, float x, float y, float z
     }
   } else {
     PxRigidStatic* fixed = m_physics->createRigidStatic(pose);
-    if (fixed && fixed->createShape(geometry, *entry->material, PxShapeFlags_Default))
+    if (fixed && fixed->createShape(geometry, *m, PxShapeFlags_Default))
       actor = fixed;
     else if (fixed)
       fixed->release();
