@@ -83,7 +83,7 @@ void onOtherThread(Work work)
 }
 
 // The main dialog's part: it answers the request for the sound window.
-LRESULT CALLBACK dialogStandInProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+LRESULT CALLBACK alarmAnsweringDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     if (handleAlarmWindowRequest(window, message))
         return 0;
@@ -124,7 +124,7 @@ TEST(Alarm, RenderThreadAlarmGetsASoundWindowOfTheUiThreadThatOutlivesIt)
     LogCapture log;
     resetAlarm();
     TestTopWindow dialog(64, 64);
-    SetWindowLongPtrA(dialog.hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(dialogStandInProc));
+    SetWindowLongPtrA(dialog.hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(alarmAnsweringDialogProc));
     g_app.main_dialog = dialog.hwnd();
 
     onOtherThread([] { playAlarm(); });
