@@ -80,10 +80,7 @@ bool NvBackend::detect(GpuList* gpus, const DisplayDeviceTable& displays, uint64
   for (uint32_t i = 0; i < m_handle_count; ++i) {
     GpuData* gpu = gpus->append();
     fill_record(gpu, i, displays, *gpus);
-    if (gpu->core_temp > 0.0f) {
-      gpu->active = 1;
-      ++*active_count;
-    }
+    mark_active_when_warm(gpu, active_count);
   }
   return true;
 }

@@ -9,7 +9,7 @@
 #include "display_devices.h"
 #include "gpu_data.h"
 #include "nv_backend.h"
-#include "nvapi_sim_control.h"
+#include "sim_nvapi_access.h"
 
 namespace {
 
@@ -38,13 +38,6 @@ const char kTwoGpus[] = R"({
      "limits": {"limit_set": 1, "mask": 0}}
   ]
 })";
-
-NvapiSimControl& sim() {
-  static NvapiSimControl control = {};
-  static bool opened = nvapiSimControlOpen(&control);
-  EXPECT_TRUE(opened) << "the simulated driver is not beside the test";
-  return control;
-}
 
 class NvBackendTest : public ::testing::Test {
  protected:

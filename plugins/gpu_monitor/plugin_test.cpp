@@ -11,9 +11,10 @@
 
 #include "gpu_monitor.h"
 #include "log_capture.h"
-#include "nvapi_sim_control.h"
 #include "nvapi_types.h"
 #include "plugin_host.h"
+#include "sim_nvapi_access.h"
+#include "vtable_probe.h"
 
 namespace {
 
@@ -31,34 +32,11 @@ const char kScenario[] = R"({
   ]
 })";
 
-template <class Pmf>
-long slot_of(Pmf pmf) {
-  struct Rep {
-    std::uintptr_t ptr;
-    std::ptrdiff_t adj;
-  } rep;
-  static_assert(sizeof(Pmf) == sizeof(Rep), "Itanium member pointer");
-  std::memcpy(&rep, &pmf, sizeof(rep));
-  return (rep.ptr & 1u) ? static_cast<long>((rep.ptr - 1) / sizeof(void*)) : -1;
-}
-
-template <class Fn>
-Fn slot_fn(const void* object, int slot) {
-  return reinterpret_cast<Fn>((*static_cast<void** const*>(object))[slot]);
-}
-
 template <class T>
 T field_at(const void* record, size_t offset) {
   T value;
   std::memcpy(&value, static_cast<const unsigned char*>(record) + offset, sizeof(value));
   return value;
-}
-
-NvapiSimControl& sim() {
-  static NvapiSimControl control = {};
-  static bool opened = nvapiSimControlOpen(&control);
-  EXPECT_TRUE(opened) << "the simulated driver is not beside the test";
-  return control;
 }
 
 class PluginTest : public ::testing::Test {
