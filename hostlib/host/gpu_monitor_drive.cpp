@@ -43,9 +43,8 @@ void GpuMonitorDrive::begin() {
   m_overlay = m_monitor->init_overlay(m_renderer);
   if (!m_overlay) host_log()->tracef_warning("host: GPU monitor overlay not made");
   m_monitor->set_viewport(0, 0, m_window->get_width(), m_window->get_height());
-  // The first frame shows values; the thread keeps them fresh after that.
+  // The first frame shows values.
   m_monitor->update_dynamic_data();
-  if (!m_monitor->start_polling_thread()) host_log()->tracef_warning("host: GPU polling thread not started");
 }
 
 void GpuMonitorDrive::draw() {
@@ -56,7 +55,6 @@ void GpuMonitorDrive::draw() {
 void GpuMonitorDrive::end() {
   if (!m_begun) return;
   m_begun = false;
-  m_monitor->stop_polling_thread();
   for (GpuMonitor::u64 i = 0; i < m_monitor->get_num_gpus(); ++i) {
     const GpuData* gpu = m_monitor->get_gpu_data(i);
     host_log()->tracef("host: GPU%llu: core %.0f degC, usage %.0f %%, core clock %.0f MHz",

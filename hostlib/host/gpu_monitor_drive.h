@@ -1,7 +1,7 @@
 // What the test host does with a GPU monitor, as a host's scene script
 // would: use an overclocking tool's block when one is published, else the
-// drivers; keep the values fresh with the plug-in's polling thread; draw the
-// overlay with its text lines every frame.
+// drivers; draw the overlay with its text lines every frame. The host's own
+// refresh (PluginDrive::frame) keeps the values fresh.
 #pragma once
 
 #include "gpu_monitor.h"
@@ -16,7 +16,7 @@ class GpuMonitorDrive {
   ~GpuMonitorDrive() { end(); }
   void begin();
   void draw();
-  // Stops the polling thread, logs the last values and frees the overlay.
+  // Logs the last values and frees the overlay.
   void end();
 
  private:

@@ -13,6 +13,7 @@
 
 #include "log_capture.h"
 #include "plugin_frame.h"
+#include "vtable_probe.h"
 #include "vexa3d/opencl_plugin.h"
 #include "vexa3d/physx.h"
 #include "vexa3d/vexa3d.h"
@@ -20,25 +21,6 @@
 using namespace vexa3d;
 
 namespace {
-
-template <class Pmf>
-long slot_of(Pmf pmf) {
-  struct Rep {
-    std::uintptr_t ptr;
-    std::ptrdiff_t adj;
-  } rep;
-  static_assert(sizeof(Pmf) == sizeof(Rep), "Itanium member pointer");
-  std::memcpy(&rep, &pmf, sizeof(rep));
-  if ((rep.ptr & 1u) == 0) return -1;  // not virtual
-  return static_cast<long>((rep.ptr - 1) / sizeof(void*));
-}
-
-void** vtable_of(const void* object) { return *static_cast<void** const*>(object); }
-
-template <class Fn>
-Fn slot_fn(const void* object, int slot) {
-  return reinterpret_cast<Fn>(vtable_of(object)[slot]);
-}
 
 struct SlotCase {
   const char* name;

@@ -102,10 +102,7 @@ bool AmdBackend::detect(GpuList* gpus, const DisplayDeviceTable& displays, uint6
     if (adapter.vendorId != adl::kVendorAmd || board_listed(*gpus, adapter.busNumber)) continue;
     GpuData* gpu = gpus->append();
     fill_record(gpu, adapter, displays, *gpus);
-    if (gpu->core_temp > 0.0f) {
-      gpu->active = 1;
-      ++*active_count;
-    }
+    mark_active_when_warm(gpu, active_count);
   }
   return true;
 }
@@ -186,43 +183,37 @@ bool AmdBackend::read_temperature(GpuData* gpu) {
   return true;
 }
 
-bool AmdBackend::read_usage(GpuData* gpu) {
-  const int adapter = gpu->adl_adapter_index;
-  if (gpu->overdrive_version == 6) {
+bool AmdBackend::read_activity(const GpuData& gpu, Activity* activity) {
+  const int adapter = gpu.adl_adapter_index;
+  if (gpu.overdrive_version == 6) {
     adl::Od6CurrentStatus status;
     std::memset(&status, 0, sizeof(status));
     if (!m_entry.ADL_Overdrive6_CurrentStatus_Get_I || !ok(m_entry.ADL_Overdrive6_CurrentStatus_Get_I(adapter, &status)))
       return false;
-    gpu->core_usage = static_cast<float>(status.activityPercent);
+    *activity = Activity{status.engineClock, status.memoryClock, status.activityPercent};
     return true;
   }
-  adl::PmActivity activity;
-  std::memset(&activity, 0, sizeof(activity));
-  activity.size = sizeof(activity);
-  if (!m_entry.ADL_Overdrive5_CurrentActivity_Get_I || !ok(m_entry.ADL_Overdrive5_CurrentActivity_Get_I(adapter, &activity)))
+  adl::PmActivity pm;
+  std::memset(&pm, 0, sizeof(pm));
+  pm.size = sizeof(pm);
+  if (!m_entry.ADL_Overdrive5_CurrentActivity_Get_I || !ok(m_entry.ADL_Overdrive5_CurrentActivity_Get_I(adapter, &pm)))
     return false;
-  gpu->core_usage = static_cast<float>(activity.activityPercent);
+  *activity = Activity{pm.engineClock, pm.memoryClock, pm.activityPercent};
+  return true;
+}
+
+bool AmdBackend::read_usage(GpuData* gpu) {
+  Activity activity;
+  if (!read_activity(*gpu, &activity)) return false;
+  gpu->core_usage = static_cast<float>(activity.percent);
   return true;
 }
 
 bool AmdBackend::read_clocks(GpuData* gpu) {
-  const int adapter = gpu->adl_adapter_index;
-  if (gpu->overdrive_version == 6) {
-    adl::Od6CurrentStatus status;
-    std::memset(&status, 0, sizeof(status));
-    if (!m_entry.ADL_Overdrive6_CurrentStatus_Get_I || !ok(m_entry.ADL_Overdrive6_CurrentStatus_Get_I(adapter, &status)))
-      return false;
-    gpu->core_clock = clock_mhz(status.engineClock);
-    gpu->mem_clock = clock_mhz(status.memoryClock);
-    return true;
-  }
-  adl::PmActivity activity;
-  std::memset(&activity, 0, sizeof(activity));
-  activity.size = sizeof(activity);
-  if (!m_entry.ADL_Overdrive5_CurrentActivity_Get_I || !ok(m_entry.ADL_Overdrive5_CurrentActivity_Get_I(adapter, &activity)))
-    return false;
-  gpu->core_clock = clock_mhz(activity.engineClock);
-  gpu->mem_clock = clock_mhz(activity.memoryClock);
+  Activity activity;
+  if (!read_activity(*gpu, &activity)) return false;
+  gpu->core_clock = clock_mhz(activity.engine_clock);
+  gpu->mem_clock = clock_mhz(activity.memory_clock);
   return true;
 }
 

@@ -43,6 +43,12 @@ class AmdBackend {
   void read_memory(GpuData* gpu);
   void read_overdrive_version(GpuData* gpu);
   bool od6_thermal_caps(int adapter, int* caps);
+  // Engine and memory clocks (10 kHz units) and activity percent, from the
+  // Overdrive 6 current status or the Overdrive 5 activity.
+  struct Activity {
+    int engine_clock, memory_clock, percent;
+  };
+  bool read_activity(const GpuData& gpu, Activity* activity);
 
   const adl::ModuleCalls& m_calls;
   HMODULE m_module = nullptr;

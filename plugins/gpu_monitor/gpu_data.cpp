@@ -22,6 +22,12 @@ void gpu_data_construct(GpuData* gpu) {
   gpu->reserved_2020 = 1;
 }
 
+void mark_active_when_warm(GpuData* gpu, uint64_t* active_count) {
+  if (gpu->core_temp <= 0.0f) return;
+  gpu->active = 1;
+  ++*active_count;
+}
+
 GpuData* GpuList::append() {
   GpuData* gpu = static_cast<GpuData*>(::operator new(sizeof(GpuData)));
   gpu_data_construct(gpu);

@@ -99,6 +99,10 @@ const uint64_t kNoDisplayEntry = 1000;
 // record nothing has been read into yet.
 void gpu_data_construct(GpuData* gpu);
 
+// A driver GPU whose core temperature reads above 0 is refreshed, drawn and
+// counted: sets `active` and counts it.
+void mark_active_when_warm(GpuData* gpu, uint64_t* active_count);
+
 // The GPU list: the records in GPU-index order, owned by the list.
 class GpuList {
  public:

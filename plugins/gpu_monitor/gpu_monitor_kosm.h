@@ -112,8 +112,6 @@ class GpuMonitorKOSM : public kova_frame::PluginFrame<GpuMonitorKOSM, GpuMonitor
   // Feeds a core temperature to GPU i's curve of the overlay graph.
   void add_temperature_sample(u64 gpu, float core_temp);
   static DWORD WINAPI polling_thread_main(void* self);
-  bool draw_text_lines(vexa3d::Renderer* renderer, int x, int y, int width, int height,
-                       vexa3d::RenderWindow* window, vexa3d::Font* font);
   void log_gpus();
   static void log_amd_adapters(void* self, int adapters);
 

@@ -69,15 +69,18 @@ bool NvBackend::detect(GpuList* gpus, const DisplayDeviceTable& displays, uint64
   read_driver_version();
   std::memset(m_handles, 0, sizeof(m_handles));
   m_handle_count = 0;
+  NvPhysicalGpuHandle reported[kNvMaxPhysicalGpus] = {};
   uint32_t count = 0;
-  if (ok(m_driver.EnumPhysicalGPUs(m_handles, &count))) m_handle_count = count;
+  if (ok(m_driver.EnumPhysicalGPUs(reported, &count))) {
+    // NOTE: a count above the handles the driver wrote leaves empty slots;
+    // only real handles are kept.
+    for (uint32_t i = 0; i < count; ++i)
+      if (reported[i]) m_handles[m_handle_count++] = reported[i];
+  }
   for (uint32_t i = 0; i < m_handle_count; ++i) {
     GpuData* gpu = gpus->append();
     fill_record(gpu, i, displays, *gpus);
-    if (gpu->core_temp > 0.0f) {
-      gpu->active = 1;
-      ++*active_count;
-    }
+    mark_active_when_warm(gpu, active_count);
   }
   return true;
 }

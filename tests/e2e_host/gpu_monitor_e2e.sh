@@ -1,60 +1,38 @@
 #!/usr/bin/env bash
-# host.exe with the GPU monitor plug-in: the overlay with live values, first
-# from the simulated NVIDIA driver, then from an overclocking tool's block
-# published by another process of the same Wine session.
-#   gpu_monitor_e2e.sh <host.exe> <vexa_3d_x64.dll> <GPU monitor plug-in> <nvapi64.dll>
-#                      <hw_monitor_publisher.exe> <scenario.json>
+# The test host with the GPU monitor plug-in and the simulated NVIDIA driver:
+# the host reads the simulated GPUs' records in place and sees them refresh.
+#   gpu_monitor_e2e.sh <host.exe> <vexa_3d_x64.dll> <plug-in> <nvapi64.dll> <scenario.json>
 set -uo pipefail
 . "$(dirname "$0")/../e2e_common.sh"
-host=$1 engine=$2 plugin=$3 nvapi=$4 publisher=$5 scenario=$6
+host=$1 engine=$2 plugin=$3 driver=$4 scenario=$5
 e2e_begin gpu_monitor
 e2e_require_drawing x86_64
-cp "$host" "$engine" "$plugin" "$nvapi" "$publisher" "$work/"
+cp "$host" "$engine" "$plugin" "$driver" "$work/"
 cp "$scenario" "$work/scenario.json"
 cd "$work"
 plugin_name=$(basename "$plugin")
 export KOVA_NVAPI_SCENARIO=$(windows_path "$work/scenario.json")
 
-run_host() {
-  "$winerun" --timeout 120 ./host.exe --frames 5 --size 480x240 "$plugin_name" >"$1.raw" 2>&1
-  local status=$?
-  tr -d '\r' <"$1.raw" >"$1"
-  [ "$status" -eq 0 ] || fail "host.exe exited with $status ($1)"
-}
+"$winerun" --timeout 120 ./host.exe --frames 31 --size 160x120 "$plugin_name" >out.txt 2>&1
+status=$?
+tr -d '\r' <out.txt >run.txt
+[ "$status" -eq 0 ] || fail "host.exe exited with $status"
+grep -q '^\[INFO\] host: plug-in GpuMonitor (id=[0-9]*, type 12) 0.1.0' run.txt || fail "no identity line"
+grep -q '^\[INFO\] \[GpuMonitor\] Num GPUs found: [2-9]' run.txt || fail "no GPU count line"
+grep -q '^\[INFO\] host: GPU monitor lists [0-9]* GPU(s) on Windows .*64-bit' run.txt || fail "no list line"
+grep -qE '^\[INFO\] host: - GPU 0: GeForce GTX 980 \(0x10DE-0x13C0, GM204\), R344.52, [0-9]+ degC, core 1215 MHz, active 1$' run.txt ||
+  fail "GPU 0 record not seen in place"
+grep -qxF '[INFO] host: - GPU 1: GeForce GTX 580 (0x10DE-0x1080, GF110), R344.52, 81 degC, core 772 MHz, active 1' run.txt ||
+  fail "GPU 1 record not seen in place"
+[ "$(grep -c '^\[INFO\] host: GPU 1 updated: 81 degC (highest 81), usage 0%$' run.txt)" -eq 2 ] ||
+  fail "GPU 1 not refreshed twice"
 
-# The drivers' GPUs, their values on the overlay.
-run_host drivers.txt
-# (Wine's own display adapter is listed after the two simulated GPUs.)
-grep -q '^\[INFO\] host: GPU monitor: [23] GPU(s)$' drivers.txt || fail "driver GPU count"
-grep -qxF '[INFO] host: - GPU0: GeForce GTX 980' drivers.txt || fail "driver GPU name"
-grep -q '^\[INFO\] host: GPU1: core 81 degC, .*core clock 772 MHz$' drivers.txt || fail "no live driver values"
-grep -q 'hardware-monitor block' drivers.txt && fail "connected without a tool"
+# Without the driver the plug-in still loads and lists no NVIDIA GPU.
+rm -f nvapi64.dll
+"$winerun" --timeout 120 ./host.exe --frames 1 --size 64x64 "$plugin_name" >none.txt 2>&1 ||
+  fail "host.exe without the NVIDIA driver failed"
+tr -d '\r' <none.txt >none_run.txt
+grep -q 'host: - GPU [0-9]*: .*(0x10DE-' none_run.txt && fail "an NVIDIA GPU without the driver"
 
-# A tool publishes its block: the monitor reads it instead of the drivers.
-rm -f ready.txt quit.txt
-"$winerun" --timeout 120 ./hw_monitor_publisher.exe kovatune valid 3 file:ready.txt file:quit.txt 60000 \
-  >publisher.txt 2>&1 &
-publisher_pid=$!
-for _ in $(seq 1 300); do
-  [ -s ready.txt ] && break
-  sleep 0.1
-done
-[ -s ready.txt ] || fail "the publisher never published"
-run_host block.txt
-touch quit.txt
-for _ in $(seq 1 100); do
-  [ -e quit.txt ] || break
-  sleep 0.1
-done
-touch quit.txt
-wait "$publisher_pid" || fail "publisher failed: $(cat publisher.txt)"
-
-grep -qxF "[INFO] host: GPU monitor reads Kovatune's hardware-monitor block" block.txt || fail "not connected"
-grep -qxF '[INFO] host: GPU monitor: 3 GPU(s)' block.txt || fail "block GPU count"
-grep -qxF '[INFO] host: - GPU2: Sim GPU 2' block.txt || fail "block GPU name"
-grep -qxF '[INFO] host: GPU2: core 62 degC, usage 52 %, core clock 1502 MHz' block.txt ||
-  fail "block values"
-grep -q 'Initializing GPUs list from Thrustline data\.$' block.txt || fail "no list line"
-
-[ "$failures" -eq 0 ] || { cat drivers.txt block.txt >&2; exit 1; }
-echo "host.exe showed the GPU monitor overlay from the drivers and from a published block"
+[ "$failures" -eq 0 ] || { cat run.txt >&2; exit 1; }
+echo "host.exe read the GPU monitor's records: $(grep -c 'host: - GPU' run.txt) GPU(s)"

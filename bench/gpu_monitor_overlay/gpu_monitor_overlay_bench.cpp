@@ -4,7 +4,7 @@
 //   - the overlay with 8 GPUs at 480x240: OpenGL draw calls per frame
 //     (counted at the engine library's imports) and the median frame time of
 //     draw_gpu_data and draw_gpu_data_v2 with text.
-//   gpu_monitor_plugin_bench [updates] [frames]
+//   gpu_monitor_overlay_bench [updates] [frames]
 #include <windows.h>
 
 #include <algorithm>
