@@ -110,11 +110,11 @@ double median_us(int runs, const std::function<void()>& work) {
 
 // 8 GPUs, 1000 entries spread over them, every name one the rules take.
 std::vector<uint8_t> busy_block() {
-  HwMonitorBlockSpec sample = hw_monitor_sample_spec(kThrustlineSignature, kGpus);
-  HwMonitorBlockSpec spec = sample;
-  spec.entries.clear();
-  for (uint32_t k = 0; k < kEntries; ++k) spec.entries.push_back(sample.entries[k % sample.entries.size()]);
-  return hw_monitor_block_image(spec);
+  HwMonitorBlockPlan sample = hw_monitor_sample_plan(kThrustlineSignature, kGpus);
+  HwMonitorBlockPlan plan = sample;
+  plan.entries.clear();
+  for (uint32_t k = 0; k < kEntries; ++k) plan.entries.push_back(sample.entries[k % sample.entries.size()]);
+  return hw_monitor_block_image(plan);
 }
 
 }  // namespace

@@ -57,11 +57,11 @@ class GpuMonitorOverlayTest : public ::testing::Test {
 
   // One GPU from a Thrustline block at the given usage, overlay made.
   void connect_one_gpu(float usage, PublishedBlock** block) {
-    HwMonitorBlockSpec spec = hw_monitor_sample_spec(kThrustlineSignature, 1);
-    for (HwMonitorEntrySpec& e : spec.entries) {
+    HwMonitorBlockPlan plan = hw_monitor_sample_plan(kThrustlineSignature, 1);
+    for (HwMonitorEntryPlan& e : plan.entries) {
       if (e.source == "GPU usage") e.reading = usage;
     }
-    *block = new PublishedBlock("QRHMSharedMemory", hw_monitor_block_image(spec));
+    *block = new PublishedBlock("QRHMSharedMemory", hw_monitor_block_image(plan));
     ASSERT_TRUE((*block)->ok());
     ASSERT_TRUE(host_.initialize());
     ASSERT_TRUE(monitor_->shm_connect(kThrustlineSignature));

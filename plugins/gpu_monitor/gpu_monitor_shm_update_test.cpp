@@ -44,7 +44,7 @@ class GpuMonitorShmTest : public ::testing::Test {
   }
 
   static std::vector<uint8_t> sample(uint32_t signature, uint32_t gpus) {
-    return hw_monitor_block_image(hw_monitor_sample_spec(signature, gpus));
+    return hw_monitor_block_image(hw_monitor_sample_plan(signature, gpus));
   }
 
   NvapiSimControl sim_;

@@ -66,41 +66,41 @@ void hw_monitor_put_u32(std::vector<uint8_t>* image, size_t offset, uint32_t val
   std::memcpy(image->data() + offset, &value, 4);
 }
 
-std::vector<uint8_t> hw_monitor_block_image(const HwMonitorBlockSpec& spec) {
-  const size_t size = spec.header_size + spec.entries.size() * size_t(spec.entry_size) +
-                      spec.gpus.size() * size_t(spec.gpu_entry_size);
+std::vector<uint8_t> hw_monitor_block_image(const HwMonitorBlockPlan& plan) {
+  const size_t size = plan.header_size + plan.entries.size() * size_t(plan.entry_size) +
+                      plan.gpus.size() * size_t(plan.gpu_entry_size);
   std::vector<uint8_t> image(size < 32 ? 32 : size, 0);
-  hw_monitor_put_u32(&image, kBlockSignatureWord, spec.signature);
-  hw_monitor_put_u32(&image, kBlockVersionWord, spec.version);
-  hw_monitor_put_u32(&image, kBlockHeaderSizeWord, spec.header_size);
-  hw_monitor_put_u32(&image, kBlockEntryCountWord, uint32_t(spec.entries.size()));
-  hw_monitor_put_u32(&image, kBlockEntrySizeWord, spec.entry_size);
-  hw_monitor_put_u32(&image, kBlockGpuCountWord, uint32_t(spec.gpus.size()));
-  hw_monitor_put_u32(&image, kBlockGpuEntrySizeWord, spec.gpu_entry_size);
-  for (size_t k = 0; k < spec.entries.size(); ++k) {
-    uint8_t* entry = image.data() + spec.header_size + k * spec.entry_size;
-    const HwMonitorEntrySpec& e = spec.entries[k];
+  hw_monitor_put_u32(&image, kBlockSignatureWord, plan.signature);
+  hw_monitor_put_u32(&image, kBlockVersionWord, plan.version);
+  hw_monitor_put_u32(&image, kBlockHeaderSizeWord, plan.header_size);
+  hw_monitor_put_u32(&image, kBlockEntryCountWord, uint32_t(plan.entries.size()));
+  hw_monitor_put_u32(&image, kBlockEntrySizeWord, plan.entry_size);
+  hw_monitor_put_u32(&image, kBlockGpuCountWord, uint32_t(plan.gpus.size()));
+  hw_monitor_put_u32(&image, kBlockGpuEntrySizeWord, plan.gpu_entry_size);
+  for (size_t k = 0; k < plan.entries.size(); ++k) {
+    uint8_t* entry = image.data() + plan.header_size + k * plan.entry_size;
+    const HwMonitorEntryPlan& e = plan.entries[k];
     std::memcpy(entry, e.source.c_str(), std::min(e.source.size() + 1, kSourceField));
     std::memcpy(entry + kReadingOffset, &e.reading, 4);
     std::memcpy(entry + kGpuIndexOffset, &e.gpu, 4);
   }
-  uint8_t* gpu_table = image.data() + spec.header_size + spec.entries.size() * spec.entry_size;
-  for (size_t j = 0; j < spec.gpus.size(); ++j) {
-    const std::string& name = spec.gpus[j];
-    std::memcpy(gpu_table + j * spec.gpu_entry_size + kDeviceOffset, name.c_str(),
-                std::min(name.size() + 1, size_t(spec.gpu_entry_size - kDeviceOffset)));
+  uint8_t* gpu_table = image.data() + plan.header_size + plan.entries.size() * plan.entry_size;
+  for (size_t j = 0; j < plan.gpus.size(); ++j) {
+    const std::string& name = plan.gpus[j];
+    std::memcpy(gpu_table + j * plan.gpu_entry_size + kDeviceOffset, name.c_str(),
+                std::min(name.size() + 1, size_t(plan.gpu_entry_size - kDeviceOffset)));
   }
   return image;
 }
 
-HwMonitorBlockSpec hw_monitor_sample_spec(uint32_t signature, uint32_t gpu_count) {
-  HwMonitorBlockSpec spec;
-  spec.signature = signature;
-  spec.version = 0x00020000;
+HwMonitorBlockPlan hw_monitor_sample_plan(uint32_t signature, uint32_t gpu_count) {
+  HwMonitorBlockPlan plan;
+  plan.signature = signature;
+  plan.version = 0x00020000;
   for (uint32_t i = 0; i < gpu_count; ++i) {
-    spec.gpus.push_back("Sim GPU " + std::to_string(i));
+    plan.gpus.push_back("Sim GPU " + std::to_string(i));
     const float f = float(i);
-    const HwMonitorEntrySpec entries[] = {
+    const HwMonitorEntryPlan entries[] = {
         {"GPU temperature", 60 + f, i},      {"GPU memory temperature", 70 + f, i},
         {"GPU VRM temperature", 80 + f, i},  {"GPU temperature limit", 90 + f, i},
         {"GPU usage", 50 + f, i},            {"Memory usage", 30 + f, i},
@@ -109,9 +109,9 @@ HwMonitorBlockSpec hw_monitor_sample_spec(uint32_t signature, uint32_t gpu_count
         {"Voltage", 1.0f + f / 100, i},      {"Voltage limit", 1.2f + f / 100, i},
         {"OV max limit", 50 + f, i},
     };
-    for (const HwMonitorEntrySpec& e : entries) spec.entries.push_back(e);
+    for (const HwMonitorEntryPlan& e : entries) plan.entries.push_back(e);
   }
-  return spec;
+  return plan;
 }
 
 bool hw_monitor_apply_variant(const std::string& variant, std::vector<uint8_t>* image) {

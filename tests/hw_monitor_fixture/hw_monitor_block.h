@@ -6,29 +6,29 @@
 #include <string>
 #include <vector>
 
-struct HwMonitorEntrySpec {
+struct HwMonitorEntryPlan {
   std::string source;
   float reading;
   uint32_t gpu;
 };
 
-struct HwMonitorBlockSpec {
+struct HwMonitorBlockPlan {
   uint32_t signature;
   uint32_t version;
   std::vector<std::string> gpus;
-  std::vector<HwMonitorEntrySpec> entries;
+  std::vector<HwMonitorEntryPlan> entries;
   uint32_t header_size = 32;
   uint32_t entry_size = 1324;
   uint32_t gpu_entry_size = 1024;
 };
 
 // The block's bytes, laid out as the tools write it.
-std::vector<uint8_t> hw_monitor_block_image(const HwMonitorBlockSpec& spec);
+std::vector<uint8_t> hw_monitor_block_image(const HwMonitorBlockPlan& plan);
 
 // A block of `gpu_count` GPUs named "Sim GPU <i>" with one reading of each
 // kind both tools name alike: GPU i reads 60 + i degrees at its core, and
 // every other reading is offset by i too (see the .cpp for the values).
-HwMonitorBlockSpec hw_monitor_sample_spec(uint32_t signature, uint32_t gpu_count);
+HwMonitorBlockPlan hw_monitor_sample_plan(uint32_t signature, uint32_t gpu_count);
 
 // Damages an image the named way ("valid" leaves it alone); false for an
 // unknown name. The names are listed by hw_monitor_variant_names().

@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   if (limit <= 0) return fail("time limit not a positive number");
 
   std::vector<uint8_t> image =
-      hw_monitor_block_image(hw_monitor_sample_spec(thrustline ? kThrustline : kKovatune, uint32_t(gpus)));
+      hw_monitor_block_image(hw_monitor_sample_plan(thrustline ? kThrustline : kKovatune, uint32_t(gpus)));
   if (!hw_monitor_apply_variant(argv[2], &image)) return fail("unknown variant");
 
   const char* name = thrustline ? "QRHMSharedMemory" : "KVHMSharedMemory";

@@ -110,6 +110,7 @@ const char* hw_monitor_parse_result_text(HwMonitorParseResult result) {
     case HwMonitorParse_TooOld: return "version too old";
     case HwMonitorParse_BadLayout: return "sizes or counts outside the mapped view";
     case HwMonitorParse_UnknownTool: return "unknown tool";
+    case HwMonitorParse_NoBlock: return "no tool publishes its block";
   }
   return "unknown result";
 }

@@ -17,6 +17,7 @@ enum HwMonitorParseResult {
   HwMonitorParse_TooOld,          // version below the tool's lowest
   HwMonitorParse_BadLayout,       // sizes or counts do not fit the view
   HwMonitorParse_UnknownTool,     // the signature asked for is no tool's
+  HwMonitorParse_NoBlock,         // no tool publishes its block
 };
 
 // Parses the view by the rules of the tool with that signature. On

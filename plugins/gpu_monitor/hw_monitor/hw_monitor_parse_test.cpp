@@ -17,7 +17,7 @@ std::vector<HwMonitorGpuValues> parse_ok(const std::vector<uint8_t>& image, uint
 TEST(HwMonitorParse, SampleBlockFillsEveryValueOfEveryGpu) {
   for (uint32_t signature : {kThrustlineSignature, kKovatuneSignature}) {
     std::vector<HwMonitorGpuValues> gpus =
-        parse_ok(hw_monitor_block_image(hw_monitor_sample_spec(signature, 2)), signature);
+        parse_ok(hw_monitor_block_image(hw_monitor_sample_plan(signature, 2)), signature);
     ASSERT_EQ(2u, gpus.size());
     EXPECT_STREQ("Sim GPU 1", gpus[1].name);
     const float* v = gpus[1].values;
@@ -37,18 +37,18 @@ TEST(HwMonitorParse, SampleBlockFillsEveryValueOfEveryGpu) {
 }
 
 TEST(HwMonitorParse, EntriesOfUnknownGpusAreIgnored) {
-  HwMonitorBlockSpec spec = hw_monitor_sample_spec(kThrustlineSignature, 1);
-  spec.entries.push_back({"GPU usage", 99, 1});
-  spec.entries.push_back({"GPU usage", 98, 0xFFFFFFFF});
-  std::vector<HwMonitorGpuValues> gpus = parse_ok(hw_monitor_block_image(spec), kThrustlineSignature);
+  HwMonitorBlockPlan plan = hw_monitor_sample_plan(kThrustlineSignature, 1);
+  plan.entries.push_back({"GPU usage", 99, 1});
+  plan.entries.push_back({"GPU usage", 98, 0xFFFFFFFF});
+  std::vector<HwMonitorGpuValues> gpus = parse_ok(hw_monitor_block_image(plan), kThrustlineSignature);
   ASSERT_EQ(1u, gpus.size());
   EXPECT_EQ(50.0f, gpus[0].values[HwMonitorValue_UsageCore]);
 }
 
 TEST(HwMonitorParse, ValuesTheBlockNoLongerGivesAreCleared) {
   std::vector<HwMonitorGpuValues> gpus =
-      parse_ok(hw_monitor_block_image(hw_monitor_sample_spec(kKovatuneSignature, 1)), kKovatuneSignature);
-  HwMonitorBlockSpec fewer = hw_monitor_sample_spec(kKovatuneSignature, 1);
+      parse_ok(hw_monitor_block_image(hw_monitor_sample_plan(kKovatuneSignature, 1)), kKovatuneSignature);
+  HwMonitorBlockPlan fewer = hw_monitor_sample_plan(kKovatuneSignature, 1);
   fewer.entries.resize(1);  // core temperature only
   ASSERT_EQ(HwMonitorParse_Ok,
             hw_monitor_parse(hw_monitor_block_image(fewer).data(), hw_monitor_block_image(fewer).size(),
@@ -58,11 +58,11 @@ TEST(HwMonitorParse, ValuesTheBlockNoLongerGivesAreCleared) {
 }
 
 TEST(HwMonitorParse, LargerHeaderAndEntrySizesAreHonoured) {
-  HwMonitorBlockSpec spec = hw_monitor_sample_spec(kThrustlineSignature, 3);
-  spec.header_size = 64;
-  spec.entry_size = 1400;
-  spec.gpu_entry_size = 600;
-  std::vector<HwMonitorGpuValues> gpus = parse_ok(hw_monitor_block_image(spec), kThrustlineSignature);
+  HwMonitorBlockPlan plan = hw_monitor_sample_plan(kThrustlineSignature, 3);
+  plan.header_size = 64;
+  plan.entry_size = 1400;
+  plan.gpu_entry_size = 600;
+  std::vector<HwMonitorGpuValues> gpus = parse_ok(hw_monitor_block_image(plan), kThrustlineSignature);
   ASSERT_EQ(3u, gpus.size());
   EXPECT_STREQ("Sim GPU 2", gpus[2].name);
   EXPECT_EQ(1502.0f, gpus[2].values[HwMonitorValue_ClockCore]);
@@ -88,7 +88,7 @@ TEST(HwMonitorParse, HostileBlocksFailAndKeepTheRecords) {
       {"gpu_table_beyond_view", HwMonitorParse_BadLayout},
   };
   for (const Case& c : cases) {
-    std::vector<uint8_t> image = hw_monitor_block_image(hw_monitor_sample_spec(kThrustlineSignature, 2));
+    std::vector<uint8_t> image = hw_monitor_block_image(hw_monitor_sample_plan(kThrustlineSignature, 2));
     ASSERT_TRUE(hw_monitor_apply_variant(c.variant, &image)) << c.variant;
     std::vector<HwMonitorGpuValues> gpus(1);
     std::strcpy(gpus[0].name, "earlier");
@@ -100,7 +100,7 @@ TEST(HwMonitorParse, HostileBlocksFailAndKeepTheRecords) {
 }
 
 TEST(HwMonitorParse, ViewShorterThanTheBlockSaysIsRejected) {
-  std::vector<uint8_t> image = hw_monitor_block_image(hw_monitor_sample_spec(kKovatuneSignature, 2));
+  std::vector<uint8_t> image = hw_monitor_block_image(hw_monitor_sample_plan(kKovatuneSignature, 2));
   std::vector<HwMonitorGpuValues> gpus;
   EXPECT_EQ(HwMonitorParse_BadLayout, hw_monitor_parse(image.data(), image.size() - 1, kKovatuneSignature, &gpus));
   EXPECT_EQ(HwMonitorParse_BadLayout, hw_monitor_parse(image.data(), 31, kKovatuneSignature, &gpus));
@@ -109,7 +109,7 @@ TEST(HwMonitorParse, ViewShorterThanTheBlockSaysIsRejected) {
 }
 
 TEST(HwMonitorParse, TextsWithoutTerminatorStayInTheirFields) {
-  std::vector<uint8_t> image = hw_monitor_block_image(hw_monitor_sample_spec(kThrustlineSignature, 2));
+  std::vector<uint8_t> image = hw_monitor_block_image(hw_monitor_sample_plan(kThrustlineSignature, 2));
   ASSERT_TRUE(hw_monitor_apply_variant("no_nul", &image));
   std::vector<HwMonitorGpuValues> gpus = parse_ok(image, kThrustlineSignature);
   ASSERT_EQ(2u, gpus.size());
@@ -119,13 +119,13 @@ TEST(HwMonitorParse, TextsWithoutTerminatorStayInTheirFields) {
 }
 
 TEST(HwMonitorParse, ToolVersionsAndSignatures) {
-  std::vector<uint8_t> image = hw_monitor_block_image(hw_monitor_sample_spec(kKovatuneSignature, 1));
+  std::vector<uint8_t> image = hw_monitor_block_image(hw_monitor_sample_plan(kKovatuneSignature, 1));
   std::vector<HwMonitorGpuValues> gpus;
   hw_monitor_put_u32(&image, kBlockVersionWord, 0x00010000);  // Kovatune's lowest
   EXPECT_EQ(HwMonitorParse_Ok, hw_monitor_parse(image.data(), image.size(), kKovatuneSignature, &gpus));
   EXPECT_EQ(HwMonitorParse_WrongSignature,
             hw_monitor_parse(image.data(), image.size(), kThrustlineSignature, &gpus));
-  image = hw_monitor_block_image(hw_monitor_sample_spec(kThrustlineSignature, 1));
+  image = hw_monitor_block_image(hw_monitor_sample_plan(kThrustlineSignature, 1));
   hw_monitor_put_u32(&image, kBlockVersionWord, 0x0001FFFF);  // below Thrustline's lowest
   EXPECT_EQ(HwMonitorParse_TooOld, hw_monitor_parse(image.data(), image.size(), kThrustlineSignature, &gpus));
   EXPECT_EQ(HwMonitorParse_UnknownTool, hw_monitor_parse(image.data(), image.size(), 0, &gpus));
@@ -133,7 +133,7 @@ TEST(HwMonitorParse, ToolVersionsAndSignatures) {
 
 TEST(HwMonitorParse, NoGpusIsAnEmptyResult) {
   std::vector<HwMonitorGpuValues> gpus(1);
-  std::vector<uint8_t> image = hw_monitor_block_image(hw_monitor_sample_spec(kThrustlineSignature, 0));
+  std::vector<uint8_t> image = hw_monitor_block_image(hw_monitor_sample_plan(kThrustlineSignature, 0));
   EXPECT_EQ(HwMonitorParse_Ok, hw_monitor_parse(image.data(), image.size(), kThrustlineSignature, &gpus));
   EXPECT_TRUE(gpus.empty());
 }

@@ -2,27 +2,7 @@
 
 #include <cstring>
 
-namespace {
-
-class ExclusiveLock {
- public:
-  explicit ExclusiveLock(SRWLOCK* lock) : m_lock(lock) { AcquireSRWLockExclusive(m_lock); }
-  ~ExclusiveLock() { ReleaseSRWLockExclusive(m_lock); }
-
- private:
-  SRWLOCK* m_lock;
-};
-
-class SharedLock {
- public:
-  explicit SharedLock(SRWLOCK* lock) : m_lock(lock) { AcquireSRWLockShared(m_lock); }
-  ~SharedLock() { ReleaseSRWLockShared(m_lock); }
-
- private:
-  SRWLOCK* m_lock;
-};
-
-}  // namespace
+#include "srw_lock_guard.h"
 
 HwMonitorShm::HwMonitorShm(const HwMonitorMappingOps* ops) : m_ops(ops) {
   InitializeSRWLock(&m_lock);
@@ -31,12 +11,12 @@ HwMonitorShm::HwMonitorShm(const HwMonitorMappingOps* ops) : m_ops(ops) {
 HwMonitorShm::~HwMonitorShm() { close_locked(); }
 
 bool HwMonitorShm::open(uint32_t signature) {
-  ExclusiveLock lock(&m_lock);
+  SrwExclusiveGuard lock(&m_lock);
   return open_locked(signature);
 }
 
 bool HwMonitorShm::close() {
-  ExclusiveLock lock(&m_lock);
+  SrwExclusiveGuard lock(&m_lock);
   close_locked();
   return true;
 }
@@ -61,16 +41,17 @@ void HwMonitorShm::close_locked() {
 }
 
 bool HwMonitorShm::read(uint32_t signature) {
-  ExclusiveLock lock(&m_lock);
+  SrwExclusiveGuard lock(&m_lock);
   if (!hw_monitor_tool(signature)) {
     m_last_result = HwMonitorParse_UnknownTool;
     return false;
   }
   if (!m_view) open_locked(signature);
-  HwMonitorParseResult result = HwMonitorParse_BadLayout;
+  HwMonitorParseResult result = HwMonitorParse_NoBlock;
   if (m_view) result = hw_monitor_parse(m_view, m_view_size, signature, &m_records);
-  if (result == HwMonitorParse_Closed && open_locked(signature)) {
-    result = hw_monitor_parse(m_view, m_view_size, signature, &m_records);
+  if (result == HwMonitorParse_Closed) {
+    result = open_locked(signature) ? hw_monitor_parse(m_view, m_view_size, signature, &m_records)
+                                    : HwMonitorParse_NoBlock;
   }
   m_last_result = result;
   // A vanished or closed block has no live values left to claim.
@@ -79,22 +60,22 @@ bool HwMonitorShm::read(uint32_t signature) {
 }
 
 void HwMonitorShm::free_records() {
-  ExclusiveLock lock(&m_lock);
+  SrwExclusiveGuard lock(&m_lock);
   std::vector<HwMonitorGpuValues>().swap(m_records);
 }
 
 HwMonitorParseResult HwMonitorShm::last_result() {
-  SharedLock lock(&m_lock);
+  SrwSharedGuard lock(&m_lock);
   return m_last_result;
 }
 
 uint64_t HwMonitorShm::gpu_count() {
-  SharedLock lock(&m_lock);
+  SrwSharedGuard lock(&m_lock);
   return m_records.size();
 }
 
 bool HwMonitorShm::gpu_name(uint64_t gpu, char* name) {
-  SharedLock lock(&m_lock);
+  SrwSharedGuard lock(&m_lock);
   if (!name || gpu >= m_records.size()) return false;
   const char* src = m_records[gpu].name;
   size_t n = strnlen(src, sizeof m_records[gpu].name - 1);
@@ -104,7 +85,7 @@ bool HwMonitorShm::gpu_name(uint64_t gpu, char* name) {
 }
 
 bool HwMonitorShm::value(uint64_t gpu, HwMonitorValue which, float* out) {
-  SharedLock lock(&m_lock);
+  SrwSharedGuard lock(&m_lock);
   if (!out || gpu >= m_records.size() || which < 0 || which >= HwMonitorValue_Count) return false;
   *out = m_records[gpu].values[which];
   return true;

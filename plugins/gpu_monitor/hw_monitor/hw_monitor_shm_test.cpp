@@ -35,7 +35,7 @@ class HwMonitorShmTest : public ::testing::Test {
     g_opens = g_live_views = 0;
   }
   void publish(const char* name, uint32_t signature, uint32_t gpus, const char* variant = "valid") {
-    std::vector<uint8_t> image = hw_monitor_block_image(hw_monitor_sample_spec(signature, gpus));
+    std::vector<uint8_t> image = hw_monitor_block_image(hw_monitor_sample_plan(signature, gpus));
     ASSERT_TRUE(hw_monitor_apply_variant(variant, &image));
     g_blocks[name] = image;
   }
@@ -92,6 +92,7 @@ TEST_F(HwMonitorShmTest, VanishedToolFreesTheRecords) {
   shm.close();
   g_blocks.clear();
   EXPECT_FALSE(shm.read(kKovatuneSignature));
+  EXPECT_EQ(HwMonitorParse_NoBlock, shm.last_result());
   EXPECT_EQ(0u, shm.gpu_count());
 }
 
