@@ -2,34 +2,16 @@
 
 #include <string>
 
+#include "cl_record_reading.h"
+
 namespace opencl_plugin {
 
 namespace {
 
 using kova_cl::ClQueryApi;
 using kova_cl::copy_text128;
-using kova_cl::kTextBufferSize;
-
-const std::size_t kMinDeviceExtensionName = 3;  // shorter names are not kept
 
 unsigned long as_ulong(std::size_t n) { return static_cast<unsigned long>(n); }
-
-void read_device_texts(const ClQueryApi& api, cl_device_id id, ClDeviceRecord* device) {
-  char buffer[kTextBufferSize];
-  if (kova_cl::query_device_text(api, id, ClDevice_Name, buffer)) copy_text128(device->name, buffer);
-  if (kova_cl::query_device_text(api, id, ClDevice_Vendor, buffer)) {
-    copy_text128(device->vendor, buffer);
-  }
-  if (kova_cl::query_device_text(api, id, ClDevice_DriverVersion, buffer)) {
-    copy_text128(device->driverVersion, buffer);
-  }
-  if (kova_cl::query_device_text(api, id, ClDevice_Profile, buffer)) {
-    copy_text128(device->profile, buffer);
-  }
-  if (kova_cl::query_device_text(api, id, ClDevice_Version, buffer)) {
-    copy_text128(device->version, buffer);
-  }
-}
 
 // The values after the compute power, in record order, with the widths the
 // runtime answers them in.
@@ -67,22 +49,11 @@ void read_device_limits(const ClQueryApi& api, cl_device_id id, ClDeviceRecord* 
 
 void read_device(const ClQueryApi& api, cl_device_id id, std::size_t index, vexa3d::Plugin* log,
                  ClDeviceRecord* device) {
-  read_device_texts(api, id, device);
-  device->type = kova_cl::query_device_number(api, id, ClDevice_Type, sizeof(cl_device_type));
-  device->vendorId = kova_cl::query_device_number(api, id, ClDevice_VendorId, sizeof(cl_uint));
-  device->computeUnits =
-      kova_cl::query_device_number(api, id, ClDevice_MaxComputeUnits, sizeof(cl_uint));
-  device->maxClockMHz =
-      kova_cl::query_device_number(api, id, ClDevice_MaxClockFrequency, sizeof(cl_uint));
-  device->computePower = device->computeUnits * device->maxClockMHz;
+  kova_cl::read_device_identity(api, id, device);
   log->tracef("- Device %lu - name: %s - Compute units: %d @ %dMHz", as_ulong(index), device->name,
               static_cast<int>(device->computeUnits), static_cast<int>(device->maxClockMHz));
   read_device_limits(api, id, device);
-  std::string extensions;
-  if (kova_cl::query_device_extensions(api, id, &extensions)) {
-    kova_cl::split_extension_names(extensions.c_str(), kMinDeviceExtensionName,
-                                   &device->extensions);
-  }
+  kova_cl::read_device_extensions(api, id, device);
 }
 
 void read_devices(const ClQueryApi& api, cl_platform_id id, std::size_t index,
@@ -99,19 +70,7 @@ void read_devices(const ClQueryApi& api, cl_platform_id id, std::size_t index,
 void read_platform(const ClQueryApi& api, cl_platform_id id, std::size_t index,
                    vexa3d::Plugin* log, ClPlatformRecord* platform) {
   platform->platformId = id;
-  char buffer[kTextBufferSize];
-  if (kova_cl::query_platform_text(api, id, ClPlatform_Vendor, buffer)) {
-    copy_text128(platform->vendor, buffer);
-  }
-  if (kova_cl::query_platform_text(api, id, ClPlatform_Name, buffer)) {
-    copy_text128(platform->name, buffer);
-  }
-  if (kova_cl::query_platform_text(api, id, ClPlatform_Profile, buffer)) {
-    copy_text128(platform->profile, buffer);
-  }
-  if (kova_cl::query_platform_text(api, id, ClPlatform_Version, buffer)) {
-    copy_text128(platform->version, buffer);
-  }
+  kova_cl::read_platform_texts(api, id, platform);
   log->tracef("Platform %lu", as_ulong(index));
   log->tracef("- vendor: %s", platform->vendor);
   log->tracef("- name: %s", platform->name);
