@@ -21,6 +21,16 @@ bool fetch_text(Ask ask, std::string* text) {
   return true;
 }
 
+// One text into a kTextBufferSize buffer, one byte kept for the terminator;
+// the buffer is left empty when the call fails.
+template <class Ask>
+bool fetch_into_buffer(Ask ask, char* buffer) {
+  std::memset(buffer, 0, kTextBufferSize);
+  if (ask(kTextBufferSize - 1, buffer) == ClStatus_Success) return true;
+  std::memset(buffer, 0, kTextBufferSize);
+  return false;
+}
+
 }  // namespace
 
 bool resolve_query_api(const ClRuntimeModule& module, ClQueryApi* api) {
@@ -71,24 +81,20 @@ bool query_device_ids(const ClQueryApi& api, cl_platform_id platform, cl_uint co
 
 bool query_platform_text(const ClQueryApi& api, cl_platform_id platform, cl_platform_info param,
                          char* buffer) {
-  std::memset(buffer, 0, kTextBufferSize);
-  if (api.clGetPlatformInfo_I(platform, param, kTextBufferSize - 1, buffer, nullptr) !=
-      ClStatus_Success) {
-    std::memset(buffer, 0, kTextBufferSize);
-    return false;
-  }
-  return true;
+  return fetch_into_buffer(
+      [&](std::size_t size, void* value) {
+        return api.clGetPlatformInfo_I(platform, param, size, value, nullptr);
+      },
+      buffer);
 }
 
 bool query_device_text(const ClQueryApi& api, cl_device_id device, cl_device_info param,
                        char* buffer) {
-  std::memset(buffer, 0, kTextBufferSize);
-  if (api.clGetDeviceInfo_I(device, param, kTextBufferSize - 1, buffer, nullptr) !=
-      ClStatus_Success) {
-    std::memset(buffer, 0, kTextBufferSize);
-    return false;
-  }
-  return true;
+  return fetch_into_buffer(
+      [&](std::size_t size, void* value) {
+        return api.clGetDeviceInfo_I(device, param, size, value, nullptr);
+      },
+      buffer);
 }
 
 std::uint64_t query_device_number(const ClQueryApi& api, cl_device_id device, cl_device_info param,

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -409,14 +408,6 @@ TEST(DemoLibCatalogue, BadIndicesOnEverySlot) {
   EXPECT_FALSE(plugin.cl_device_indices_set_value(0, ~0ull, 0));
 }
 
-std::vector<std::string> names_of_three_or_more(const std::string& list) {
-  std::istringstream words(list);
-  std::vector<std::string> out;
-  for (std::string word; words >> word;) {
-    if (word.size() >= 3) out.push_back(word.substr(0, 127));
-  }
-  return out;
-}
 
 TEST(DemoLibCatalogueOnThisMachine, ListsWhatTheRuntimeReports) {
   cl_test::DirectRuntime direct;
@@ -441,7 +432,7 @@ TEST(DemoLibCatalogueOnThisMachine, ListsWhatTheRuntimeReports) {
       EXPECT_EQ(device.computeUnits, direct.device_value<cl_uint>(devices[d], ClDevice_MaxComputeUnits));
       EXPECT_EQ(device.maxClockMHz, direct.device_value<cl_uint>(devices[d], ClDevice_MaxClockFrequency));
       const std::vector<std::string> expected =
-          names_of_three_or_more(direct.device_text(devices[d], ClDevice_Extensions));
+          cl_test::extension_names_as_kept(direct.device_text(devices[d], ClDevice_Extensions));
       ASSERT_EQ(device.extensions.size(), expected.size());
       for (std::size_t e = 0; e < expected.size(); ++e) EXPECT_EQ(device.extensions[e].text, expected[e]);
     }

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,14 +20,6 @@ using vexa3d::u64;
 
 std::string cut127(const std::string& text) { return text.substr(0, 127); }
 
-std::vector<std::string> names_of_three_or_more(const std::string& list) {
-  std::istringstream words(list);
-  std::vector<std::string> out;
-  for (std::string word; words >> word;) {
-    if (word.size() >= 3) out.push_back(cut127(word));
-  }
-  return out;
-}
 
 TEST(OpenCLPluginOnThisMachine, ListsWhatTheRuntimeReports) {
   cl_test::DirectRuntime direct;
@@ -85,7 +76,7 @@ TEST(OpenCLPluginOnThisMachine, ListsWhatTheRuntimeReports) {
                 direct.device_value<cl_uint>(id, ClDevice_MaxSamplers));
 
       const std::vector<std::string> expected =
-          names_of_three_or_more(direct.device_text(id, ClDevice_Extensions));
+          cl_test::extension_names_as_kept(direct.device_text(id, ClDevice_Extensions));
       ASSERT_EQ(plugin.get_num_device_extensions(p, d), expected.size());
       for (u64 e = 0; e < expected.size(); ++e) {
         EXPECT_EQ(plugin.get_device_extension(p, d, e), expected[e]);

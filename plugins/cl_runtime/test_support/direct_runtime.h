@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,5 +72,16 @@ struct DirectRuntime {
     return value;
   }
 };
+
+// The device extension names as the plug-ins keep them: blank-separated,
+// three characters at least, cut to 127.
+inline std::vector<std::string> extension_names_as_kept(const std::string& list) {
+  std::istringstream words(list);
+  std::vector<std::string> out;
+  for (std::string word; words >> word;) {
+    if (word.size() >= 3) out.push_back(word.substr(0, 127));
+  }
+  return out;
+}
 
 }  // namespace cl_test
