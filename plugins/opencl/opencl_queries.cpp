@@ -1,6 +1,5 @@
 // The query slots of the OpenCL information plug-in: they read the records
 // that start made, check every index and never call the runtime.
-
 #include "opencl_plugin_impl.h"
 
 namespace vexa3d {
