@@ -183,3 +183,21 @@ TEST_F(MonitorBuildThroughProbix, FurtherGettersAndBadIndices) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MonitorBuildLogicalGpus, NvapiCountEvenWhenAnotherMakersAdapterDrivesTheScreen) {
+    FakeMachine machine;
+    machine.addDisplay("PCI\\VEN_8086&DEV_0162&SUBSYS_00000000&REV_09", "Intel(R) HD Graphics 4000");
+    WithDriver driver;
+    json s = scenario();
+    s["logical_gpus"] = 2;
+    ASSERT_EQ(0, sim().loadScenario(s.dump().c_str()));
+    Probix::getInstance();
+    ASSERT_TRUE(Probix::startup(0, 0, 32, 32, 2, 1, 1));
+    EXPECT_EQ(3, Probix::getNumGPUs());
+    EXPECT_EQ(2, Probix::getNumLogicalGPUs());
+    EXPECT_TRUE(Probix::shutdown());
+}
+
+}  // namespace
