@@ -14,6 +14,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <map>
+#include <string>
 
 #include "about_dialog.h"
 #include "monitor_ids.h"
@@ -25,6 +27,44 @@ namespace {
 
 // [SECTION] Texts
 
+// What each control shows now (texts, and gauge positions under their own
+// keys): a value that has not changed is not set again, so an idle poll
+// repaints nothing. Both the UI and the polling thread write controls.
+class ShownValues {
+public:
+    ShownValues() { InitializeCriticalSection(&lock_); }
+
+    // True when the control's value differs from key's last one, which it
+    // then becomes.
+    bool changes(HWND dialog, int key, const std::string& value) {
+        EnterCriticalSection(&lock_);
+        if (dialog != dialog_) {
+            shown_.clear();
+            dialog_ = dialog;
+        }
+        auto found = shown_.find(key);
+        const bool changed = found == shown_.end() || found->second != value;
+        if (changed)
+            shown_[key] = value;
+        LeaveCriticalSection(&lock_);
+        return changed;
+    }
+
+private:
+    CRITICAL_SECTION lock_;
+    HWND dialog_ = nullptr;
+    std::map<int, std::string> shown_;
+};
+
+ShownValues g_shown;
+
+const int kGaugeKey = 0x10000;                          // gauge positions: id + this
+
+void putText(HWND dialog, int id, const char* text) {
+    if (g_shown.changes(dialog, id, text))
+        SetDlgItemTextA(dialog, id, text);
+}
+
 // Every text the dialog shows is formatted into at most 127 characters.
 void setText(HWND dialog, int id, const char* format, ...) {
     char text[MonitorText_Size];
@@ -32,16 +72,23 @@ void setText(HWND dialog, int id, const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    SetDlgItemTextA(dialog, id, text);
+    putText(dialog, id, text);
 }
 
 void setMHz(HWND dialog, int id, float mhz) { setText(dialog, id, "%dMHz", static_cast<int>(mhz)); }
 
-void showPerfLevel(HWND dialog, const int ids[4], const PerfLevel& level) {
-    setText(dialog, ids[0], "P%d", level.id);
-    setMHz(dialog, ids[1], level.gpuClockMHz);
-    setMHz(dialog, ids[2], level.memoryClockMHz);
-    setText(dialog, ids[3], "%.3fV", level.voltage);
+// The four texts of a P-state row.
+struct PerfLevelTexts {
+    char text[4][32];
+};
+
+PerfLevelTexts perfLevelTexts(const PerfLevel& level) {
+    PerfLevelTexts row;
+    std::snprintf(row.text[0], sizeof row.text[0], "P%d", level.id);
+    std::snprintf(row.text[1], sizeof row.text[1], "%dMHz", static_cast<int>(level.gpuClockMHz));
+    std::snprintf(row.text[2], sizeof row.text[2], "%dMHz", static_cast<int>(level.memoryClockMHz));
+    std::snprintf(row.text[3], sizeof row.text[3], "%.3fV", level.voltage);
+    return row;
 }
 
 const int kCurrentRow[4] = {IDC_CUR_PSTATE, IDC_CUR_GPU, IDC_CUR_MEM, IDC_CUR_VDDC};
@@ -49,16 +96,16 @@ const int kMaxRow[4] = {IDC_MAX_PSTATE, IDC_MAX_GPU, IDC_MAX_MEM, IDC_MAX_VDDC};
 
 void clearPStateRows(HWND dialog) {
     for (int k = 0; k < 4; ++k) {
-        SetDlgItemTextA(dialog, kCurrentRow[k], "");
-        SetDlgItemTextA(dialog, kMaxRow[k], "");
+        putText(dialog, kCurrentRow[k], "");
+        putText(dialog, kMaxRow[k], "");
     }
 }
 
 // Another GPU shown: nothing of the last one's P-states and clocks stays.
 void clearClockRows(HWND dialog) {
     clearPStateRows(dialog);
-    SetDlgItemTextA(dialog, IDC_BASE_CLOCK, "");
-    SetDlgItemTextA(dialog, IDC_BOOST_CLOCK, "");
+    putText(dialog, IDC_BASE_CLOCK, "");
+    putText(dialog, IDC_BOOST_CLOCK, "");
 }
 
 // [SECTION] Gauges
@@ -77,13 +124,16 @@ void styleGauge(HWND dialog, const GaugeStyle& style) {
     SendMessageA(gauge, PBM_SETRANGE32, 0, style.range);
     SendMessageA(gauge, PBM_SETSTEP, 1, 0);
     SendMessageA(gauge, PBM_SETPOS, 0, 0);
+    g_shown.changes(dialog, kGaugeKey + style.id, "0");
     if (style.bar != CLR_DEFAULT)
         SendMessageA(gauge, PBM_SETBARCOLOR, 0, style.bar);
     SendMessageA(gauge, PBM_SETBKCOLOR, 0, style.background);
 }
 
 void setGauge(HWND dialog, int id, float value) {
-    SendDlgItemMessageA(dialog, id, PBM_SETPOS, static_cast<WPARAM>(static_cast<int>(value)), 0);
+    const int position = static_cast<int>(value);
+    if (g_shown.changes(dialog, kGaugeKey + id, std::to_string(position)))
+        SendDlgItemMessageA(dialog, id, PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 
 const COLORREF kGaugeBackground = RGB(30, 20, 20);
@@ -102,7 +152,7 @@ void showMemory(HWND dialog, const MonitoredGpuSnapshot& gpu) {
 
 void showComputing(HWND dialog, const MonitoredGpuSnapshot& gpu) {
     if (!gpu.clMatched) {
-        SetDlgItemTextA(dialog, IDC_COMPUTING, "No OpenCL support");
+        putText(dialog, IDC_COMPUTING, "No OpenCL support");
         return;
     }
     const bool physxGpu = g_monitor.physXVersion != 0 && gpu.vendorId == 0x10DE && gpu.numCores >= 32;
@@ -117,10 +167,10 @@ void showTemperatures(HWND dialog, const MonitoredGpuSnapshot& gpu) {
     char text[MonitorText_Size];
     setGauge(dialog, IDC_GAUGE_GPU_TEMP, gpu.gpuTemperature);
     temperatureText(gpu.gpuTemperature, text, sizeof text);
-    SetDlgItemTextA(dialog, IDC_TEXT_GPU_TEMP, text);
+    putText(dialog, IDC_TEXT_GPU_TEMP, text);
     if (gpu.boardTemperature == 0.0f) {
         setGauge(dialog, IDC_GAUGE_PCB_TEMP, 0);
-        SetDlgItemTextA(dialog, IDC_TEXT_PCB_TEMP, "N/A");
+        putText(dialog, IDC_TEXT_PCB_TEMP, "N/A");
     } else {
         setGauge(dialog, IDC_GAUGE_PCB_TEMP, gpu.boardTemperature);
         setText(dialog, IDC_TEXT_PCB_TEMP, "%d\xB0" "C", static_cast<int>(gpu.boardTemperature));
@@ -148,26 +198,32 @@ void showClocks(HWND dialog, const MonitoredGpuSnapshot& gpu) {
     if (gpu.boostCapable) {
         setMHz(dialog, IDC_BASE_CLOCK, gpu.baseClockMHz);
         setMHz(dialog, IDC_BOOST_CLOCK, gpu.boostClockMHz);
-        clearPStateRows(dialog);
     }
-    if (gpu.hasCurrentPerfLevel)
-        showPerfLevel(dialog, kCurrentRow, gpu.currentPerfLevel);
-    if (gpu.hasMaxPerfLevel)
-        showPerfLevel(dialog, kMaxRow, gpu.maxPerfLevel);
+    // A boost-capable GPU empties the P-state rows it has no values for;
+    // any other GPU leaves them as they are. Each field is set once, with
+    // its final text.
+    const PerfLevelTexts current = perfLevelTexts(gpu.currentPerfLevel);
+    const PerfLevelTexts max = perfLevelTexts(gpu.maxPerfLevel);
+    for (int k = 0; k < 4; ++k) {
+        if (gpu.hasCurrentPerfLevel || gpu.boostCapable)
+            putText(dialog, kCurrentRow[k], gpu.hasCurrentPerfLevel ? current.text[k] : "");
+        if (gpu.hasMaxPerfLevel || gpu.boostCapable)
+            putText(dialog, kMaxRow[k], gpu.hasMaxPerfLevel ? max.text[k] : "");
+    }
     if (gpu.powerPercentTDP > 0)
         setText(dialog, IDC_POWER, "%.1f %% TDP", gpu.powerPercentTDP);
     else
-        SetDlgItemTextA(dialog, IDC_POWER, "");
+        putText(dialog, IDC_POWER, "");
     if (gpu.powerTargetPercent > 0)
         setText(dialog, IDC_TARGET, "%.1f %% TDP", gpu.powerTargetPercent);
     else
-        SetDlgItemTextA(dialog, IDC_TARGET, "");
+        putText(dialog, IDC_TARGET, "");
     setMHz(dialog, IDC_CLOCK_GPU, gpu.currentClocks.gpuClockMHz);
     setMHz(dialog, IDC_CLOCK_MEM, gpu.currentClocks.memoryClockMHz);
     if (gpu.currentClocks.voltage > 0)
         setText(dialog, IDC_VDDC, "%.3fV", gpu.currentClocks.voltage);
     else
-        SetDlgItemTextA(dialog, IDC_VDDC, "");
+        putText(dialog, IDC_VDDC, "");
     setText(dialog, IDC_FILLRATE, "Texture: %.1f GTexel/sec - Pixel: %.1f GPixel/sec", gpu.texelFillRate,
             gpu.pixelFillRate);
 }
@@ -325,9 +381,9 @@ bool showStaticInfo(const MonitoredGpuSnapshot& gpu, HWND dialog) {
     char text[MonitorText_Size];
     setText(dialog, IDC_BUILD, "Build %s@%s", __DATE__, __TIME__);
     if (gpu.name[0])
-        SetDlgItemTextA(dialog, IDC_MODEL, gpu.name);
+        putText(dialog, IDC_MODEL, gpu.name);
     gpuCoresText(gpu.codename, gpu.numCores, text, sizeof text);
-    SetDlgItemTextA(dialog, IDC_GPU, text);
+    putText(dialog, IDC_GPU, text);
     setText(dialog, IDC_DEVICE_ID, "%.4X-%.4X", gpu.vendorId, gpu.deviceId);
     setText(dialog, IDC_SUBSYSTEM, "%s (%.4X-%.4X)", boardMakerName(gpu.subVendorId), gpu.subVendorId,
             gpu.subDeviceId);
@@ -343,9 +399,9 @@ bool showStaticInfo(const MonitoredGpuSnapshot& gpu, HWND dialog) {
     setText(dialog, IDC_OPENGL, "OpenGL %d.%d, %s (%d ext.)", g_monitor.glMajor, g_monitor.glMinor,
             g_monitor.glRenderer, g_monitor.numGLExtensions);
     if (g_monitor.cpuName[0])
-        SetDlgItemTextA(dialog, IDC_CPU_NAME, g_monitor.cpuName);
+        putText(dialog, IDC_CPU_NAME, g_monitor.cpuName);
     if (g_monitor.osName[0])
-        SetDlgItemTextA(dialog, IDC_OS, g_monitor.osName);
+        putText(dialog, IDC_OS, g_monitor.osName);
     setText(dialog, IDC_SYS_RAM, "%uMB", g_monitor.systemMemoryMB);
     setText(dialog, IDC_CPU_CORES, "%d", g_monitor.cpuLogicalCores);
     if (g_monitor.sliEnabled)

@@ -24,16 +24,16 @@ void becomeDpiAware() {
     FreeLibrary(user32);
 }
 
+// Set with the stop flag: ends the polling thread's wait at once.
+HANDLE g_stopEvent = nullptr;
+
 DWORD WINAPI pollingThread(LPVOID) {
     while (!g_monitor.stopPolling) {
         updateSensors();
         HWND dialog = g_monitor.dialog;
         if (dialog)
             showSensors(dialog, snapshotGpu(selectedGpuIndex()));
-        // NOTE: a stop request ends the sleep at once rather than after a
-        // whole interval.
-        for (int waited = 0; waited < g_monitor.pollingIntervalMs && !g_monitor.stopPolling; waited += 50)
-            Sleep(50);
+        WaitForSingleObject(g_stopEvent, static_cast<DWORD>(g_monitor.pollingIntervalMs));
     }
     return 0;
 }
@@ -42,12 +42,15 @@ void stopPollingThread() {
     if (!g_monitor.pollingThreadHandle)
         return;
     InterlockedExchange(&g_monitor.stopPolling, 1);
+    SetEvent(g_stopEvent);
     // NOTE: the library frees the GPU records at shutdown; the thread
     // reads them, so shutdown goes on only once it has ended.
     if (WaitForSingleObject(g_monitor.pollingThreadHandle, 2 * g_monitor.pollingIntervalMs) != WAIT_OBJECT_0)
         WaitForSingleObject(g_monitor.pollingThreadHandle, INFINITE);
     CloseHandle(g_monitor.pollingThreadHandle);
     g_monitor.pollingThreadHandle = nullptr;
+    CloseHandle(g_stopEvent);
+    g_stopEvent = nullptr;
 }
 
 }  // namespace
@@ -69,6 +72,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     }
 
     if (detectGpus()) {
+        g_stopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         g_monitor.pollingThreadHandle = CreateThread(nullptr, 0, pollingThread, nullptr, 0, nullptr);
         DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, mainDialogProc, 0);
         g_monitor.dialog = nullptr;
