@@ -50,6 +50,12 @@ public:
         return changed;
     }
 
+    void forget() {
+        EnterCriticalSection(&lock_);
+        shown_.clear();
+        LeaveCriticalSection(&lock_);
+    }
+
 private:
     CRITICAL_SECTION lock_;
     HWND dialog_ = nullptr;
@@ -57,6 +63,11 @@ private:
 };
 
 ShownValues g_shown;
+
+// NOTE: a poll that was writing the last GPU's texts while the user picked
+// another may land after the new GPU's texts; the next poll then writes
+// every text again.
+volatile LONG g_rewriteAtNextPoll = 0;
 
 const int kGaugeKey = 0x10000;                          // gauge positions: id + this
 
@@ -284,12 +295,21 @@ void initDialog(HWND dialog) {
     fillGpuList(dialog);
 }
 
+void deleteBrushes() {
+    if (g_monitor.valueBrush)
+        DeleteObject(g_monitor.valueBrush);
+    if (g_monitor.aboutBrush)
+        DeleteObject(g_monitor.aboutBrush);
+    g_monitor.valueBrush = g_monitor.aboutBrush = nullptr;
+}
+
 void onCommand(HWND dialog, WPARAM wParam, LPARAM lParam) {
     const int id = LOWORD(wParam);
     if (id == IDOK || id == IDCANCEL) {
         // NOTE: the polling thread writes through g_monitor.dialog; it must
         // not outlive the window.
         g_monitor.dialog = nullptr;
+        deleteBrushes();
         EndDialog(dialog, id);
         return;
     }
@@ -303,6 +323,7 @@ void onCommand(HWND dialog, WPARAM wParam, LPARAM lParam) {
         InterlockedExchange(&g_monitor.selectedGpu, item == CB_ERR || index == CB_ERR ? -1 : static_cast<LONG>(index));
         clearClockRows(dialog);
         showGpu(static_cast<int>(g_monitor.selectedGpu), dialog);
+        InterlockedExchange(&g_rewriteAtNextPoll, 1);
     }
 }
 
@@ -317,13 +338,6 @@ void paintBlack(HWND dialog) {
     EndPaint(dialog, &paint);
 }
 
-void deleteBrushes() {
-    if (g_monitor.valueBrush)
-        DeleteObject(g_monitor.valueBrush);
-    if (g_monitor.aboutBrush)
-        DeleteObject(g_monitor.aboutBrush);
-    g_monitor.valueBrush = g_monitor.aboutBrush = nullptr;
-}
 
 }  // namespace
 
@@ -419,6 +433,12 @@ bool showSensors(HWND dialog, const MonitoredGpuSnapshot& gpu) {
     showLoads(dialog, gpu);
     showClocks(dialog, gpu);
     return true;
+}
+
+bool showSensorsOnPoll(HWND dialog, const MonitoredGpuSnapshot& gpu) {
+    if (InterlockedExchange(&g_rewriteAtNextPoll, 0))
+        g_shown.forget();
+    return showSensors(dialog, gpu);
 }
 
 INT_PTR CALLBACK mainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

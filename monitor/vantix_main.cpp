@@ -32,7 +32,7 @@ DWORD WINAPI pollingThread(LPVOID) {
         updateSensors();
         HWND dialog = g_monitor.dialog;
         if (dialog)
-            showSensors(dialog, snapshotGpu(selectedGpuIndex()));
+            showSensorsOnPoll(dialog, snapshotGpu(selectedGpuIndex()));
         WaitForSingleObject(g_stopEvent, static_cast<DWORD>(g_monitor.pollingIntervalMs));
     }
     return 0;
