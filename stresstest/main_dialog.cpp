@@ -4,6 +4,7 @@
 #include "app_identity.h"
 #include "app_log.h"
 #include "app_state.h"
+#include "cpu_burner/cpu_burner_dialog.h"
 #include "gpu_monitor_thread.h"
 #include "gpu_sensor_facade.h"
 #include "gpu_sensor_records.h"
@@ -33,13 +34,12 @@ enum MainDialogTimer {
     MainDialogTimer_Score3D = 200,   // 3D score display
 };
 
-// FIXME: the settings dialogs, the monitoring-utility launcher, screenshots
-// and the CPU burner are not part of this build yet; their commands stay
-// disabled until they are.
+// FIXME: the settings dialogs, the monitoring-utility launcher and
+// screenshots are not part of this build yet; their commands stay disabled
+// until they are.
 constexpr bool kSettingsDialogBuilt = false;
 constexpr bool kMonitorLauncherBuilt = false;
 constexpr bool kScreenshotsBuilt = false;
-constexpr bool kCpuBurnerBuilt = false;
 
 constexpr const char* kHomePageUrl = "https://www.kova-tools.example/";
 constexpr int kChoiceTextSize = 128;
@@ -250,7 +250,7 @@ void prepareRun(bool benchmark)
 void startStressTestCommand(HWND dialog)
 {
     if (cpuBurnerChosen(dialog)) {
-        // The CPU burner runs in its own dialog, which this build lacks.
+        openCpuBurnerDialog();
         return;
     }
     if (testBusy() || !g_app.drivers_detected)
@@ -545,8 +545,7 @@ void syncCommandStates(HWND dialog)
 {
     const bool idle = !testBusy();
     const bool can_start = idle && g_app.drivers_detected;
-    enableControl(dialog, IDC_START_STRESS_TEST,
-                  can_start && (kCpuBurnerBuilt || !cpuBurnerChosen(dialog)));
+    enableControl(dialog, IDC_START_STRESS_TEST, can_start);
     enableControl(dialog, IDC_START_BENCHMARK, can_start);
     enableControl(dialog, IDC_RESET_SETTINGS, idle);
     enableControl(dialog, IDC_SETTINGS, idle && kSettingsDialogBuilt);
