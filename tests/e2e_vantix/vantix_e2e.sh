@@ -130,7 +130,11 @@ live_values)
   shown=$(driver_out | sed -n "s/^wait: \"$title\" after \([0-9]*\) ms$/\1/p")
   changed=$(driver_out | sed -n "s/^waittext 1044: \"77.*\" after \([0-9]*\) ms$/\1/p")
   [ -n "$shown" ] && [ -n "$changed" ] || fail "no times in: $(cat "$work/driver.out")"
-  [ "${changed:-0}" -le $((${shown:-0} + 20000 + 2000)) ] ||
+  # Emulated 32-bit code may take the session's time scale for a poll.
+  . "$root/tools/wine-host.sh"
+  scale=1
+  [ "$(pe_machine "$program")" = i386 ] && scale=$(kova_emulation_scale)
+  [ "${changed:-0}" -le $((${shown:-0} + 20000 + 2000 * scale)) ] ||
     fail "the new temperature showed ${changed} ms after start (window at ${shown} ms)"
   ;;
 about_and_link)
