@@ -176,7 +176,7 @@ void refreshGpu(int i, MonitoredGpu& gpu) {
 
     float gpuMHz = 0, memMHz = 0, volts = 0;
     if (Probix::getGPUClocks(i, 0, &gpuMHz, &memMHz))
-        gpu.currentClocks = {-1, gpuMHz, memMHz, 0.0f, gpu.currentClocks.voltage};
+        gpu.currentClocks = {-1, gpuMHz, memMHz, 0.0f, 0.0f};
     if (Probix::getGPUVoltage(i, &volts))
         gpu.currentClocks.voltage = volts;
 
