@@ -69,7 +69,7 @@ const std::vector<ButtonArt>& skinButtons() {
   static const std::vector<ButtonArt> buttons{
       {1000, 99, 46, {"Start GPU", "stress test"}}, {161, 90, 23, {"Vantix"}},    {1014, 98, 32, {"Reset All"}},
       {1043, 131, 27, {"Reset All"}},                {1061, 131, 27, {"Log file"}}, {1066, 131, 27, {"Settings"}},
-      {1018, 95, 36, {"Start benchmark"}},           {164, 95, 36, {"Screenshot"}},
+      {1018, 95, 36, {"Start", "benchmark"}},           {164, 95, 36, {"Screenshot"}},
   };
   return buttons;
 }
