@@ -180,6 +180,14 @@ void setCloseButtonBitmap(HWND dialog)
     SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
 }
 
+void releaseCloseButtonBitmap(HWND dialog)
+{
+    const HGDIOBJ bitmap = reinterpret_cast<HGDIOBJ>(
+        SendDlgItemMessageA(dialog, IDC_CLOSE, BM_GETIMAGE, IMAGE_BITMAP, 0));
+    if (bitmap)
+        DeleteObject(bitmap);
+}
+
 void setupProgressBar(HWND dialog)
 {
     SendDlgItemMessageA(dialog, IDC_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
@@ -599,6 +607,7 @@ INT_PTR CALLBACK mainDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lp
         return onLeftButtonDown(dialog) ? TRUE : FALSE;
     case WM_DESTROY:
         g_app.main_dialog = nullptr;
+        releaseCloseButtonBitmap(dialog);
         return FALSE;
     case WM_NCDESTROY:
         // NOTE: the buttons and texts that draw with the skin are gone now.

@@ -6,6 +6,7 @@
 #include "settings/power_draw_dialog.h"
 #include "settings/settings_choosers.h"
 #include "startup_options.h"
+#include "settings/modal_driver.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -16,44 +17,6 @@
 #include <string>
 
 namespace {
-
-// [SECTION] Driving modal dialogs
-
-// A thread timer runs inside the modal loop of the dialog under test and
-// hands its window to `g_drive` once it is shown.
-const char* g_drive_title = nullptr;
-std::function<void(HWND)> g_drive;
-
-BOOL CALLBACK matchTitle(HWND window, LPARAM found)
-{
-    char title[256] = "";
-    GetWindowTextA(window, title, sizeof(title));
-    if (IsWindowVisible(window) && strcmp(title, g_drive_title) == 0) {
-        *reinterpret_cast<HWND*>(found) = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-void CALLBACK driveTick(HWND, UINT, UINT_PTR timer, DWORD)
-{
-    HWND window = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), matchTitle, reinterpret_cast<LPARAM>(&window));
-    if (!window)
-        return;
-    KillTimer(nullptr, timer);
-    const std::function<void(HWND)> drive = std::move(g_drive);
-    drive(window);
-}
-
-// Calls `drive` with the window titled `title` once the current thread
-// shows it (while a modal call made after this one runs).
-void driveWhenShown(const char* title, std::function<void(HWND)> drive)
-{
-    g_drive_title = title;
-    g_drive = std::move(drive);
-    SetTimer(nullptr, 0, 20, driveTick);
-}
 
 void command(HWND dialog, int id, int notification = BN_CLICKED)
 {

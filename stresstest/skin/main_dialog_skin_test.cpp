@@ -5,6 +5,7 @@
 #include "main_dialog.h"
 #include "program_folder.h"
 #include "resources/main_dialog_ids.h"
+#include "settings/modal_driver.h"
 #include "test_support.h"
 
 #include <commctrl.h>
@@ -288,6 +289,43 @@ TEST_F(MainDialogSkinTest, TransparentTextsShowTheSkinAlignedWithTheDialog)
     EXPECT_EQ(origin.x, -offset.x);
     EXPECT_EQ(origin.y, -offset.y);
     ReleaseDC(name, dc);
+}
+
+TEST_F(MainDialogSkinTest, SettingsOpenOwnedByTheMainDialogOnlyWhileNoTestRuns)
+{
+    HWND dialog = open();
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_SETTINGS)));
+    HWND owner = nullptr;
+    driveWhenShown("KOVA Torvane settings", [&owner](HWND settings) {
+        owner = GetWindow(settings, GW_OWNER);
+        PostMessageA(settings, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_SETTINGS, BN_CLICKED), 0);
+    EXPECT_EQ(owner, dialog);
+    EXPECT_EQ(g_app.settings_dialog, nullptr);
+
+    g_app.test_running = true;
+    syncCommandStates(dialog);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_SETTINGS)));
+    bool opened = false;
+    driveWhenShown("KOVA Torvane settings", [&opened](HWND settings) {
+        opened = true;
+        PostMessageA(settings, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_SETTINGS, BN_CLICKED), 0);
+    EXPECT_FALSE(opened);
+    g_app.test_running = false;
+}
+
+TEST_F(MainDialogSkinTest, TheCloseButtonShowsItsPicture)
+{
+    HWND dialog = open();
+    HWND close = GetDlgItem(dialog, IDC_CLOSE);
+    const HGDIOBJ picture = reinterpret_cast<HGDIOBJ>(SendMessageA(close, BM_GETIMAGE, IMAGE_BITMAP, 0));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(GetWindowLongPtrA(close, GWL_STYLE) & BS_BITMAP);
+    DestroyWindow(dialog);
+    EXPECT_EQ(GetObjectType(picture), 0u);
 }
 
 } // namespace

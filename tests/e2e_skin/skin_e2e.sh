@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end runs of the skinned main dialog and its settings dialog:
 #   skin_e2e.sh <scenario> <kova_torvane.exe> <kova_windriver.exe> <nvapi.dll>
-#   skin_screenshot  the screen shows the skin and the chosen items' text
+#   skin_screenshot  the dialog's pixels show the skin and the chosen items' text
 #   settings_apply   settings changed in the dialog reach the options file
 set -uo pipefail
 . "$(dirname "$0")/../e2e_common.sh"
@@ -14,10 +14,10 @@ cp "$nvapi" "$work/program/nvapi.dll"
 cp "$nvapi" "$work/program/nvapi64.dll"
 cd "$work"
 
-# The dialog's screen position is fixed by the options file.
-left=40 top=60
-printf '<kova_torvane>\r\n\t<startup_options dlgbox_pos_x="%d" dlgbox_pos_y="%d" %s/>\r\n</kova_torvane>' \
-  "$left" "$top" 'width="512" height="512" scanner_polling_interval="1000"' >"$work/program/startup_options.xml"
+# NOTE: away from where other programs' windows open.
+printf '<kova_torvane>\r\n\t<startup_options %s/>\r\n</kova_torvane>' \
+  'dlgbox_pos_x="1100" dlgbox_pos_y="640" width="512" height="512" scanner_polling_interval="1000"' \
+  >"$work/program/startup_options.xml"
 
 export KOVA_NVAPI_SCENARIO=$(windows_path "$root/tests/sim_nvapi/scenarios/two_nvidia_gpus.json")
 export WINEDLLOVERRIDES="nvapi,nvapi64,atiadlxx,atiadlxy=n"
@@ -45,14 +45,13 @@ finish_driver() { wait "$driver_pid" || { cat "$work/driver.out" >&2; fail "wind
 
 case $scenario in
 skin_screenshot)
-  command -v xwd >/dev/null || { echo "SKIPPED: xwd is missing (scripts/setup.sh installs it)"; exit 77; }
-  drive_in_background waittext "$dialog" 1055 "GeForce" 20000 \
-    sleep 8000 close "$title" waitexit 30000
-  await_driver_line "^waittext 1055"
-  sleep 2
-  xwd -root -silent >"$work/screen.xwd" || fail "xwd failed"
-  finish_driver
-  python3 "$(dirname "$0")/skin_pixels.py" "$work/screen.xwd" "$left" "$top" || fail "screen check"
+  # NOTE: the texts are set before the dialog is first shown; the pause lets
+  # a loaded machine show and paint it before its pixels are read.
+  run_driver 200 start "\"$(windows_path "$work/program/kova_torvane.exe")\"" wait "$title" 60000 \
+    waittext "$dialog" 1055 "GeForce" 20000 sleep 5000 \
+    capture "$dialog" "$(windows_path "$work/dialog.bmp")" \
+    close "$title" waitexit 30000
+  python3 "$(dirname "$0")/skin_pixels.py" "$work/dialog.bmp" || fail "the dialog's pixels"
   ;;
 settings_apply)
   drive_in_background waitenabled "$dialog" 1066 1 \

@@ -1,37 +1,32 @@
 #!/usr/bin/env python3
-"""Checks a screenshot (xwd -root) of the skinned main dialog placed at LEFT, TOP.
-   skin_pixels.py SHOT.xwd LEFT TOP
-Places are the dialog's client pixels at 96 DPI (template 129: a dialog unit is
+"""Checks a capture of the skinned main dialog (a 24-bit BMP of the window).
+   skin_pixels.py WINDOW.bmp
+Places are the dialog's pixels at 96 DPI (template 129: a dialog unit is
 1.5 x 1.625 pixels there). Prints what it measured; exit 1 on a failed check."""
 import struct
 import sys
 
 
-def read_xwd(path):
+def read_bmp(path):
     data = open(path, "rb").read()
-    header = struct.unpack(">25I", data[:100])
-    header_size, _, pixmap_format, _, width, height = header[:6]
-    byte_order, bits_per_pixel, bytes_per_line = header[7], header[11], header[12]
-    masks, ncolors = header[14:17], header[19]
-    if pixmap_format != 2 or bits_per_pixel not in (24, 32):
-        sys.exit("unexpected xwd format %d/%d bpp" % (pixmap_format, bits_per_pixel))
-    size = bits_per_pixel // 8
-    pixels = data[header_size + 12 * ncolors:]
-    endian = "<" if byte_order == 0 else ">"
-    shifts = [(m, (m & -m).bit_length() - 1) for m in masks]
+    if data[:2] != b"BM":
+        sys.exit("%s is not a BMP file" % path)
+    offset = struct.unpack_from("<I", data, 10)[0]
+    width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
+    if bits != 24 or height <= 0:
+        sys.exit("unexpected BMP: %d bits, height %d" % (bits, height))
+    row_bytes = (width * 3 + 3) & ~3
 
     def pixel(x, y):
-        offset = y * bytes_per_line + size * x
-        value = int.from_bytes(pixels[offset:offset + size], "little" if endian == "<" else "big")
-        return tuple((value & m) >> s for m, s in shifts)
+        at = offset + (height - 1 - y) * row_bytes + 3 * x
+        blue, green, red = data[at:at + 3]
+        return red, green, blue
 
     return width, height, pixel
 
 
 def main():
-    shot, left, top = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-    width, height, pixel = read_xwd(shot)
-    at = lambda x, y: pixel(left + x, top + y)
+    width, height, at = read_bmp(sys.argv[1])
     failures = []
 
     def check(ok, what):
@@ -42,7 +37,8 @@ def main():
     def near(colour, wanted, tolerance=24):
         return all(abs(a - b) <= tolerance for a, b in zip(colour, wanted))
 
-    # The colour key: no magenta pixel of the picture reaches the screen.
+    check((width, height) == (400, 480), "window of 400 x 480 (%d x %d)" % (width, height))
+    # The colour key: no magenta pixel of the picture is shown.
     magenta = sum(1 for y in range(0, 480, 2) for x in range(0, 400, 2) if at(x, y) == (255, 0, 255))
     check(magenta == 0, "no magenta in the window (%d found)" % magenta)
     # The skin: its orange frame and the wordmark in the header.
@@ -50,7 +46,7 @@ def main():
     check(near(at(1, 240), (245, 75, 0)), "orange frame at the left edge %s" % (at(1, 240),))
     orange = sum(1 for y in range(14, 50) for x in range(24, 140) if near(at(x, y), (245, 75, 0)))
     check(orange > 300, "wordmark in the header (%d orange pixels)" % orange)
-    # The see-through corner shows what lies behind, not the frame.
+    # The see-through corner is not drawn as part of the frame.
     check(not near(at(1, 1), (245, 75, 0)), "top-left corner is see-through %s" % (at(1, 1),))
 
     # The chosen items of the three drop-down lists: white text on black,
