@@ -161,3 +161,12 @@ void FakeMachine::setCpuid(std::uint32_t leaf, std::uint32_t eax, std::uint32_t 
                            std::uint32_t ecx, std::uint32_t edx) {
     cpuidLeaves[leaf] = {eax, ebx, ecx, edx};
 }
+
+RealDriverFiles::RealDriverFiles() : table(gpuInfoPlatform()) {
+    table.loadLibrary = gpuInfoWin32Platform().loadLibrary;
+    table.getProcAddress = gpuInfoWin32Platform().getProcAddress;
+    table.freeLibrary = gpuInfoWin32Platform().freeLibrary;
+    override_.reset(new GpuInfoPlatformOverride(table));
+}
+
+RealDriverFiles::~RealDriverFiles() = default;

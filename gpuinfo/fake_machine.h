@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,4 +60,19 @@ public:
 
 private:
     GpuInfoPlatformOverride* override_;
+};
+
+// Over a fake machine: its loader reaches the real files, so a simulated
+// driver beside the test is found.
+class RealDriverFiles {
+public:
+    RealDriverFiles();
+    ~RealDriverFiles();
+
+    RealDriverFiles(const RealDriverFiles&) = delete;
+    RealDriverFiles& operator=(const RealDriverFiles&) = delete;
+
+private:
+    GpuInfoPlatform table;
+    std::unique_ptr<GpuInfoPlatformOverride> override_;
 };

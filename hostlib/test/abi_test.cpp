@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "log_capture.h"
+#include "vtable_slots.h"
 #include "plugin_frame.h"
-#include "vtable_probe.h"
 #include "vexa3d/opencl_plugin.h"
 #include "vexa3d/physx.h"
 #include "vexa3d/vexa3d.h"
@@ -22,17 +22,6 @@ using namespace vexa3d;
 
 namespace {
 
-struct SlotCase {
-  const char* name;
-  long actual;
-  long expected;
-};
-
-void expect_slots(const std::vector<SlotCase>& cases) {
-  for (const SlotCase& c : cases) EXPECT_EQ(c.actual, c.expected) << c.name;
-}
-
-#define SLOT(cls, fn, n) {#cls "::" #fn, slot_of(&cls::fn), n}
 
 // A plug-in object recording which life-cycle slot ran.
 class Recorder : public kova_frame::PluginFrame<Recorder, Plugin> {

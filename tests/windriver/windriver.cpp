@@ -406,6 +406,70 @@ bool runClick(Driver& driver, char** args)
     return true;
 }
 
+// Posts the command <id> to the window, as a menu or accelerator would.
+bool runCommand(Driver& driver, char** args)
+{
+    HWND window = findNamedWindow(driver, args[0], driver.wait_limit_ms);
+    int id = 0;
+    if (!window)
+        return fail("no window \"%s\"", args[0]);
+    if (!parseControlId(args[1], &id))
+        return fail("bad id '%s'", args[1]);
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    return true;
+}
+
+// A left click in the middle of the control, as the mouse gives it.
+bool runMouseClick(Driver& driver, char** args)
+{
+    HWND control = findControl(driver, args[0], args[1]);
+    if (!control)
+        return fail("no control %s", args[1]);
+    RECT rect;
+    GetClientRect(control, &rect);
+    const LPARAM middle = MAKELPARAM((rect.right - rect.left) / 2, (rect.bottom - rect.top) / 2);
+    PostMessageA(control, WM_MOUSEMOVE, 0, middle);
+    PostMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, middle);
+    PostMessageA(control, WM_LBUTTONUP, 0, middle);
+    return true;
+}
+
+// Prints the colour of a pixel of the control's client area (id 0: of the
+// window's own client area) as it is on the screen; negative coordinates
+// count from the right and bottom edges.
+bool runPixel(Driver& driver, char** args)
+{
+    HWND window = findNamedWindow(driver, args[0], driver.wait_limit_ms);
+    int id = 0;
+    if (!window || !parseControlId(args[1], &id))
+        return fail("no window \"%s\" or bad id", args[0]);
+    HWND target = id == 0 ? window : GetDlgItem(window, id);
+    if (!target)
+        return fail("no control %s", args[1]);
+    RECT client;
+    GetClientRect(target, &client);
+    // A negative coordinate counts from the right or bottom edge.
+    POINT point = {atoi(args[2]), atoi(args[3])};
+    if (point.x < 0)
+        point.x += client.right;
+    if (point.y < 0)
+        point.y += client.bottom;
+    // NOTE: read from the screen (another process's window DC gives
+    // nothing under Wine), so the window is raised first; a test that
+    // reads pixels must not share the display with other windows.
+    SetForegroundWindow(window);
+    BringWindowToTop(window);
+    Sleep(200);
+    ClientToScreen(target, &point);
+    HDC screen = GetDC(nullptr);
+    const COLORREF colour = GetPixel(screen, point.x, point.y);
+    ReleaseDC(nullptr, screen);
+    printf("pixel %s %s %s: %d %d %d\n", args[1], args[2], args[3], GetRValue(colour), GetGValue(colour),
+           GetBValue(colour));
+    fflush(stdout);
+    return colour != CLR_INVALID || fail("pixel of %s outside the control", args[1]);
+}
+
 // Selects the item with exactly this text and returns its index, or -1
 // (the selection then stays as it was).
 // NOTE: Wine does not carry CB_GETLBTEXT between processes, so each item is
@@ -492,6 +556,10 @@ const Command kCommands[] = {
                                  "                        <fragment> (\"=text\": is exactly text, \"!text\": is not)"},
     {"waitenabled", 3, runWaitEnabled, "waitenabled <window> <id> 0|1  until the control is disabled or enabled"},
     {"click", 2, runClick, "click <window> <id>   press an enabled button"},
+    {"command", 2, runCommand, "command <window> <id>  post the command <id> to the window"},
+    {"mouseclick", 2, runMouseClick, "mouseclick <window> <id>  a left click in the middle of the control"},
+    {"pixel", 4, runPixel, "pixel <window> <id> <x> <y>  print the screen colour at x, y of control <id>\n"
+                           "                        (0: the window's client area)"},
     {"settext", 3, runSetText, "settext <window> <id> <text>  replace the text of an enabled control"},
     {"select", 3, runSelect, "select <window> <id> <item>  choose an item of a drop-down list"},
     {"box", 2, runBox, "box <title> <fragment>  a message box holding <fragment>: print and answer it"},
