@@ -31,6 +31,16 @@ e2e_require_drawing() {
 
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
+# e2e_nvapi_dll TREE: the file name under which that tree's build loads the
+# NVIDIA driver.
+e2e_nvapi_dll() {
+  case $1 in
+  i686) echo nvapi.dll ;;
+  x86_64) echo nvapi64.dll ;;
+  *) echo "e2e: unknown tree '$1'" >&2; exit 2 ;;
+  esac
+}
+
 # The Windows form of a path under Wine's Z: drive.
 windows_path() { echo "Z:$(tr / '\\' <<<"$1")"; }
 
@@ -43,7 +53,25 @@ run_driver() {
     cat "$work/driver.out" >&2; fail "window driver: $*"; }
 }
 
+# Ends every program of this run that still goes (the window driver ends
+# the program it started, but a run cut short by its time limit may leave
+# both): Wine gives a program its Windows path as command line, and every
+# program of the run was started from $work.
+_e2e_end_programs() {
+  local prefix f cmd pid
+  prefix="$(windows_path "$work")\\"
+  for f in /proc/[0-9]*/cmdline; do
+    cmd=
+    IFS= read -r -d '' cmd <"$f" 2>/dev/null || [ -n "$cmd" ] || continue
+    [[ $cmd == "$prefix"* ]] || continue
+    pid=${f#/proc/}
+    pid=${pid%/cmdline}
+    kill -KILL "$pid" 2>/dev/null && echo "e2e: ended $cmd (process $pid), still running at the end" >&2
+  done
+}
+
 _e2e_cleanup() {
+  _e2e_end_programs
   if [ "$failures" -gt 0 ]; then
     local log
     while IFS= read -r log; do

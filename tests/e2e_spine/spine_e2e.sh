@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # End-to-end runs of the stress-test program's frame under Wine:
-#   spine_e2e.sh <scenario> <kova_torvane.exe> <kova_windriver.exe>
+#   spine_e2e.sh <tree> <scenario> <kova_torvane.exe> <kova_windriver.exe>
+# <tree> is the build tree, i686 or x86_64.
 # The program runs from a scratch copy of its folder while the working
 # directory is elsewhere, so every file must be found through its own folder.
 set -uo pipefail
 . "$(dirname "$0")/../e2e_common.sh"
-scenario=$1 program=$2 driver=$3
+tree=$1 scenario=$2 program=$3 driver=$4
 e2e_begin spine
 mkdir -p "$work/program" "$work/elsewhere"
 cp "$program" "$work/program/kova_torvane.exe"
