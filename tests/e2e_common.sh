@@ -1,7 +1,8 @@
 # Shared frame of the end-to-end Wine runs; sourced, not run.
 #   . "$(dirname "$0")/../e2e_common.sh"; e2e_begin NAME
 # Gives: $root, $winerun, $work (a scratch folder removed at exit), fail()
-# and $failures, windows_path() and run_driver(). Joins the Wine session of
+# and $failures, windows_path(), run_driver() and e2e_running_programs().
+# No program started from $work outlives the run. Joins the Wine session of
 # test.sh, or makes one of its own.
 # On a failed run every log.txt under $work is printed before it goes.
 
@@ -53,11 +54,10 @@ run_driver() {
     cat "$work/driver.out" >&2; fail "window driver: $*"; }
 }
 
-# Ends every program of this run that still goes (the window driver ends
-# the program it started, but a run cut short by its time limit may leave
-# both): Wine gives a program its Windows path as command line, and every
-# program of the run was started from $work.
-_e2e_end_programs() {
+# e2e_running_programs: "pid path" of every program of this run still
+# going. Wine gives a program its Windows path as command line, and every
+# program of a run is started from $work.
+e2e_running_programs() {
   local prefix f cmd pid
   prefix="$(windows_path "$work")\\"
   for f in /proc/[0-9]*/cmdline; do
@@ -65,9 +65,17 @@ _e2e_end_programs() {
     IFS= read -r -d '' cmd <"$f" 2>/dev/null || [ -n "$cmd" ] || continue
     [[ $cmd == "$prefix"* ]] || continue
     pid=${f#/proc/}
-    pid=${pid%/cmdline}
-    kill -KILL "$pid" 2>/dev/null && echo "e2e: ended $cmd (process $pid), still running at the end" >&2
+    echo "${pid%/cmdline} ${cmd%% *}"
   done
+}
+
+# The window driver ends the program it started, but a run cut short by
+# its time limit may leave both: nothing of the run outlives it.
+_e2e_end_programs() {
+  local pid path
+  while read -r pid path; do
+    kill -KILL "$pid" 2>/dev/null && echo "e2e: ended $path (process $pid), still running at the end" >&2
+  done < <(e2e_running_programs)
 }
 
 _e2e_cleanup() {
