@@ -55,15 +55,16 @@ run_driver() {
 }
 
 # e2e_running_programs: "pid path" of every program of this run still
-# going. Wine gives a program its Windows path as command line, and every
+# going. Wine gives a program the path it was started by as command line
+# (the Windows form when another Windows program started it), and every
 # program of a run is started from $work.
 e2e_running_programs() {
-  local prefix f cmd pid
+  local prefix f cmd
   prefix="$(windows_path "$work")\\"
   for f in /proc/[0-9]*/cmdline; do
     cmd=
-    IFS= read -r -d '' cmd <"$f" 2>/dev/null || [ -n "$cmd" ] || continue
-    [[ $cmd == "$prefix"* ]] || continue
+    IFS= read -r -d '' cmd 2>/dev/null <"$f" || [ -n "$cmd" ] || continue
+    [[ $cmd == "$prefix"* || $cmd == "$work/"* ]] || continue
     pid=${f#/proc/}
     echo "${pid%/cmdline} ${cmd%% *}"
   done
