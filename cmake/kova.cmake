@@ -96,8 +96,16 @@ target_include_directories(kova_host_headers SYSTEM INTERFACE ${_hostinc})
 # --- Wine as the cross-compiling emulator -------------------------------------
 set(CMAKE_CROSSCOMPILING_EMULATOR ${KOVA_ROOT}/tools/winerun)
 
-# kova_add_gtest(name SOURCES a.cpp b.cpp LIBS x y [TIMEOUT s])
-# One executable per subsystem: every Wine process costs a second to start.
+# A test's time limit. test.sh sets KOVA_TEST_TIME_SCALE for a tree whose
+# 32-bit programs run under emulation, where winerun scales its own limit by
+# the same factor. ctest's limit stays 30 s above winerun's, so winerun ends
+# the program (and what it started) first.
+set(KOVA_TEST_TIME_SCALE 1 CACHE STRING "time-limit factor of this tree's tests (emulation)")
+function(_kova_test_time_limit name seconds)
+  math(EXPR _limit "${seconds} * ${KOVA_TEST_TIME_SCALE} + 30")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${_limit})
+endfunction()
+
 # kova_add_e2e(name TIMEOUT s COMMAND ...): an end-to-end script run; exit
 # code 77 reports the test as skipped (e2e_require_drawing in
 # tests/e2e_common.sh uses it where the build cannot draw frames).
@@ -107,9 +115,12 @@ function(kova_add_e2e name)
     set(T_TIMEOUT 300)
   endif()
   add_test(NAME ${name} COMMAND ${T_COMMAND})
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} SKIP_RETURN_CODE 77)
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+  _kova_test_time_limit(${name} ${T_TIMEOUT})
 endfunction()
 
+# kova_add_gtest(name SOURCES a.cpp b.cpp LIBS x y [TIMEOUT s])
+# One executable per subsystem: every Wine process costs a second to start.
 function(kova_add_gtest name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT T_TIMEOUT)
@@ -117,6 +128,6 @@ function(kova_add_gtest name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  add_test(NAME ${name} COMMAND ${KOVA_ROOT}/tools/winerun --timeout ${T_TIMEOUT} $<TARGET_FILE:${name}>)
+  _kova_test_time_limit(${name} ${T_TIMEOUT})
 endfunction()

@@ -47,25 +47,61 @@ install_packages() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
 }
 
-enable_deb_src() {
-  local list=/etc/apt/sources.list.d/kova-deb-src.sources
-  if [ -f "$list" ]; then return; fi
-  # NOTE: take the archive address from the machine's own apt sources so
-  # that the sources come from the same mirror as the binaries.
+# The Debian archive the machine's own apt sources name, so that added
+# suites come from the same mirror as the binaries.
+debian_mirror() {
   local uri
   uri=$( { cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null || true; } \
-        | grep -E '^(deb |URIs:)' | grep -oE 'https?://[^ ]+' | grep -v -e security -e cloud.google -e nodesource | head -n 1 || true)
-  [ -n "$uri" ] || uri=http://deb.debian.org/debian
-  log "adding deb-src for $uri"
-  local keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+        | grep -E '^(deb |URIs:)' | grep -oE 'https?://[^ ]+' | grep -v -e security -e cloud.google -e nodesource -e kova \
+        | head -n 1 || true)
+  echo "${uri:-http://deb.debian.org/debian}"
+}
+
+add_apt_source() { # file type suite
+  local list=/etc/apt/sources.list.d/$1 uri keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+  [ -f "$list" ] && return 1
+  uri=$(debian_mirror)
+  log "adding $2 $3 from $uri"
   {
-    echo "Types: deb-src"
+    echo "Types: $2"
     echo "URIs: $uri"
-    echo "Suites: bookworm"
+    echo "Suites: $3"
     echo "Components: main"
     [ -f "$keyring" ] && echo "Signed-By: $keyring"
   } > "$list"
+}
+
+enable_deb_src() {
+  add_apt_source kova-deb-src.sources deb-src bookworm || return 0
   apt-get update -qq
+}
+
+# Where the kernel runs no 32-bit code (IA-32 emulation off), 32-bit Wine
+# runs through qemu-user, registered per test session inside a private
+# namespace (tools/wine-session). Bookworm's qemu 7.2 makes every 32-bit
+# Wine process spend about a minute starting, so it comes from
+# bookworm-backports. KOVA_WINE_EMULATE32=1 installs it on any host.
+install_emulation() {
+  . "$here/tools/wine-host.sh"
+  if host_runs_32bit && [ "${KOVA_WINE_EMULATE32:-0}" != 1 ]; then
+    log "this host runs 32-bit code: no emulation needed"
+    return
+  fi
+  local have
+  have=$(dpkg-query -W -f='${Version}' qemu-user-static 2>/dev/null || true)
+  if [ -n "$have" ] && dpkg --compare-versions "$have" ge 1:8; then
+    log "qemu-user-static $have present"
+    return
+  fi
+  if [ "${KOVA_WINE_EMULATE32:-0}" = 1 ]; then
+    log "32-bit emulation asked for (KOVA_WINE_EMULATE32=1): installing qemu-user-static from bookworm-backports"
+  else
+    log "this host runs no 32-bit code: installing qemu-user-static from bookworm-backports"
+  fi
+  add_apt_source kova-backports.sources deb bookworm-backports || true
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    -t bookworm-backports qemu-user-static >/dev/null
 }
 
 fetch_source() { # package -> prints the unpacked source folder
@@ -138,6 +174,7 @@ build_googletest() { # triple
 need_root
 install_packages
 enable_deb_src
+install_emulation
 for triple in i686-w64-mingw32 x86_64-w64-mingw32; do
   build_glew "$triple"
   build_irrxml "$triple"

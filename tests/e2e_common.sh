@@ -12,7 +12,8 @@ e2e_begin() {
   failures=0
   _e2e_own_session=
   if [ -z "${KOVA_WINE_SESSION:-}" ] || [ ! -d "${KOVA_WINE_SESSION}" ]; then
-    eval "$("$root/tools/wine-session" start)" || exit 1
+    session_env=$("$root/tools/wine-session" start) || exit 1
+    eval "$session_env"
     _e2e_own_session=$KOVA_WINE_SESSION
   fi
   work=$(mktemp -d "${TMPDIR:-/tmp}/kova-$1-e2e.XXXXXX")

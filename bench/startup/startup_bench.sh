@@ -14,7 +14,8 @@ done
 
 own_session=
 if [ -z "${KOVA_WINE_SESSION:-}" ] || [ ! -d "${KOVA_WINE_SESSION}" ]; then
-  eval "$("$root/tools/wine-session" start)"
+  session_env=$("$root/tools/wine-session" start) || exit 1
+  eval "$session_env"
   own_session=$KOVA_WINE_SESSION
 fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/kova-startup-bench.XXXXXX")
