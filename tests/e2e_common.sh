@@ -25,7 +25,7 @@ e2e_begin() {
 # minutes, so such runs are skipped for the i686 tree there (ctest's skip
 # code) and run with the 64-bit build instead.
 e2e_require_drawing() {
-  if [ "$1" = i686 ] && [ "${KOVA_WINE_EMULATED32:-0}" = 1 ]; then
+  if [ "$1" = i686 ] && [ "${KOVA_WINE_32BIT:-}" = emulated ]; then
     echo "SKIPPED: the 32-bit build draws no frame under qemu-user emulation; the x86_64 tree runs this test"
     exit 77
   fi
@@ -56,19 +56,29 @@ run_driver() {
 }
 
 # e2e_running_programs: "pid path" of every program of this run still
-# going. Wine gives a program the path it was started by as command line
-# (the Windows form when another Windows program started it), and every
-# program of a run is started from $work.
+# going: every program of a run is started from $work.
 e2e_running_programs() {
-  local prefix f cmd
-  prefix="$(windows_path "$work")\\"
+  local f program windows_work
+  windows_work="$(windows_path "$work")\\"
   for f in /proc/[0-9]*/cmdline; do
-    cmd=
-    IFS= read -r -d '' cmd 2>/dev/null <"$f" || [ -n "$cmd" ] || continue
-    [[ $cmd == "$prefix"* || $cmd == "$work/"* ]] || continue
-    pid=${f#/proc/}
-    echo "${pid%/cmdline} ${cmd%% *}"
+    program=$(_e2e_program_of "$f")
+    [[ $program == "$windows_work"* || $program == "$work/"* ]] || continue
+    f=${f#/proc/}
+    echo "${f%/cmdline} ${program%% *}"
   done
+}
+
+# The program a process runs, from its command line: Wine gives a program
+# the path it was started by (the Windows form when another Windows program
+# started it); under qemu-user the emulator and Wine's loader come first.
+_e2e_program_of() { # /proc/PID/cmdline
+  local arg
+  while arg=; IFS= read -r -d '' arg || [ -n "$arg" ]; do
+    case ${arg##*/} in
+      qemu-*|wine|wine64|wine-preloader|wine64-preloader) ;;
+      *) echo "$arg"; return ;;
+    esac
+  done 2>/dev/null <"$1"
 }
 
 # The window driver ends the program it started, but a run cut short by
