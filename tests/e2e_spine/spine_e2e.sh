@@ -50,6 +50,10 @@ start_and_close)
   messages=$(log_messages)
   [ "$(sed -n 1p <<<"$messages")" = "KOVA Torvane X is starting up." ] || fail "first line: $messages"
   grep -qx "Main OpenGL graphics card: .*" <<<"$messages" || fail "no graphics card line"
+  # The session's prefix is a 64-bit system, for the 32-bit build (WOW64)
+  # and the 64-bit one alike.
+  grep -qx "Operating system: Windows .* 64-bit build .*" <<<"$messages" ||
+    fail "system not named 64-bit: $(grep "^Operating system" <<<"$messages")"
   grep -qx "Freeing KOVA Torvane X resources..." <<<"$messages" || fail "no freeing line"
   [ "$(tail -n 1 <<<"$messages")" = "Exit from KOVA Torvane X." ] || fail "last line: $messages"
   check_prefixes
