@@ -81,6 +81,18 @@ set_target_properties(kova_irrxml PROPERTIES
 _kova_find_dep(KOVA_GTEST_DIR "googletest-*")
 find_package(GTest CONFIG REQUIRED PATHS ${KOVA_GTEST_DIR} NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 
+# Bullet (64-bit only), linked statically into the physics plug-in.
+if(KOVA_HOST_DLLS)
+  _kova_find_dep(KOVA_BULLET_DIR "bullet-*")
+  add_library(kova_bullet INTERFACE)
+  foreach(_lib BulletSoftBody BulletDynamics BulletCollision LinearMath)
+    target_link_libraries(kova_bullet INTERFACE ${KOVA_BULLET_DIR}/lib/lib${_lib}.a)
+  endforeach()
+  target_include_directories(kova_bullet SYSTEM INTERFACE ${KOVA_BULLET_DIR}/include)
+  # As setup.sh compiled it: no profiling timers inside the step.
+  target_compile_definitions(kova_bullet INTERFACE BT_NO_PROFILE)
+endif()
+
 # Header-only libraries from Debian's host packages. Only their own folders
 # are exposed, never /usr/include itself, so mingw's headers stay in charge.
 set(_hostinc ${CMAKE_BINARY_DIR}/host-include)

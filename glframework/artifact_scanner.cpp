@@ -33,13 +33,15 @@ cArtifactScanner::cArtifactScanner()
       m_frame_image(nullptr),
       m_reference_image(nullptr),
       m_reference_captured(false),
+      m_compare_workers_started(false),
       m_reset_generation(0),
       m_current_count(0),
       m_max_count(0),
       m_total_count(0) {}
 
 bool cArtifactScanner::init(int gl_level, int width, int height) {
-  destroy();
+  std::lock_guard<std::mutex> scanning(m_scan_lock);
+  _release();
   m_gl_level = gl_level;
   m_width = width;
   m_height = height;
@@ -61,6 +63,7 @@ void cArtifactScanner::setRenderTarget(cRenderTarget* render_target) {
 }
 
 bool cArtifactScanner::scan(bool threaded, bool quick) {
+  std::lock_guard<std::mutex> scanning(m_scan_lock);
   // Read first: a reset from here on makes this scan's results void.
   const unsigned generation = m_reset_generation.load();
   if (!m_enabled || !m_reference_image) return false;
@@ -142,6 +145,13 @@ long long cArtifactScanner::getTotalCount() const {
 }
 
 void cArtifactScanner::destroy() {
+  std::lock_guard<std::mutex> scanning(m_scan_lock);
+  _release();
+}
+
+void cArtifactScanner::_release() {
+  m_compare_workers.stop();
+  m_compare_workers_started = false;
   for (cTexture** image : {&m_reference_image, &m_frame_image}) {
     if (!*image) continue;
     (*image)->destroy();
@@ -157,8 +167,13 @@ int cArtifactScanner::_countArtifacts(cTexture* image, bool threaded, bool quick
   const int n = pixelCount(image);
   const int half = n / 2;
   ScanThreadParams halves[2] = {{this, image, 0, half, 0}, {this, image, half, n, 0}};
-  // A worker that cannot be started compares its half here instead.
-  runWorkerPair(*g_artifact_scan_platform.threads, _compareThreadProc, &halves[0], &halves[1]);
+  // Started once: a worker that cannot be started compares its half here
+  // at every scan, rather than costing a failed start each time.
+  if (!m_compare_workers_started) {
+    m_compare_workers.start(*g_artifact_scan_platform.threads);
+    m_compare_workers_started = true;
+  }
+  m_compare_workers.run(_compareThreadProc, &halves[0], &halves[1]);
   return halves[0].count + halves[1].count;
 }
 

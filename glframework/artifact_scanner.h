@@ -63,8 +63,10 @@ class cArtifactScanner {
   // after 1036 scans, well inside a two-hour test.
   long long getTotalCount() const;
 
-  // Frees both images; the render target belongs to the scene. The
-  // destructor frees nothing: the owner calls destroy first.
+  // Frees both images and ends the compare workers, once a scan in progress
+  // on another thread has finished; the render target belongs to the scene.
+  // The destructor frees no image (the owner calls destroy first), but it
+  // does end the workers.
   void destroy();
 
  private:
@@ -72,6 +74,7 @@ class cArtifactScanner {
   void _captureReference(cTexture* source, unsigned reset_generation);
   void _recordCount(int count, unsigned reset_generation);
   void _resetLocked(bool counters);
+  void _release();
 
   int _countArtifacts(cTexture* image, bool threaded, bool quick);
   int _compareImages(cTexture* image);
@@ -87,6 +90,16 @@ class cArtifactScanner {
   cTexture* m_frame_image;
   cTexture* m_reference_image;
   std::atomic<bool> m_reference_captured;
+
+  // NOTE: starting and joining two threads per scan costs more than a whole
+  // 1080p comparison under Wine, so the threaded mode's two workers are
+  // started by the first threaded scan after init and sleep between scans
+  // until destroy or the next init ends them.
+  cWorkerPair m_compare_workers;
+  bool m_compare_workers_started;
+  // Held by scan, init and destroy: the images and the workers are never
+  // released under a scan.
+  std::mutex m_scan_lock;
 
   // NOTE: resets come from the UI thread and the monitoring thread while the
   // render thread scans. Every reset bumps the generation under the lock; a

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -55,10 +56,34 @@ bool readScriptedFrame(cTexture* image) {
 // The colour texture already holds its frame; nothing to read.
 bool readRenderTargetInPlace(cRenderTarget*) { return true; }
 
+// A duplicate of every started worker's handle, to see it end after the
+// scanner closed its own.
+std::vector<HANDLE> g_started_threads;
+
 HANDLE startUnlessRefused(LPTHREAD_START_ROUTINE proc, void* param) {
   const unsigned index = g_thread_starts++ % 2;
   if (g_refused_starts & (1u << index)) return nullptr;
-  return kWin32WorkerThreads.start(proc, param);
+  HANDLE thread = kWin32WorkerThreads.start(proc, param);
+  HANDLE copy = nullptr;
+  if (thread) {
+    DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &copy, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
+    g_started_threads.push_back(copy);
+  }
+  return thread;
+}
+
+int runningStartedThreads() {
+  int running = 0;
+  for (HANDLE thread : g_started_threads) {
+    if (WaitForSingleObject(thread, 0) != WAIT_OBJECT_0) ++running;
+  }
+  return running;
+}
+
+void forgetStartedThreads() {
+  for (HANDLE thread : g_started_threads) CloseHandle(thread);
+  g_started_threads.clear();
 }
 
 const WorkerThreadApi kRefusingThreads = {startUnlessRefused, kWin32WorkerThreads.wait,
@@ -84,6 +109,8 @@ class ArtifactScannerTest : public ::testing::Test {
 
   void TearDown() override {
     scanner.destroy();
+    EXPECT_EQ(runningStartedThreads(), 0) << "destroy leaves no compare worker running";
+    forgetStartedThreads();
     g_artifact_scan_platform = kArtifactScanGlPlatform;
   }
 
@@ -125,14 +152,20 @@ TEST_F(ArtifactScannerTest, CountsEveryModeExactly) {
       {"threaded ignores quick", {{1, 0}, {3, 2}}, true, true, 2},
   };
   for (const ModeCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    scanner.resetCounters();
-    feed({base, changed(base, c.changes)});
-    ASSERT_TRUE(scanner.scan(c.threaded, c.quick));
-    EXPECT_EQ(scanner.getCurrentCount(), 0) << "the first scan only takes the reference";
-    ASSERT_TRUE(scanner.scan(c.threaded, c.quick));
-    EXPECT_EQ(scanner.getCurrentCount(), c.expected);
+    // Every full-mode case also gives its count in threaded mode.
+    std::vector<bool> modes = {c.threaded};
+    if (!c.threaded && !c.quick) modes.push_back(true);
+    for (bool threaded : modes) {
+      SCOPED_TRACE(testing::Message() << c.what << (threaded ? ", scanned threaded" : ""));
+      scanner.resetCounters();
+      feed({base, changed(base, c.changes)});
+      ASSERT_TRUE(scanner.scan(threaded, c.quick));
+      EXPECT_EQ(scanner.getCurrentCount(), 0) << "the first scan only takes the reference";
+      ASSERT_TRUE(scanner.scan(threaded, c.quick));
+      EXPECT_EQ(scanner.getCurrentCount(), c.expected);
+    }
   }
+  EXPECT_EQ(g_thread_starts, 2u) << "one pair of workers serves every threaded scan";
 }
 
 TEST_F(ArtifactScannerTest, CountsFollowScansAndResets) {
@@ -245,12 +278,69 @@ TEST_F(ArtifactScannerTest, ThreadedScanStaysExactWhenAWorkerCannotStart) {
   for (unsigned refused : {1u, 2u, 3u}) {
     SCOPED_TRACE(refused);
     g_refused_starts = refused;
+    g_thread_starts = 0;
+    ASSERT_TRUE(scanner.init(2, kWidth, kHeight));  // the next threaded scan starts workers
     scanner.resetCounters();
+    feed({base, frame, frame});
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(scanner.scan(true, false));
+    expectCounts(4, 4, 8);
+    EXPECT_EQ(g_thread_starts, 2u) << "a refused start is not retried at every scan";
+  }
+}
+
+// A scan whose read-back starts another thread calling into the scanner and
+// gives it a moment, so that the call most likely comes while the scan is
+// still comparing; the outcome must not depend on when it comes.
+void callFromAnotherThreadDuringRead(std::thread& other, std::function<void()> call) {
+  g_during_read = [&other, call] {
+    other = std::thread(call);
+    Sleep(20);
+  };
+}
+
+TEST_F(ArtifactScannerTest, ReleaseAndReinitEndBothWorkers) {
+  const Frame frame = changed(base, {{1, 1}, {12, 0}});
+  struct ReleaseCase {
+    const char* what;
+    std::function<void(cArtifactScanner&, std::thread&)> release;
+  };
+  const ReleaseCase cases[] = {
+      {"destroy while idle", [](cArtifactScanner& s, std::thread&) { s.destroy(); }},
+      {"init while idle", [](cArtifactScanner& s, std::thread&) { s.init(2, kWidth, kHeight); }},
+      {"destroy from another thread during a scan",
+       [](cArtifactScanner& s, std::thread& other) {
+         callFromAnotherThreadDuringRead(other, [&s] { s.destroy(); });
+         EXPECT_TRUE(s.scan(true, false)) << "the scan in progress finishes";
+         g_during_read = nullptr;
+         EXPECT_EQ(s.getCurrentCount(), 2);
+       }},
+  };
+  for (const ReleaseCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(scanner.init(2, kWidth, kHeight));
+    forgetStartedThreads();
     feed({base, frame});
     ASSERT_TRUE(scanner.scan(true, false));
-    ASSERT_TRUE(scanner.scan(true, false));
-    expectCounts(4, 4, 4);
+    ASSERT_EQ(g_started_threads.size(), 2u);
+    EXPECT_EQ(runningStartedThreads(), 2);
+
+    std::thread other;
+    c.release(scanner, other);
+    if (other.joinable()) other.join();
+    EXPECT_EQ(runningStartedThreads(), 0);
   }
+}
+
+TEST_F(ArtifactScannerTest, ResetFromAnotherThreadDuringAThreadedScanVoidsIt) {
+  const Frame frame = changed(base, {{2, 0}, {11, 2}});
+  feed({base, frame, frame});
+  ASSERT_TRUE(scanner.scan(true, false));
+  g_during_read = [this] { std::thread([this] { scanner.resetCounters(); }).join(); };
+  ASSERT_TRUE(scanner.scan(true, false));
+  g_during_read = nullptr;
+  expectCounts(0, 0, 0);
+  ASSERT_TRUE(scanner.scan(true, false));  // the reset's new reference
+  expectCounts(0, 0, 0);
 }
 
 TEST_F(ArtifactScannerTest, ResetDuringAScanDiscardsThatScan) {

@@ -10,20 +10,126 @@ void waitWin32(HANDLE thread) { WaitForSingleObject(thread, INFINITE); }
 
 void closeWin32(HANDLE thread) { CloseHandle(thread); }
 
+// Holds the pair's lock for one scope.
+class LockedScope {
+ public:
+  explicit LockedScope(SRWLOCK* lock) : m_lock(lock) { AcquireSRWLockExclusive(m_lock); }
+  ~LockedScope() { ReleaseSRWLockExclusive(m_lock); }
+  LockedScope(const LockedScope&) = delete;
+  LockedScope& operator=(const LockedScope&) = delete;
+
+ private:
+  SRWLOCK* m_lock;
+};
+
 }  // namespace
 
 const WorkerThreadApi kWin32WorkerThreads = {startWin32, waitWin32, closeWin32};
 
-void runWorkerPair(const WorkerThreadApi& threads, LPTHREAD_START_ROUTINE proc, void* first,
-                   void* second) {
-  void* const params[2] = {first, second};
-  HANDLE workers[2] = {threads.start(proc, first), threads.start(proc, second)};
-  for (int i = 0; i < 2; ++i) {
-    if (!workers[i]) proc(params[i]);
+cWorkerPair::cWorkerPair() : m_threads(nullptr), m_workers(), m_busy(0), m_stopping(false) {
+  InitializeSRWLock(&m_lock);
+  InitializeConditionVariable(&m_jobs_done);
+  for (Worker& worker : m_workers) {
+    worker.pair = this;
+    InitializeConditionVariable(&worker.wake);
   }
-  for (HANDLE worker : workers) {
-    if (!worker) continue;
-    threads.wait(worker);
-    threads.close(worker);
+}
+
+cWorkerPair::~cWorkerPair() { stop(); }
+
+void cWorkerPair::start(const WorkerThreadApi& threads) {
+  stop();
+  m_threads = &threads;
+  {
+    LockedScope locked(&m_lock);
+    m_stopping = false;
+  }
+  for (Worker& worker : m_workers) {
+    worker.thread = threads.start(_workerMain, &worker);
+    LockedScope locked(&m_lock);
+    worker.running = worker.thread != nullptr;
+  }
+}
+
+void cWorkerPair::run(LPTHREAD_START_ROUTINE proc, void* first, void* second) {
+  void* const params[2] = {first, second};
+  bool posted[2];
+  for (int i = 0; i < 2; ++i) posted[i] = _post(m_workers[i], proc, params[i]);
+  for (int i = 0; i < 2; ++i) {
+    if (!posted[i]) proc(params[i]);
+  }
+  if (posted[0] || posted[1]) _waitForJobs();
+}
+
+void cWorkerPair::stop() {
+  {
+    LockedScope locked(&m_lock);
+    m_stopping = true;
+    for (Worker& worker : m_workers) worker.running = false;
+  }
+  for (Worker& worker : m_workers) {
+    WakeConditionVariable(&worker.wake);
+  }
+  // Only the owner starts and stops, so the handles need no lock.
+  for (Worker& worker : m_workers) {
+    if (!worker.thread) continue;
+    m_threads->wait(worker.thread);
+    m_threads->close(worker.thread);
+    worker.thread = nullptr;
+  }
+}
+
+int cWorkerPair::workerCount() const {
+  LockedScope locked(&m_lock);
+  return (m_workers[0].running ? 1 : 0) + (m_workers[1].running ? 1 : 0);
+}
+
+bool cWorkerPair::_post(Worker& worker, LPTHREAD_START_ROUTINE proc, void* param) {
+  {
+    LockedScope locked(&m_lock);
+    if (!worker.running) return false;
+    worker.proc = proc;
+    worker.param = param;
+    worker.has_job = true;
+    ++m_busy;
+  }
+  // Woken outside the lock, so that the worker does not wake only to wait
+  // for it.
+  WakeConditionVariable(&worker.wake);
+  return true;
+}
+
+void cWorkerPair::_waitForJobs() {
+  LockedScope locked(&m_lock);
+  while (m_busy > 0) SleepConditionVariableSRW(&m_jobs_done, &m_lock, INFINITE, 0);
+}
+
+DWORD WINAPI cWorkerPair::_workerMain(void* param) {
+  Worker* worker = static_cast<Worker*>(param);
+  worker->pair->_serve(*worker);
+  return 0;
+}
+
+void cWorkerPair::_serve(Worker& worker) {
+  LockedScope locked(&m_lock);
+  for (;;) {
+    while (!worker.has_job && !m_stopping) {
+      SleepConditionVariableSRW(&worker.wake, &m_lock, INFINITE, 0);
+    }
+    // A job posted before a stop is still done: its caller waits for it.
+    if (!worker.has_job) return;
+    const LPTHREAD_START_ROUTINE proc = worker.proc;
+    void* const job_param = worker.param;
+    ReleaseSRWLockExclusive(&m_lock);
+    proc(job_param);
+    AcquireSRWLockExclusive(&m_lock);
+    worker.has_job = false;
+    if (--m_busy == 0) {
+      // Woken outside the lock, as in _post. The pair outlives this call:
+      // stop waits for this thread to end.
+      ReleaseSRWLockExclusive(&m_lock);
+      WakeConditionVariable(&m_jobs_done);
+      AcquireSRWLockExclusive(&m_lock);
+    }
   }
 }

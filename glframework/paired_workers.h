@@ -1,10 +1,13 @@
-// Two short-lived worker threads that split one job, with a fallback that
-// still does the whole job when a thread cannot be started.
+// Two worker threads that live as long as their owner and split one job at a
+// time between them: asleep between jobs, woken for each one. A worker that
+// cannot be created leaves its half of every job to the calling thread, so
+// both halves have always run when a job returns.
 #pragma once
 
 #include <windows.h>
 
-// Thread operations behind a seam, so that tests can refuse a start.
+// Thread operations behind a seam, so that tests can refuse a start and
+// follow every thread by its handle.
 struct WorkerThreadApi {
   // Starts proc(param) on a new thread with the default stack size; null
   // when the thread cannot be started.
@@ -17,9 +20,51 @@ struct WorkerThreadApi {
 // CreateThread, WaitForSingleObject and CloseHandle.
 extern const WorkerThreadApi kWin32WorkerThreads;
 
-// Runs proc(first) and proc(second) on two worker threads, started in that
-// order, and returns once both have ended. A worker that cannot be started
-// runs on the calling thread instead (while the other one works), so both
-// jobs have always run when this returns.
-void runWorkerPair(const WorkerThreadApi& threads, LPTHREAD_START_ROUTINE proc, void* first,
-                   void* second);
+class cWorkerPair {
+ public:
+  cWorkerPair();
+  // Ends the workers if the owner has not.
+  ~cWorkerPair();
+  cWorkerPair(const cWorkerPair&) = delete;
+  cWorkerPair& operator=(const cWorkerPair&) = delete;
+
+  // Ends any running workers, then starts two new ones through threads, the
+  // first one first.
+  void start(const WorkerThreadApi& threads);
+  // Runs proc(first) on the first worker and proc(second) on the second one
+  // and returns once both have returned. A half whose worker is not running
+  // runs on the calling thread meanwhile. One job at a time; stop may come
+  // from another thread during a job.
+  void run(LPTHREAD_START_ROUTINE proc, void* first, void* second);
+  // Lets a job in progress finish, ends both workers and returns once their
+  // threads have ended and their handles are closed.
+  void stop();
+  // Workers taking jobs: 0, 1 or 2.
+  int workerCount() const;
+
+ private:
+  struct Worker {
+    cWorkerPair* pair;
+    HANDLE thread;                // null when it could not be started
+    bool running;                 // takes jobs; cleared by stop
+    bool has_job;                 // proc(param) waits for this worker
+    LPTHREAD_START_ROUTINE proc;  // the job, set with has_job
+    void* param;
+    CONDITION_VARIABLE wake;  // a job is posted or the pair stops
+  };
+
+  static DWORD WINAPI _workerMain(void* worker);
+  void _serve(Worker& worker);
+  bool _post(Worker& worker, LPTHREAD_START_ROUTINE proc, void* param);
+  void _waitForJobs();
+
+  const WorkerThreadApi* m_threads;
+  // NOTE: a slim lock and condition variables rather than events: under
+  // Wine these wait in user space, where an event costs a server round trip
+  // per signal and per wait.
+  mutable SRWLOCK m_lock;
+  CONDITION_VARIABLE m_jobs_done;  // m_busy fell to 0
+  Worker m_workers[2];
+  int m_busy;  // workers still on the current job
+  bool m_stopping;
+};

@@ -171,6 +171,45 @@ build_googletest() { # triple
   rm -rf "$b"
 }
 
+build_bullet() { # triple (64-bit only: the physics plug-in is a host DLL)
+  local triple=$1 src ver out
+  src=$(fetch_source bullet)
+  ver=$(basename "$src" | sed 's/^bullet-//')
+  out=$deps_root/$triple/bullet-$ver
+  [ -f "$out/lib/libBulletSoftBody.a" ] && return
+  log "building Bullet $ver for $triple"
+  local s=$src/src obj=$out/obj
+  rm -rf "$obj"
+  mkdir -p "$obj" "$out/lib" "$out/include"
+  # Only the libraries the plug-in links; Bullet's own unity sources keep the
+  # build to a handful of compiler runs, run side by side.
+  local units=(
+    LinearMath:btLinearMathAll.cpp
+    BulletCollision:btBulletCollisionAll.cpp
+    BulletDynamics:btBulletDynamicsAll.cpp
+  )
+  local f
+  for f in $(sed -n '/^SET(BulletSoftBody_SRCS/,/^)/p' "$s/BulletSoftBody/CMakeLists.txt" | grep '\.cpp'); do
+    units+=("BulletSoftBody:BulletSoftBody/$f")
+  done
+  printf '%s\n' "${units[@]}" | xargs -P "$jobs" -I{} sh -c '
+    lib=${1%%:*}; file=${1#*:}; name=$(echo "$file" | tr / _)
+    mkdir -p "$3/$lib"
+    exec "$2-g++" -O2 -w -DNDEBUG -DBT_NO_PROFILE -I"$4" -c "$4/$file" -o "$3/$lib/${name%.cpp}.o"
+  ' _ {} "$triple" "$obj" "$s"
+  local lib
+  for lib in LinearMath BulletCollision BulletDynamics BulletSoftBody; do
+    "$triple-ar" rcs "$out/lib/lib$lib.a.tmp" "$obj/$lib"/*.o
+    (cd "$s" && find "$lib" -name '*.h' -exec cp --parents {} "$out/include/" \;)
+  done
+  cp "$s"/btBulletCollisionCommon.h "$s"/btBulletDynamicsCommon.h "$out/include/"
+  # The soft-body archive is the marker of a finished build: rename it last.
+  for lib in LinearMath BulletCollision BulletDynamics BulletSoftBody; do
+    mv "$out/lib/lib$lib.a.tmp" "$out/lib/lib$lib.a"
+  done
+  rm -rf "$obj"
+}
+
 need_root
 install_packages
 enable_deb_src
@@ -180,4 +219,5 @@ for triple in i686-w64-mingw32 x86_64-w64-mingw32; do
   build_irrxml "$triple"
   build_googletest "$triple"
 done
+build_bullet x86_64-w64-mingw32
 log "done: third-party libraries under $deps_root"

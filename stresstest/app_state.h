@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -114,11 +115,13 @@ public:
     char custom_bkg_img[kPathTextSize];
     bool custom_fur_diffuse_map_changed;
     char custom_fur_diffuse_map[kPathTextSize];
-    HWND cpu_burner_dialog;
+    // NOTE: the burner's threads read these three while the UI thread
+    // writes them, hence atomic.
+    std::atomic<HWND> cpu_burner_dialog;
     int cpu_burner_thread_count;
     HANDLE cpu_burner_thread;
-    bool cpu_burner_running;
-    bool cpu_burner_progress_running;
+    std::atomic<bool> cpu_burner_running;
+    std::atomic<bool> cpu_burner_progress_running;
     bool enable_stress_test_max_artifacts;
     int stress_test_max_artifacts_value;
     bool enable_stress_test_max_duration;

@@ -3,6 +3,7 @@
 #include "app_log.h"
 #include "app_state.h"
 #include "command_line.h"
+#include "cpu_burner/cpu_burner.h"
 #include "gpu_monitor_thread.h"
 #include "gpu_sensor_records.h"
 #include "main_dialog.h"
@@ -123,6 +124,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int)
     startMonitoringThread();
 
     DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, mainDlgProc, 0);
+    // NOTE: a burner still running ends here, so its threads never log
+    // into the log that static destruction closes.
+    stopCpuBurner();
 
     writeLog("Freeing %s resources...", kProgramName);
     stopMonitoringThread();

@@ -243,13 +243,49 @@ TEST_F(MainDialogTest, ABenchmarkRunsWithoutTheScannerButKeepsTheCheckBox)
     EXPECT_TRUE(m_log.contains("Starting benchmark (duration: 60000ms)..."));
 }
 
-TEST_F(MainDialogTest, TheCpuBurnerChoiceStartsNoTest)
+// What the CPU burner dialog looked like while the main dialog's Start ran
+// it: filled by a timer that fires inside its modal loop.
+struct BurnerDialogSeen {
+    HWND main_dialog = nullptr;
+    std::string caption;
+    int burner_windows = 0;   // top-level windows of this thread with that caption
+};
+BurnerDialogSeen s_burner_seen;
+
+BOOL CALLBACK countBurnerWindow(HWND window, LPARAM)
+{
+    s_burner_seen.burner_windows += windowText(window) == s_burner_seen.caption;
+    return TRUE;
+}
+
+void CALLBACK inspectAndCloseBurnerDialog(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    HWND burner = g_app.cpu_burner_dialog;
+    if (!burner)
+        return;
+    KillTimer(nullptr, timer);
+    s_burner_seen.caption = windowText(burner);
+    // Start again while the burner dialog is open: nothing more opens.
+    command(s_burner_seen.main_dialog, IDC_START_STRESS_TEST);
+    EnumThreadWindows(GetCurrentThreadId(), countBurnerWindow, 0);
+    PostMessageA(burner, WM_CLOSE, 0, 0);
+}
+
+TEST_F(MainDialogTest, TheCpuBurnerChoiceOpensTheBurnerDialogAndStartsNoTest)
 {
     HWND dialog = open();
     choose(dialog, IDC_STRESS_TEST_CHOICE, 3);
-    EXPECT_FALSE(enabled(dialog, IDC_START_STRESS_TEST));
-    command(dialog, IDC_START_STRESS_TEST);
+    EXPECT_TRUE(enabled(dialog, IDC_START_STRESS_TEST));
+    s_burner_seen = BurnerDialogSeen();
+    s_burner_seen.main_dialog = dialog;
+    SetTimer(nullptr, 0, 50, inspectAndCloseBurnerDialog);
+    command(dialog, IDC_START_STRESS_TEST);   // returns when the burner dialog closes
+
+    EXPECT_EQ(s_burner_seen.caption, "KOVA Torvane X - CPU burner 0.1.0");
+    EXPECT_EQ(s_burner_seen.burner_windows, 1);
+    EXPECT_EQ(g_app.cpu_burner_dialog.load(), nullptr);
     EXPECT_FALSE(g_app.test_running);
+    EXPECT_FALSE(m_log.contains("Starting stress test..."));
     choose(dialog, IDC_STRESS_TEST_CHOICE, 0);
     EXPECT_TRUE(enabled(dialog, IDC_START_STRESS_TEST));
 }

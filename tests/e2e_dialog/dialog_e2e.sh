@@ -100,6 +100,65 @@ stress_test)
   grep -qx "Starting stress test..." <<<"$messages" || fail "stress test not started"
   [ "$(grep -c "^Stress test stopped.$" <<<"$messages")" -eq 1 ] || fail "not one stop: $messages"
   ;;
+cpu_burner)
+  write_scenario 45 45
+  burner_title="KOVA Torvane X - CPU burner 0.1.0"
+  burner="#32770:$burner_title"
+  # Two workers, so the run leaves the shared machine usable. The dialog is
+  # closed while they burn and opened again to stop them.
+  drive select "$dialog" 1097 "CPU burner" \
+        click "$dialog" 1000 \
+        wait "$burner_title" 20000 \
+        waittext "$burner" 1087 "=Status: [ stopped ]" 5000 \
+        settext "$burner" 1066 2 \
+        click "$burner" 1086 \
+        waittext "$burner" 1087 "=Status: [ running ]" 5000 \
+        waitenabled "$burner" 1086 0 \
+        sleep 1000 \
+        close "$burner_title" \
+        click "$dialog" 1000 \
+        wait "$burner_title" 20000 \
+        waittext "$burner" 1087 "=Status: [ running ]" 5000 \
+        waittext "$burner" 1066 "=2" 1000 \
+        waitenabled "$burner" 1086 0 \
+        click "$burner" 1072 \
+        waittext "$burner" 1087 "=Status: [ stopped ]" 20000 \
+        waitenabled "$burner" 1086 1 \
+        close "$burner_title" \
+        close "$title" waitexit 30000
+  log_messages | python3 -c '
+import re, sys
+lines = [l[len("CPU burner - "):] for l in sys.stdin.read().splitlines() if l.startswith("CPU burner - ")]
+def ids(pattern):
+    return [int(m.group(1)) for m in (re.fullmatch(pattern, l) for l in lines) if m]
+main, workers = ids(r"starting main thread (\d+)"), ids(r"starting worker thread (\d+)")
+stopped, killed = ids(r"worker thread (\d+) stopped"), ids(r"worker thread (\d+) killed")
+first_killed = min(i for i, l in enumerate(lines) if l.endswith(" killed"))
+last_stopped = max(i for i, l in enumerate(lines) if re.fullmatch(r"worker thread \d+ stopped", l))
+assert len(main) == 1 and len(workers) == 2, lines
+assert sorted(stopped) == sorted(workers) == sorted(killed), lines
+assert last_stopped < first_killed, lines
+assert lines[-1] == "main thread %d stopped" % main[0], lines
+' || fail "CPU burner log lines"
+  ;;
+cpu_burner_at_exit)
+  write_scenario 45 45
+  burner_title="KOVA Torvane X - CPU burner 0.1.0"
+  burner="#32770:$burner_title"
+  # The program ends while a worker burns: the burner stops before the
+  # program frees its resources.
+  drive select "$dialog" 1097 "CPU burner" \
+        click "$dialog" 1000 \
+        wait "$burner_title" 20000 \
+        settext "$burner" 1066 1 \
+        click "$burner" 1086 \
+        waittext "$burner" 1087 "=Status: [ running ]" 5000 \
+        close "$burner_title" \
+        close "$title" waitexit 30000
+  messages=$(log_messages)
+  grep -A1 -E "^CPU burner - main thread [0-9]+ stopped$" <<<"$messages" |
+    grep -qx "Freeing KOVA Torvane X resources..." || fail "burner not stopped at exit: $messages"
+  ;;
 close_in_time)
   write_scenario 45 45
   # The dialog goes away and the process ends within 3 s of the close.

@@ -450,6 +450,18 @@ bool runWaitEnabled(Driver& driver, char** args)
     return true;
 }
 
+// Replaces the text of an enabled control, as typing into an edit would.
+bool runSetText(Driver& driver, char** args)
+{
+    HWND control = findControl(driver, args[0], args[1]);
+    if (!control)
+        return fail("no control %s", args[1]);
+    if (!IsWindowEnabled(control))
+        return fail("control %s is disabled", args[1]);
+    SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(args[2]));
+    return controlText(control) == args[2] || fail("control %s did not take the text", args[1]);
+}
+
 // Clicks an enabled button as the mouse would; a disabled one is a failure,
 // since a person could not press it either.
 bool runClick(Driver& driver, char** args)
@@ -553,6 +565,7 @@ const Command kCommands[] = {
                                  "                        <fragment> (\"=text\": is exactly text, \"!text\": is not)"},
     {"waitenabled", 3, runWaitEnabled, "waitenabled <window> <id> 0|1  until the control is disabled or enabled"},
     {"click", 2, runClick, "click <window> <id>   press an enabled button"},
+    {"settext", 3, runSetText, "settext <window> <id> <text>  replace the text of an enabled control"},
     {"select", 3, runSelect, "select <window> <id> <item>  choose an item of a drop-down list"},
     {"box", 2, runBox, "box <title> <fragment>  a message box holding <fragment>: print and answer it"},
 };

@@ -1,0 +1,4 @@
+// Everything the plug-in uses of the physics layer, in one include.
+#pragma once
+
+#include "px_extensions.h"

@@ -1,0 +1,137 @@
+#include "fake_system.h"
+
+#include "mesh_streams.h"
+#include "vexa3d/mesh.h"
+
+#include <cstring>
+
+using namespace physx3_test;
+using physx3::MeshInputData;
+using physx3::MeshOutputStream;
+
+namespace {
+
+class MeshSlots : public StartedPlugin {};
+
+// A square of side 20 in the xz plane, two triangles facing up.
+void fill_ground(vexa3d::Mesh& mesh, vexa3d::u32 index_width) {
+  vexa3d::MeshData* data = mesh.get_mesh_data();
+  ASSERT_TRUE(data->alloc(4, 2, index_width));
+  const float corners[4][2] = {{-10, -10}, {10, -10}, {10, 10}, {-10, 10}};
+  for (int i = 0; i < 4; ++i) data->set_vertex_position(i, vexa3d::vec3(corners[i][0], 0, corners[i][1]));
+  data->set_face(0, 0, 2, 1);
+  data->set_face(1, 0, 3, 2);
+}
+
+physx::PxTriangleMesh* mesh_of(vexa3d::PhysX* host, int actor) {
+  auto* entry = static_cast<physx3::ActorEntry*>(host->get_actor_entry(actor));
+  if (!entry) return nullptr;
+  physx::PxTriangleMeshGeometry geometry;
+  if (!entry->actor->is<physx::PxRigidActor>()->getShape()->getTriangleMeshGeometry(geometry)) return nullptr;
+  return geometry.triangleMesh;
+}
+
+}  // namespace
+
+TEST(MeshStreams, OutputGrowsBySizePlusCountPlus4096) {
+  MeshOutputStream out;
+  EXPECT_EQ(out.capacity(), 0u);
+  unsigned char bytes[4096] = {1, 2, 3};
+  EXPECT_EQ(out.write(bytes, 10), 10u);
+  EXPECT_EQ(out.size(), 10u);
+  EXPECT_EQ(out.capacity(), 4106u);
+  const unsigned char* buffer = out.data();
+  EXPECT_EQ(out.write(bytes, 4096), 4096u);
+  EXPECT_EQ(out.data(), buffer) << "a write that fits keeps the buffer";
+  EXPECT_EQ(out.size(), 4106u);
+  EXPECT_EQ(out.write(bytes, 1), 1u);
+  EXPECT_EQ(out.capacity(), 4106u + 1 + 4096);
+  EXPECT_EQ(0, memcmp(out.data() + 10, bytes, 3));
+}
+
+TEST(MeshStreams, InputReadsWithinItsRange) {
+  const unsigned char bytes[] = {1, 2, 3, 4, 5, 6};
+  MeshInputData in(bytes, sizeof bytes);
+  unsigned char dest[16] = {};
+  EXPECT_EQ(in.read(dest, 4), 4u);
+  EXPECT_EQ(in.tell(), 4u);
+  EXPECT_EQ(in.read(dest, 16), 2u) << "cut at the end";
+  EXPECT_EQ(dest[1], 6);
+  in.seek(2);
+  EXPECT_EQ(in.tell(), 2u);
+  in.seek(100);
+  EXPECT_EQ(in.tell(), 6u);
+  EXPECT_EQ(in.read(dest, 1), 0u);
+  EXPECT_EQ(in.getLength(), 6u);
+}
+
+TEST_F(MeshSlots, SixteenAndThirtyTwoBitMeshesGiveTheSameTriangles) {
+  vexa3d::Mesh small, large;
+  fill_ground(small, 16);
+  fill_ground(large, 32);
+  int a = host->create_mesh(0, &small, 0, 0, 0, 0, material);
+  int b = host->create_mesh(0, &large, 0, 0, 0, 0, material);
+  ASSERT_GT(a, 0);
+  ASSERT_GT(b, 0);
+  physx::PxTriangleMesh* ma = mesh_of(host, a);
+  physx::PxTriangleMesh* mb = mesh_of(host, b);
+  ASSERT_EQ(ma->getNbTriangles(), 2u);
+  ASSERT_EQ(mb->getNbTriangles(), 2u);
+  for (physx::PxU32 t = 0; t < 2; ++t) {
+    physx::PxU32 ta[3], tb[3];
+    ma->getTriangle(t, ta);
+    mb->getTriangle(t, tb);
+    EXPECT_EQ(0, memcmp(ta, tb, sizeof ta));
+  }
+  EXPECT_EQ(ma->getReferenceCount(), 1u) << "the plug-in let go of its own reference";
+}
+
+TEST_F(MeshSlots, StaticMeshCatchesAFallingBox) {
+  vexa3d::Mesh ground;
+  fill_ground(ground, 32);
+  int mesh = host->create_mesh(0, &ground, 0, 1, 0, 0, material);
+  ASSERT_GT(mesh, 0);
+  EXPECT_FALSE(host->actor_set_sleep_threshold(mesh, 0.1f)) << "density 0 gives a static actor";
+  int box = host->create_box(0, 1, 1, 1, 3, 3, 2, 500, material, 0, 0, 0);
+  step(300);
+  vexa3d::vec4 p;
+  ASSERT_TRUE(host->actor_get_position(box, &p));
+  EXPECT_NEAR(p.y, 1.5f, 0.02f);
+}
+
+TEST_F(MeshSlots, DenseMeshIsKinematicAndFollowsItsTarget) {
+  vexa3d::Mesh ground;
+  fill_ground(ground, 16);
+  int platform = host->create_mesh(0, &ground, 0, 0, 0, 1, material);
+  ASSERT_GT(platform, 0);
+  int box = host->create_box(0, 1, 1, 1, 0, 0.6f, 0, 500, material, 0, 0, 0);
+  step(50);
+  for (int i = 1; i <= 50; ++i) {
+    ASSERT_TRUE(host->actor_set_kinematic_target(platform, 0, 0.01f * i, 0, 0, 0, 0));
+    step(1);
+  }
+  vexa3d::vec4 p;
+  ASSERT_TRUE(host->actor_get_position(platform, &p));
+  EXPECT_NEAR(p.y, 0.5f, 1e-5f);
+  ASSERT_TRUE(host->actor_get_position(box, &p));
+  EXPECT_NEAR(p.y, 1.0f, 0.06f) << "the box rides up with the platform";
+  EXPECT_TRUE(host->actor_set_orientation(platform, vexa3d::quat().from_euler(0, 45, 0)));
+}
+
+TEST_F(MeshSlots, BadMeshesMakeNoActor) {
+  vexa3d::Mesh ground;
+  fill_ground(ground, 32);
+  EXPECT_EQ(host->create_mesh(0, &ground, 0, 0, 0, 0, 9999), -1);
+  EXPECT_TRUE(log.has("[PhysX3] PhysX3::create_mesh(): invalid material."));
+  EXPECT_EQ(host->create_mesh(0, nullptr, 0, 0, 0, 0, material), -1);
+  EXPECT_EQ(host->create_mesh(4242, &ground, 0, 0, 0, 0, material), -1);
+  vexa3d::Mesh empty;
+  EXPECT_EQ(host->create_mesh(0, &empty, 0, 0, 0, 0, material), -1);
+  vexa3d::Mesh bad_index;
+  fill_ground(bad_index, 32);
+  bad_index.get_mesh_data()->m_indices32[5] = 7;  // past the four vertices
+  EXPECT_EQ(host->create_mesh(0, &bad_index, 0, 0, 0, 0, material), -1);
+  vexa3d::Mesh two_points;
+  ASSERT_TRUE(two_points.get_mesh_data()->alloc(2, 1, 32));
+  EXPECT_EQ(host->create_mesh(0, &two_points, 0, 0, 0, 0, material), -1);
+}

@@ -1,0 +1,94 @@
+#include "fake_system.h"
+
+using namespace physx3_test;
+
+namespace {
+class SceneSlots : public StartedPlugin {};
+
+physx::PxScene* scene_of(vexa3d::PhysX* host, int id) {
+  auto* entry = static_cast<physx3::SceneEntry*>(host->get_scene_entry(id));
+  return entry ? entry->scene : nullptr;
+}
+}  // namespace
+
+TEST_F(SceneSlots, AccumulatorTakesOneStepPerCallAtMost) {
+  for (int call = 1; call <= 6; ++call)
+    EXPECT_EQ(host->run_simulation(scene, 0.005f, 0.01f), call % 2 == 0) << "call " << call;
+  float before = plugin->time_accumulator();
+  for (int call = 1; call <= 4; ++call) {
+    EXPECT_TRUE(host->run_simulation(scene, 0.025f, 0.01f));
+    EXPECT_NEAR(plugin->time_accumulator(), before + 0.015f * call, 1e-5f);
+  }
+  EXPECT_GT(host->create_scene(false, 0.2f), 0);
+  EXPECT_EQ(plugin->time_accumulator(), 0.0f) << "a new scene resets the accumulator";
+}
+
+TEST_F(SceneSlots, NonPositiveStepsAreRefused) {
+  EXPECT_FALSE(host->run_simulation(scene, 0.01f, 0.0f));
+  EXPECT_FALSE(host->run_simulation(scene, 0.01f, -0.01f));
+  EXPECT_FALSE(host->run_simulation(scene, NAN, 0.01f));
+  EXPECT_EQ(plugin->time_accumulator(), 0.0f);
+}
+
+TEST_F(SceneSlots, FirstSceneIsSceneZeroUntilReleased) {
+  physx::PxScene* first = scene_of(host, scene);
+  EXPECT_TRUE(host->set_scene_gravity(0, 0, -1, 0));
+  EXPECT_FLOAT_EQ(first->getGravity().y, -1.0f);
+  int second = host->create_scene(false, 0.2f);
+  ASSERT_GT(second, scene);
+  EXPECT_TRUE(host->release_scene(scene));
+  EXPECT_EQ(host->get_scene_entry(scene), nullptr);
+  EXPECT_FALSE(host->set_scene_gravity(0, 0, -1, 0)) << "no default scene now";
+  EXPECT_FALSE(host->run_simulation(0, 0.01f, 0.01f));
+  EXPECT_EQ(host->create_sphere(0, 1, 0, 0, 0, 1, material), -1);
+  EXPECT_TRUE(host->set_scene_gravity(second, 0, -2, 0));
+  int third = host->create_scene(false, 0.2f);
+  EXPECT_TRUE(host->set_scene_gravity(0, 0, -3, 0));
+  EXPECT_FLOAT_EQ(scene_of(host, third)->getGravity().y, -3.0f) << "the next scene became scene 0";
+  EXPECT_FLOAT_EQ(scene_of(host, second)->getGravity().y, -2.0f);
+}
+
+TEST_F(SceneSlots, ReleasingSceneZeroThenAllReleasesEachOnce) {
+  int second = host->create_scene(false, 0.2f);
+  EXPECT_TRUE(host->release_scene(0));
+  EXPECT_FALSE(host->release_scene(0));
+  EXPECT_FALSE(host->release_scene(scene));
+  EXPECT_NE(host->get_scene_entry(second), nullptr);
+  EXPECT_TRUE(host->release_all_scenes());
+  EXPECT_EQ(host->get_scene_entry(second), nullptr);
+  EXPECT_FALSE(host->release_scene(second));
+}
+
+TEST_F(SceneSlots, EachSceneKeepsItsOwnDispatcher) {
+  int second = host->create_scene(false, 0.2f);
+  auto* a = static_cast<physx3::SceneEntry*>(host->get_scene_entry(scene));
+  auto* b = static_cast<physx3::SceneEntry*>(host->get_scene_entry(second));
+  ASSERT_NE(a->dispatcher, nullptr);
+  ASSERT_NE(b->dispatcher, nullptr);
+  EXPECT_NE(a->dispatcher, b->dispatcher);
+  EXPECT_EQ(b->dispatcher->getWorkerCount(), 4u);
+  EXPECT_EQ(b->scene->getCpuDispatcher(), b->dispatcher);
+  EXPECT_TRUE(host->release_scene(scene));
+  EXPECT_TRUE(host->run_simulation(second, 0.01f, 0.01f));
+}
+
+TEST_F(SceneSlots, ScalesSetAfterStartShapeTheNextScene) {
+  EXPECT_FLOAT_EQ(scene_of(host, scene)->getFrictionOffsetThreshold(), 0.04f);
+  EXPECT_TRUE(host->set_simulation_scales(2.0f, 1000.0f, 10.0f));
+  int second = host->create_scene(false, 0.2f);
+  EXPECT_FLOAT_EQ(scene_of(host, second)->getFrictionOffsetThreshold(), 0.08f);
+  EXPECT_FLOAT_EQ(scene_of(host, second)->getContactCorrelationDistance(), 0.05f);
+  EXPECT_FLOAT_EQ(scene_of(host, scene)->getFrictionOffsetThreshold(), 0.04f);
+}
+
+TEST_F(SceneSlots, SceneDescriptionValues) {
+  physx::PxScene* s = scene_of(host, scene);
+  EXPECT_FLOAT_EQ(s->getGravity().y, -9.81f);
+  EXPECT_TRUE(s->getFlags() & physx::PxSceneFlag::eENABLE_CCD);
+  EXPECT_TRUE(s->getFlags() & physx::PxSceneFlag::eENABLE_ACTIVETRANSFORMS);
+  EXPECT_FLOAT_EQ(s->getVisualizationParameter(physx::PxVisualizationParameter::eJOINT_LOCAL_FRAMES), 1.0f);
+  EXPECT_FLOAT_EQ(s->getVisualizationParameter(physx::PxVisualizationParameter::eJOINT_LIMITS), 1.0f);
+  EXPECT_EQ(s->getGpuDispatcher(), nullptr) << "no CUDA manager, no GPU dispatcher";
+  EXPECT_EQ(host->create_scene(false, 0.0f), -1) << "a bounce threshold of 0";
+  EXPECT_TRUE(log.has("[PhysX3] PhysX3::create_scene() failed."));
+}

@@ -1,0 +1,64 @@
+#include "cpu_burner_rules.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+
+int parseCpuBurnerThreadCount(const char* text)
+{
+    const char* p = text ? text : "";
+    while (isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    // NOTE: accumulated by hand rather than with atoi, whose result for a
+    // number beyond int is undefined.
+    long long value = 0;
+    while (isdigit(static_cast<unsigned char>(*p))) {
+        value = value * 10 + (*p++ - '0');
+        if (value > INT_MAX)
+            value = INT_MAX + 1ll;
+    }
+    if (negative || value <= 0)
+        return 1;
+    return value > INT_MAX ? INT_MAX : static_cast<int>(value);
+}
+
+int cpuBurnerThreadCap(uint64_t available_bytes, uint64_t stack_reserve_bytes)
+{
+    const uint64_t usable =
+        available_bytes > kCpuBurnerMemoryHeadroomBytes ? available_bytes - kCpuBurnerMemoryHeadroomBytes : 0;
+    const uint64_t per_worker = kCpuBurnerBufferCount * uint64_t(kCpuBurnerBufferBytes) + stack_reserve_bytes;
+    const uint64_t cap = usable / per_worker;
+    if (cap < 1)
+        return 1;
+    return cap > INT_MAX ? INT_MAX : static_cast<int>(cap);
+}
+
+int firstCpuBurnerThreadCount(int logical_processors)
+{
+    return logical_processors < 2 ? 1 : logical_processors - 1;
+}
+
+void formatCpuBurnerStatus(const CpuBurnerSnapshot& snapshot, char* out, size_t size)
+{
+    switch (snapshot.phase) {
+    case CpuBurnerPhase_Stopped:
+        snprintf(out, size, "Status: [ stopped ]");
+        return;
+    case CpuBurnerPhase_Stopping:
+        snprintf(out, size, "Status: [ stopping ]");
+        return;
+    case CpuBurnerPhase_Starting:
+    case CpuBurnerPhase_Running:
+        break;
+    }
+    const int burning = snapshot.asked - snapshot.failed;
+    if (snapshot.controller_done || burning <= 0)
+        snprintf(out, size, "%s", kCpuBurnerStatusFailed);
+    else if (snapshot.failed > 0)
+        snprintf(out, size, "Status: [ %d of %d ]", burning, snapshot.asked);
+    else
+        snprintf(out, size, "Status: [ running ]");
+}

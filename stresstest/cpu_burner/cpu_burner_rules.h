@@ -1,0 +1,52 @@
+// The CPU burner's numbers and texts as pure functions: the worker count
+// read from the dialog, its memory cap, the first count offered and the
+// status line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Each worker holds three buffers of this size.
+constexpr size_t kCpuBurnerBufferBytes = 8000000;
+constexpr int kCpuBurnerBufferCount = 3;
+// Left to the rest of the program (render thread, scenes, driver libraries)
+// when the worker count is capped by memory.
+constexpr uint64_t kCpuBurnerMemoryHeadroomBytes = 256ull * 1024 * 1024;
+// Assumed when the memory cannot be queried: a 32-bit process's address space.
+constexpr uint64_t kCpuBurnerFallbackMemoryBytes = 2ull * 1024 * 1024 * 1024;
+
+// The count typed in the dialog, converted like a decimal integer (leading
+// blanks, a sign, digits up to the first other character; too large reads
+// as the largest int); 1 when that is 0 or less, or when there is no number.
+int parseCpuBurnerThreadCount(const char* text);
+
+// How many workers fit in `available_bytes` (less the headroom), each with
+// its buffers and a thread stack of `stack_reserve_bytes`; at least 1.
+int cpuBurnerThreadCap(uint64_t available_bytes, uint64_t stack_reserve_bytes);
+
+// The count first offered: one less than the logical processors, at least 1.
+int firstCpuBurnerThreadCount(int logical_processors);
+
+enum CpuBurnerPhase {
+    CpuBurnerPhase_Stopped,    // no controller thread
+    CpuBurnerPhase_Starting,   // the controller is being created
+    CpuBurnerPhase_Running,    // the controller exists (it may have ended on a failure)
+    CpuBurnerPhase_Stopping,   // waiting for the controller to end
+};
+
+// What the status line is made from.
+struct CpuBurnerSnapshot {
+    CpuBurnerPhase phase;
+    int asked;              // workers of this run
+    int failed;             // workers without their thread or memory
+    bool controller_done;   // the controller has ended
+};
+
+constexpr size_t kCpuBurnerStatusSize = 32;
+
+// "Status: [ stopped ]", "Status: [ running ]", "Status: [ stopping ]";
+// while running, "Status: [ failed ]" when nothing burns any more and
+// "Status: [ %d of %d ]" (workers burning, workers asked) when some failed.
+void formatCpuBurnerStatus(const CpuBurnerSnapshot& snapshot, char* out, size_t size);
+
+constexpr const char* kCpuBurnerStatusFailed = "Status: [ failed ]";
