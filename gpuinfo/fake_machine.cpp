@@ -68,6 +68,7 @@ std::uint64_t fakeTotalPhysicalMemory() { return g_machine->memoryBytes; }
 DWORD fakeNumberOfProcessors() { return g_machine->processors; }
 void fakeGetVersionEx(GpuInfoVersion* version) { *version = g_machine->versionEx; }
 void fakeRtlGetVersion(GpuInfoVersion* version) { *version = g_machine->rtlVersion; }
+int fakeProcessBits() { return g_machine->processBits; }
 bool fakeIsWow64() { return g_machine->wow64; }
 int fakeGetSystemMetrics(int index) { return index == SM_SERVERR2 ? g_machine->serverR2Metric : 0; }
 
@@ -83,7 +84,8 @@ const GpuInfoPlatform kFakePlatform = {
     fakeEnumDisplayDevices, fakeRegOpenKey,      fakeRegQueryValue,
     fakeRegCloseKey,        fakeHasCpuid,        fakeCpuid,
     fakeTotalPhysicalMemory, fakeNumberOfProcessors, fakeGetVersionEx,
-    fakeRtlGetVersion,      fakeIsWow64,         fakeGetSystemMetrics,
+    fakeRtlGetVersion,      fakeProcessBits,     fakeIsWow64,
+    fakeGetSystemMetrics,
     fakeLoadLibrary,        fakeGetProcAddress,  fakeFreeLibrary,
     fakeCreateDC,           fakeExtEscape,       fakeDeleteDC,
 };

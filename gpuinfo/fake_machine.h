@@ -45,6 +45,7 @@ public:
     DWORD processors = 1;
     GpuInfoVersion versionEx = {};
     GpuInfoVersion rtlVersion = {};
+    int processBits = 32;                               // the process's own width
     bool wow64 = false;
     int serverR2Metric = 0;
 

@@ -14,7 +14,7 @@
 #include "nvapi_types.h"
 #include "plugin_host.h"
 #include "sim_nvapi_access.h"
-#include "vtable_probe.h"
+#include "vtable_slots.h"
 
 namespace {
 
@@ -58,23 +58,23 @@ class PluginTest : public ::testing::Test {
 }  // namespace
 
 TEST(GpuMonitorInterface, OperationsSitInSlots9To64InOrder) {
-#define SLOT(fn) slot_of(&GpuMonitor::fn)
+#define MONITOR_SLOT(fn) slot_of(&GpuMonitor::fn)
   const long slots[] = {
-      SLOT(update_dynamic_data), SLOT(shm_update_dynamic_data), SLOT(start_polling_thread),
-      SLOT(stop_polling_thread), SLOT(init_overlay), SLOT(cleanup_overlay), SLOT(set_viewport), SLOT(get_viewport),
-      SLOT(render_overlay), SLOT(draw_gpu_data), SLOT(draw_gpu_data_v2), SLOT(draw_gpu_data_v3),
-      SLOT(set_bkg_quad_color), SLOT(set_bkg_quad_vertex_color), SLOT(set_gpu_data_color), SLOT(get_num_gpus),
-      SLOT(get_gpu_data), SLOT(set_power_target), SLOT(is_illumination_supported), SLOT(set_illumination_level),
-      SLOT(get_illumination_level), SLOT(get_cpu_name), SLOT(get_cpu_speed_mhz), SLOT(get_total_memory_kb),
-      SLOT(get_installed_memory_mb), SLOT(get_os_description), SLOT(get_gl_string_1), SLOT(get_gl_string_2),
-      SLOT(get_gl_string_3), SLOT(get_gl_version_major), SLOT(get_gl_version_minor), SLOT(get_gl_num_extensions),
-      SLOT(get_gl_extension), SLOT(capture_gl_info), SLOT(get_gl_limit), SLOT(shm_connect), SLOT(shm_disconnect),
-      SLOT(shm_open), SLOT(shm_close), SLOT(shm_read), SLOT(shm_build_gpu_list), SLOT(shm_get_num_gpus),
-      SLOT(shm_get_gpu_name), SLOT(shm_get_gpu_core_temperature), SLOT(shm_get_gpu_mem_temperature),
-      SLOT(shm_get_gpu_vrm_temperature), SLOT(shm_get_gpu_core_usage), SLOT(shm_get_gpu_mem_usage),
-      SLOT(shm_get_gpu_core_clock), SLOT(shm_get_gpu_mem_clock), SLOT(shm_get_gpu_power),
-      SLOT(shm_get_gpu_power_limit), SLOT(shm_get_gpu_temperature_limit), SLOT(shm_get_gpu_voltage_limit),
-      SLOT(shm_get_gpu_overvoltage_limit), SLOT(shm_get_all_limiting_policies)};
+      MONITOR_SLOT(update_dynamic_data), MONITOR_SLOT(shm_update_dynamic_data), MONITOR_SLOT(start_polling_thread),
+      MONITOR_SLOT(stop_polling_thread), MONITOR_SLOT(init_overlay), MONITOR_SLOT(cleanup_overlay), MONITOR_SLOT(set_viewport), MONITOR_SLOT(get_viewport),
+      MONITOR_SLOT(render_overlay), MONITOR_SLOT(draw_gpu_data), MONITOR_SLOT(draw_gpu_data_v2), MONITOR_SLOT(draw_gpu_data_v3),
+      MONITOR_SLOT(set_bkg_quad_color), MONITOR_SLOT(set_bkg_quad_vertex_color), MONITOR_SLOT(set_gpu_data_color), MONITOR_SLOT(get_num_gpus),
+      MONITOR_SLOT(get_gpu_data), MONITOR_SLOT(set_power_target), MONITOR_SLOT(is_illumination_supported), MONITOR_SLOT(set_illumination_level),
+      MONITOR_SLOT(get_illumination_level), MONITOR_SLOT(get_cpu_name), MONITOR_SLOT(get_cpu_speed_mhz), MONITOR_SLOT(get_total_memory_kb),
+      MONITOR_SLOT(get_installed_memory_mb), MONITOR_SLOT(get_os_description), MONITOR_SLOT(get_gl_string_1), MONITOR_SLOT(get_gl_string_2),
+      MONITOR_SLOT(get_gl_string_3), MONITOR_SLOT(get_gl_version_major), MONITOR_SLOT(get_gl_version_minor), MONITOR_SLOT(get_gl_num_extensions),
+      MONITOR_SLOT(get_gl_extension), MONITOR_SLOT(capture_gl_info), MONITOR_SLOT(get_gl_limit), MONITOR_SLOT(shm_connect), MONITOR_SLOT(shm_disconnect),
+      MONITOR_SLOT(shm_open), MONITOR_SLOT(shm_close), MONITOR_SLOT(shm_read), MONITOR_SLOT(shm_build_gpu_list), MONITOR_SLOT(shm_get_num_gpus),
+      MONITOR_SLOT(shm_get_gpu_name), MONITOR_SLOT(shm_get_gpu_core_temperature), MONITOR_SLOT(shm_get_gpu_mem_temperature),
+      MONITOR_SLOT(shm_get_gpu_vrm_temperature), MONITOR_SLOT(shm_get_gpu_core_usage), MONITOR_SLOT(shm_get_gpu_mem_usage),
+      MONITOR_SLOT(shm_get_gpu_core_clock), MONITOR_SLOT(shm_get_gpu_mem_clock), MONITOR_SLOT(shm_get_gpu_power),
+      MONITOR_SLOT(shm_get_gpu_power_limit), MONITOR_SLOT(shm_get_gpu_temperature_limit), MONITOR_SLOT(shm_get_gpu_voltage_limit),
+      MONITOR_SLOT(shm_get_gpu_overvoltage_limit), MONITOR_SLOT(shm_get_all_limiting_policies)};
 #undef SLOT
   ASSERT_EQ(sizeof(slots) / sizeof(slots[0]), 56u);
   for (size_t i = 0; i < 56; ++i) EXPECT_EQ(slots[i], static_cast<long>(9 + i)) << "operation " << i;
