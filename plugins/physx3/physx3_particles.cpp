@@ -188,11 +188,12 @@ bool PhysX3::particle_system_from_vexa3d_ps(int ps, vexa3d::ParticleSystemData* 
 
   std::vector<PxU32> indices;
   std::vector<PxVec3> positions, velocities;
+  std::vector<bool> listed(max);
   for (vexa3d::u64 k = 0; k < record->num_spawned; ++k) {
     vexa3d::u64 i = record->spawned_indices[k];
-    if (i >= max || record->states[i] == vexa3d::PARTICLE_STATE_ALIVE) continue;
-    // Marked at once so that an index listed twice is created once.
-    record->states[i] = vexa3d::PARTICLE_STATE_ALIVE;
+    // Out of range, listed twice or already simulated: not created again.
+    if (i >= max || listed[i] || actor->isParticleValid(PxU32(i))) continue;
+    listed[i] = true;
     indices.push_back(PxU32(i));
     positions.emplace_back(record->positions[i].x, record->positions[i].y, record->positions[i].z);
     velocities.emplace_back(record->velocities[i].x, record->velocities[i].y, record->velocities[i].z);
@@ -204,9 +205,8 @@ bool PhysX3::particle_system_from_vexa3d_ps(int ps, vexa3d::ParticleSystemData* 
     creation.positionBuffer = PxStrideIterator<const PxVec3>(positions.data());
     creation.velocityBuffer = PxStrideIterator<const PxVec3>(velocities.data());
     if (actor->createParticles(creation)) {
+      for (PxU32 i : indices) record->states[i] = vexa3d::PARTICLE_STATE_ALIVE;
       record->num_alive += indices.size();
-    } else {
-      for (PxU32 i : indices) record->states[i] = vexa3d::PARTICLE_STATE_FREE;
     }
   }
   record->num_spawned = 0;

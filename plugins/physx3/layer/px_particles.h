@@ -71,6 +71,7 @@ class PxParticleBase : public PxSimulatedActor {
  public:
   PxU32 getMaxParticles() const { return m_max; }
   PxU32 getNbParticles() const { return m_count; }
+  bool isParticleValid(PxU32 index) const { return index < m_max && isValid(index); }
   // All or nothing: false (reported) when an index is out of range, used,
   // or twice in the batch, or a position is not finite.
   bool createParticles(const PxParticleCreationData& data);
