@@ -290,7 +290,7 @@ void PxCloth::setSolverFrequency(PxReal frequency) {
 
 // --- stepping -----------------------------------------------------------------
 
-void PxCloth::simulateStep(PxReal dt, const PxVec3& gravity, const btCollisionWorld&, PxU32) {
+void PxCloth::simulateStep(PxReal dt, const PxVec3& gravity, const btCollisionWorld&, layer::WorkerPool*) {
   if (m_locked) {
     PX_REPORT(eINVALID_OPERATION, "PxCloth: stepped while its particles are locked; the step is skipped");
     return;

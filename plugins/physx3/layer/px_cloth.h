@@ -166,7 +166,8 @@ class PxCloth : public PxSimulatedActor {
   // [Internal]
   static PxCloth* create(const PxTransform& pose, PxClothFabric& fabric, const PxClothParticle* particles,
                          PxU32 flags);
-  void simulateStep(PxReal dt, const PxVec3& gravity, const btCollisionWorld& world, PxU32 threads) override;
+  void simulateStep(PxReal dt, const PxVec3& gravity, const btCollisionWorld& world,
+                    layer::WorkerPool* workers) override;
   void unlockParticleData();
 
  private:

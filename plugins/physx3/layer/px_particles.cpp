@@ -214,23 +214,24 @@ void PxParticleBase::setDynamicFriction(PxReal friction) {
 
 // --- stepping -----------------------------------------------------------------
 
-void PxParticleBase::simulateStep(PxReal dt, const PxVec3& gravity, const btCollisionWorld& world, PxU32 threads) {
+void PxParticleBase::simulateStep(PxReal dt, const PxVec3& gravity, const btCollisionWorld& world,
+                                  layer::WorkerPool* workers) {
   if (m_locked) {
     PX_REPORT(eINVALID_OPERATION, "PxParticleBase: stepped while locked; the step is skipped");
     return;
   }
   refreshActive();
-  m_last_threads = layer::workerThreads(PxU32(m_active.size()), threads);
+  m_last_threads = layer::workerThreads(PxU32(m_active.size()), workers);
   if (m_active.empty()) return;
-  predict(dt, gravity, threads);
-  relax(dt, threads);
-  collide(dt, world, threads);
+  predict(dt, gravity, workers);
+  relax(dt, workers);
+  collide(world, workers);
 }
 
-void PxParticleBase::predict(PxReal dt, const PxVec3& gravity, PxU32 threads) {
+void PxParticleBase::predict(PxReal dt, const PxVec3& gravity, layer::WorkerPool* workers) {
   PxVec3 g = gravityDisabled() ? PxVec3() : gravity;
   PxReal keep = std::max(0.0f, 1 - m_damping * dt);
-  layer::parallelFor(PxU32(m_active.size()), threads, [&](PxU32 begin, PxU32 end) {
+  layer::parallelFor(PxU32(m_active.size()), workers, [&](PxU32 begin, PxU32 end) {
     for (PxU32 k = begin; k < end; ++k) {
       PxU32 i = m_active[k];
       PxVec3 v = (m_velocities[i] + g * dt) * keep;
@@ -245,9 +246,9 @@ void PxParticleBase::predict(PxReal dt, const PxVec3& gravity, PxU32 threads) {
 // Particles that end the step within the rest offset of a shape are put
 // back on it; their speed into the shape bounces (restitution) and their
 // speed along it drags (friction).
-void PxParticleBase::collide(PxReal, const btCollisionWorld& world, PxU32 threads) {
+void PxParticleBase::collide(const btCollisionWorld& world, layer::WorkerPool* workers) {
   std::vector<layer::ParticleCollider> colliders = layer::gatherColliders(world);
-  layer::parallelFor(PxU32(m_active.size()), threads, [&](PxU32 begin, PxU32 end) {
+  layer::parallelFor(PxU32(m_active.size()), workers, [&](PxU32 begin, PxU32 end) {
     for (PxU32 k = begin; k < end; ++k) {
       PxU32 i = m_active[k];
       PxVec3& p = m_predicted[i];

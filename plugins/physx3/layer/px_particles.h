@@ -111,14 +111,15 @@ class PxParticleBase : public PxSimulatedActor {
   void setDynamicFriction(PxReal friction);
   PxReal getDynamicFriction() const { return m_dynamic_friction; }
 
-  void simulateStep(PxReal dt, const PxVec3& gravity, const btCollisionWorld& world, PxU32 threads) override;
+  void simulateStep(PxReal dt, const PxVec3& gravity, const btCollisionWorld& world,
+                    layer::WorkerPool* workers) override;
   // [Internal] the worker threads the last step used.
   PxU32 lastStepThreads() const { return m_last_threads; }
 
  protected:
   explicit PxParticleBase(PxU32 maxParticles);
   // Fluids move the predicted positions apart or together here.
-  virtual void relax(PxReal, PxU32) {}
+  virtual void relax(PxReal, layer::WorkerPool*) {}
   bool setPositive(PxReal value, PxReal& field, const char* what);
   bool setNonNegative(PxReal value, PxReal& field, const char* what);
   bool isValid(PxU32 i) const { return m_valid_bits[i >> 5] & (1u << (i & 31)); }
@@ -131,8 +132,8 @@ class PxParticleBase : public PxSimulatedActor {
  private:
   void refreshRange();
   void refreshActive();
-  void predict(PxReal dt, const PxVec3& gravity, PxU32 threads);
-  void collide(PxReal dt, const btCollisionWorld& world, PxU32 threads);
+  void predict(PxReal dt, const PxVec3& gravity, layer::WorkerPool* workers);
+  void collide(const btCollisionWorld& world, layer::WorkerPool* workers);
 
   PxU32 m_max;
   PxU32 m_count = 0;
@@ -179,7 +180,15 @@ class PxParticleFluid : public PxParticleBase {
  private:
   friend class PxPhysics;
   using PxParticleBase::PxParticleBase;
-  void relax(PxReal dt, PxU32 threads) override;
+  void relax(PxReal dt, layer::WorkerPool* workers) override;
+  // Each particle's neighbours within twice the rest distance, and their
+  // weights 1 - r/h: found once a step, used by every pass.
+  void findNeighbours(PxReal h, layer::WorkerPool* workers);
+
+  std::vector<PxVec3> m_step_positions, m_shifted, m_step_velocities;
+  std::vector<PxReal> m_pressure, m_near_pressure;
+  std::vector<PxU32> m_neighbour_count, m_neighbours;
+  std::vector<PxReal> m_neighbour_weight;
 
   PxReal m_rest_distance = 0.02f, m_particle_mass = 0.001f, m_viscosity = 6, m_stiffness = 20;
 };

@@ -1,5 +1,6 @@
 #include "px_scene.h"
 
+#include "px_extensions.h"
 #include "px_joint.h"
 #include "px_simulated_actor.h"
 
@@ -198,10 +199,11 @@ bool PxScene::simulate(PxReal dt, void* completionTask, void* scratchBlock, PxU3
   for (int i = 0; i < m_world->getNumConstraints(); ++i)
     static_cast<PxJoint*>(m_world->getConstraint(i)->getUserConstraintPtr())->beginStep(dt);
   m_world->stepSimulation(dt, 0, dt);
-  PxU32 threads = m_cpu_dispatcher ? std::max<PxU32>(1, m_cpu_dispatcher->getWorkerCount()) : 1;
+  auto* dispatcher = dynamic_cast<PxDefaultCpuDispatcher*>(m_cpu_dispatcher);
+  layer::WorkerPool* workers = dispatcher ? dispatcher->workers() : nullptr;
   PxVec3 gravity = getGravity();
   for (int i = 0; i < m_actors.size(); ++i)
-    if (auto* simulated = m_actors[i]->is<PxSimulatedActor>()) simulated->simulateStep(dt, gravity, *m_world, threads);
+    if (auto* simulated = m_actors[i]->is<PxSimulatedActor>()) simulated->simulateStep(dt, gravity, *m_world, workers);
   for (int i = 0; i < m_pending_targets.size(); ++i) m_pending_targets[i]->endStep();
   m_pending_targets.clear();
   m_stepping = true;

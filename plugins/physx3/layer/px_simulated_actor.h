@@ -9,6 +9,10 @@ class btCollisionWorld;
 
 namespace physx {
 
+namespace layer {
+class WorkerPool;
+}
+
 class PxSimulatedActor : public PxActor {
  public:
   // Removes the actor from its scene first.
@@ -17,8 +21,10 @@ class PxSimulatedActor : public PxActor {
   PxU32 getActorFlags() const override { return m_actor_flags; }
 
   // [Internal] one step of dt: the scene's gravity, its rigid bodies as
-  // they stand after their step, and the worker threads it may use.
-  virtual void simulateStep(PxReal dt, const PxVec3& gravity, const btCollisionWorld& world, PxU32 threads) = 0;
+  // they stand after their step, and the worker threads it may use (null:
+  // the caller's only).
+  virtual void simulateStep(PxReal dt, const PxVec3& gravity, const btCollisionWorld& world,
+                            layer::WorkerPool* workers) = 0;
 
  protected:
   bool gravityDisabled() const { return m_actor_flags & PxActorFlag::eDISABLE_GRAVITY; }
