@@ -223,6 +223,10 @@ bool HardwareCaps::AMD_Display_Library_Init() {
     // NOTE: the seen buses start empty at every start-up, so a restart of
     // the library finds the same GPUs again.
     const std::vector<int> usable = usableAdlAdapters(adlAdapterInfo, adlNumAdapters);
+#ifdef GPUINFO_MONITOR_BUILD
+    // Identical boards take successive display-adapter rows.
+    int skipRow = HardwareCaps_NoAdapterSlot;
+#endif
     for (int i = 0; i < adlNumAdapters; ++i) {
         const AdlAdapterInfo& adapter = adlAdapterInfo[i];
         log.write("AMD_Display_Library_Init -  adapter %d - vendor ID: %d", i, adapter.vendorId);
@@ -235,7 +239,11 @@ bool HardwareCaps::AMD_Display_Library_Init() {
         gpu->busId = adapter.busNumber;
         gpu->overdriveVersion = overdriveVersionOf(adapter.adapterIndex);
         describeRecord(*this, adapter, gpu);
+#ifdef GPUINFO_MONITOR_BUILD
+        matchAdapterSlot(gpu, &skipRow);
+#else
         _queryGpuDriverInfo(gpu);
+#endif
 
         log.write(
             "AMD_Display_Library_Init -  adapter %d - AMD_Display_Library_ReadGpuTemperature()", i);

@@ -10,6 +10,7 @@
 #include "gpuinfo_platform.h"
 #include "hardware_caps.h"
 #include "probix_state.h"
+#include "registry_values.h"
 
 namespace {
 
@@ -58,70 +59,20 @@ void parsePrimaryId(const char* text, unsigned pos, int* id) {
         parseGroup(text, pos, nullptr, id);
 }
 
-const unsigned kRegBufferSize = 256;
-
+#ifndef GPUINFO_MONITOR_BUILD
 // NOTE: a guard against a display-device list that never ends; real systems
 // list a handful of devices.
 const DWORD kMaxDisplayDevices = 1024;
 
-// Copies a REG_BINARY value's non-zero bytes: a UTF-16 text becomes plain characters.
-void copyBinaryText(char* dest, unsigned destSize, const BYTE* data, DWORD size) {
-    unsigned out = 0;
-    DWORD limit = size < 255 ? size : 255;
-    for (DWORD k = 0; k < limit && out + 1 < destSize; ++k)
-        if (data[k] != 0)
-            dest[out++] = static_cast<char>(data[k]);
-    dest[out] = '\0';
-}
-
-struct RegistryKey {
-    HKEY key = nullptr;
-    ~RegistryKey() {
-        if (key)
-            gpuInfoPlatform().regCloseKey(key);
-    }
-};
-
-// One value into a fresh 256-byte buffer; false when it is missing.
-bool queryValue(HKEY key, const char* name, DWORD* type, BYTE (&data)[kRegBufferSize + 2],
-                DWORD* size) {
-    std::memset(data, 0, sizeof data);
-    *size = kRegBufferSize;
-    *type = 0;
-    if (gpuInfoPlatform().regQueryValue(key, name, type, data, size) != ERROR_SUCCESS)
-        return false;
-    if (*size > kRegBufferSize)
-        *size = kRegBufferSize;
-    return true;
-}
-
-void readTextValue(HKEY key, const char* name, char* dest, unsigned destSize) {
-    BYTE data[kRegBufferSize + 2];
-    DWORD type = 0, size = 0;
-    if (queryValue(key, name, &type, data, &size))
-        copyText(dest, destSize, reinterpret_cast<const char*>(data));
-}
-
-void readHardwareText(HKEY key, const char* name, char* dest, unsigned destSize) {
-    BYTE data[kRegBufferSize + 2];
-    DWORD type = 0, size = 0;
-    if (!queryValue(key, name, &type, data, &size))
-        return;
-    if (type == REG_BINARY)
-        copyBinaryText(dest, destSize, data, size);
-    else if (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ)
-        copyText(dest, destSize, reinterpret_cast<const char*>(data));
-}
-
 void readMemorySize(HKEY key, GpuInfo* record) {
-    BYTE data[kRegBufferSize + 2];
+    RegistryValueBuffer data;
     DWORD type = 0, size = 0;
-    if (queryValue(key, "HardwareInformation.MemorySize", &type, data, &size) && size >= 4) {
+    if (queryRegistryValue(key, "HardwareInformation.MemorySize", &type, data, &size) && size >= 4) {
         DWORD bytes32 = 0;
         std::memcpy(&bytes32, data, 4);
         record->memorySizeMB = static_cast<int>(bytes32 / 1048576u);
     }
-    if (queryValue(key, "HardwareInformation.qwMemorySize", &type, data, &size) && size >= 8) {
+    if (queryRegistryValue(key, "HardwareInformation.qwMemorySize", &type, data, &size) && size >= 8) {
         std::uint64_t bytes64 = 0;
         std::memcpy(&bytes64, data, 8);
         record->memorySizeMB = static_cast<int>(static_cast<std::uint32_t>(bytes64 / 1048576u));
@@ -134,9 +85,9 @@ const char* deviceKeyPath(const DISPLAY_DEVICEA& device) {
 }
 
 bool keyMatchesRecord(HKEY key, const GpuInfo* record) {
-    BYTE data[kRegBufferSize + 2];
+    RegistryValueBuffer data;
     DWORD type = 0, size = 0;
-    if (!queryValue(key, "MatchingDeviceId", &type, data, &size))
+    if (!queryRegistryValue(key, "MatchingDeviceId", &type, data, &size))
         return false;
     const char* id = reinterpret_cast<const char*>(data);
     int vendor = -1, device = -1;
@@ -145,6 +96,8 @@ bool keyMatchesRecord(HKEY key, const GpuInfo* record) {
     return static_cast<std::uint32_t>(vendor) == record->vendorId &&
            static_cast<std::uint32_t>(device) == record->deviceId;
 }
+#endif
+
 
 }  // namespace
 
@@ -190,6 +143,10 @@ void HardwareCaps::_queryDisplayAdapters() {
         copyText(row.DeviceID, sizeof row.DeviceID, device.DeviceID);
         copyText(row.DeviceName, 32, device.DeviceName);
         copyText(row.DeviceString, sizeof row.DeviceString, device.DeviceString);
+#ifdef GPUINFO_MONITOR_BUILD
+        device.DeviceKey[sizeof device.DeviceKey - 1] = '\0';
+        copyText(row.DeviceKey, sizeof row.DeviceKey, device.DeviceKey);
+#endif
     }
 
     copyText(primaryDeviceID, sizeof primaryDeviceID, displayAdapters[0].DeviceID);
@@ -233,10 +190,15 @@ bool HardwareCaps::_addIntelS3GPUs() {
             gpu->ropCount = getGpuDbROPs(vendor, dbRow);
             gpu->tdpWatts = getGpuDbTDP(vendor, dbRow);
         }
+#ifdef GPUINFO_MONITOR_BUILD
+        copyAdapterSlot(gpu, static_cast<int>(k), row);
+        _queryGpuDriverInfo(gpu);
+#endif
     }
     return true;
 }
 
+#ifndef GPUINFO_MONITOR_BUILD
 bool HardwareCaps::_queryGpuDriverInfo(GpuInfo* record) {
     if (!record)
         return false;
@@ -259,18 +221,19 @@ bool HardwareCaps::_queryGpuDriverInfo(GpuInfo* record) {
         if (!keyMatchesRecord(key.key, record))
             continue;
 
-        readTextValue(key.key, "DriverVersion", record->driverVersion, sizeof record->driverVersion);
-        readTextValue(key.key, "DriverDate", record->driverDate, sizeof record->driverDate);
-        readTextValue(key.key, "Catalyst_Version", record->catalystVersion,
+        readRegistryText(key.key, "DriverVersion", record->driverVersion, sizeof record->driverVersion);
+        readRegistryText(key.key, "DriverDate", record->driverDate, sizeof record->driverDate);
+        readRegistryText(key.key, "Catalyst_Version", record->catalystVersion,
                       sizeof record->catalystVersion);
-        readTextValue(key.key, "ReleaseVersion", record->releaseVersion,
+        readRegistryText(key.key, "ReleaseVersion", record->releaseVersion,
                       sizeof record->releaseVersion);
-        readHardwareText(key.key, "HardwareInformation.AdapterString", record->adapterString,
+        readRegistryHardwareText(key.key, "HardwareInformation.AdapterString", record->adapterString,
                          sizeof record->adapterString);
-        readHardwareText(key.key, "HardwareInformation.BiosString", record->biosString,
+        readRegistryHardwareText(key.key, "HardwareInformation.BiosString", record->biosString,
                          sizeof record->biosString);
         readMemorySize(key.key, record);
         return true;
     }
     return false;
 }
+#endif

@@ -100,6 +100,19 @@ int HardwareCaps::getGpuDbROPs(int vendor, int row) const {
     return entry ? gpuDbPositive(entry->rops) : 0;
 }
 
+#ifdef GPUINFO_MONITOR_BUILD
+// NOTE: the raw column: -1 stands for "none" in the tables.
+int HardwareCaps::getGpuDbVertexUnits(int vendor, int row) const {
+    const GpuDbEntry* entry = rowOf(vendor, row);
+    return entry ? entry->vertexUnits : 0;
+}
+
+int HardwareCaps::getGpuDbPixelUnits(int vendor, int row) const {
+    const GpuDbEntry* entry = rowOf(vendor, row);
+    return entry ? entry->pixelUnits : 0;
+}
+#endif
+
 int HardwareCaps::findPrimaryGpuDbEntry() const {
     return findGpuDbEntry(primaryVendorId, primaryDeviceId);
 }

@@ -44,6 +44,15 @@ GpuInfo::GpuInfo() {
     numCores = numShaderPipes = numPartitions = pcieWidth = memorySizeMB = 0;
     driverVersion[0] = driverDate[0] = releaseVersion[0] = '\0';
     catalystVersion[0] = adapterString[0] = biosString[0] = '\0';
+#ifdef GPUINFO_MONITOR_BUILD
+    memoryUsagePercent = -1.0f;
+    memoryTotalKB = memoryFreeKB = 0;
+    numVertexUnits = numPixelUnits = 0;
+    nvAdapterString[0] = nvBuildBranch[0] = openGLDriverName[0] = '\0';
+    nvDriverVersion = 0;
+    displaySlot = GpuInfo_NoDisplaySlot;
+    adapterDeviceID[0] = adapterDeviceName[0] = adapterDeviceString[0] = adapterDeviceKey[0] = '\0';
+#endif
 }
 
 void freeGpuList(PtrList& gpus) {

@@ -60,7 +60,14 @@ struct GpuInfo {
     float fanPercent;                                   // percent, -1 unread
     float fanRPM;                                       // revolutions per minute, -1 unread
     float gpuUsage;                                     // percent, -1 unread
+#ifdef GPUINFO_MONITOR_BUILD
+    float memoryUsagePercent;                           // percent of dedicated memory in use, -1 unread
+#endif
     float frameBufferUsage;                             // percent (NVIDIA), -1 unread
+#ifdef GPUINFO_MONITOR_BUILD
+    std::uint32_t memoryTotalKB;                        // dedicated video memory, KB (NVIDIA)
+    std::uint32_t memoryFreeKB;                         // its currently available part, KB
+#endif
     std::uint32_t vendorId;
     std::uint32_t deviceId;
     std::uint32_t subVendorId;
@@ -69,17 +76,40 @@ struct GpuInfo {
     int limitingPolicyActive[GpuInfo_NumLimitingPolicies];
     char* limitingPolicyName[GpuInfo_NumLimitingPolicies];  // 128-byte buffers
     int numCores;
+#ifdef GPUINFO_MONITOR_BUILD
+    int numVertexUnits;                                 // 0 until looked up
+    int numPixelUnits;                                  // 0 until looked up
+#endif
     int numShaderPipes;
     int numPartitions;
     int pcieWidth;                                      // PCI Express lanes
     int memorySizeMB;                                   // MB
+#ifdef GPUINFO_MONITOR_BUILD
+    char driverVersion[512];                            // registry version, a blank and the OpenGL driver name
+#else
     char driverVersion[256];
+#endif
     char driverDate[256];
     char releaseVersion[256];
     char catalystVersion[256];
     char adapterString[256];
     char biosString[256];
+#ifdef GPUINFO_MONITOR_BUILD
+    char nvAdapterString[128];                          // NVIDIA records: copies of the HardwareCaps fields
+    char nvBuildBranch[128];
+    std::uint32_t nvDriverVersion;                      // driver version times 100
+    char openGLDriverName[128];
+    int displaySlot;                                    // display-adapter row, GpuInfo_NoDisplaySlot for none
+    char adapterDeviceID[128];                          // the four texts of that row, empty without one
+    char adapterDeviceName[128];
+    char adapterDeviceString[128];
+    char adapterDeviceKey[128];
+#endif
 };
+
+#ifdef GPUINFO_MONITOR_BUILD
+enum { GpuInfo_NoDisplaySlot = 1000 };
+#endif
 
 // Deletes every record of the list (its policy-name buffers and P-state
 // table first), then clears the list.

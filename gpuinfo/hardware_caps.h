@@ -32,13 +32,17 @@ enum {
 enum {
     HardwareCaps_MaxDisplayAdapters = 25,
     HardwareCaps_MaxNvDisplayHandles = 128,
-    HardwareCaps_MaxNvGpuHandles = 64
+    HardwareCaps_MaxNvGpuHandles = 64,
+    HardwareCaps_NoAdapterSlot = 1000
 };
 
 struct DisplayAdapterEntry {
     char DeviceID[128];
     char DeviceString[128];
     char DeviceName[128];
+#ifdef GPUINFO_MONITOR_BUILD
+    char DeviceKey[128];                                // the display device's registry key
+#endif
 };
 
 class HardwareCaps {
@@ -98,6 +102,17 @@ public:
     void _queryDisplayAdapters();
     bool _addIntelS3GPUs();
     bool _queryGpuDriverInfo(GpuInfo* record);
+#ifdef GPUINFO_MONITOR_BUILD
+    // First display-adapter row (but skipRow) whose ids match; a subsystem
+    // id of 0 on either side matches any. HardwareCaps_NoAdapterSlot for none.
+    int findAdapterSlot(int vendor, int device, int subVendor, int subDevice, int skipRow) const;
+    // Ties the record to its display-adapter row (not *skipRow, which then
+    // becomes the matched row) and reads its driver details from that
+    // row's registry key.
+    void matchAdapterSlot(GpuInfo* record, int* skipRow);
+    int getGpuDbVertexUnits(int vendor, int row) const;
+    int getGpuDbPixelUnits(int vendor, int row) const;
+#endif
 
     // [SECTION] NVIDIA back end (nvidia_backend.cpp)
     void NVAPI_Init();
@@ -123,6 +138,10 @@ public:
                                  float* maxPercent, float* max2,
                                  float* defaultPercent, float* default2);
     bool NVAPI_ReadPowerLimit(unsigned i, float* percent, float* milliwatts);
+#ifdef GPUINFO_MONITOR_BUILD
+    bool NVAPI_ReadMemoryUsage(GpuInfo* record);
+    bool NVAPI_ReadIRQ(GpuInfo* record);
+#endif
     int getNumNvLogicalGPUs() const { return static_cast<int>(nvNumLogicalGpus); }
 
     // [SECTION] AMD back end (amd_backend.cpp)
@@ -200,6 +219,11 @@ public:
     HGLRC glContext;
     BYTE started;
 };
+
+#ifdef GPUINFO_MONITOR_BUILD
+// Ties the record to display-adapter row slot: the slot and the row's four texts.
+void copyAdapterSlot(GpuInfo* record, int slot, const DisplayAdapterEntry& row);
+#endif
 
 // Vendor kind of a primary PCI vendor id.
 int vendorKindFromPciVendor(int vendorId);

@@ -11,6 +11,7 @@
 
 #include "nvidia_backend.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -183,7 +184,7 @@ bool displayShowsGpu(NvDisplayHandle display, NvPhysicalGpuHandle gpu) {
     return false;
 }
 
-void addNvidiaGpu(HardwareCaps& caps, unsigned k);
+void addNvidiaGpu(HardwareCaps& caps, unsigned k, int* skipRow);
 
 }  // namespace
 
@@ -239,15 +240,31 @@ void HardwareCaps::NVAPI_Init() {
     if (nvapi.EnumPhysicalGPUs(nvPhysicalGpus, &nvNumPhysicalGpus) != NvStatus_Ok)
         nvNumPhysicalGpus = 0;
 
+    // Identical boards take successive display-adapter rows.
+    int skipRow = HardwareCaps_NoAdapterSlot;
     for (unsigned k = 0; k < nvNumPhysicalGpus; ++k)
-        addNvidiaGpu(*this, k);
+        addNvidiaGpu(*this, k, &skipRow);
 }
 
 namespace {
 
+#ifdef GPUINFO_MONITOR_BUILD
+// The record's own display-adapter row and driver details, then the
+// driver's identity from NVAPI; its version replaces the registry text.
+void describeDriver(HardwareCaps& caps, GpuInfo* gpu, int* skipRow) {
+    caps.matchAdapterSlot(gpu, skipRow);
+    copyText(gpu->nvAdapterString, sizeof gpu->nvAdapterString, caps.nvAdapterString);
+    copyText(gpu->nvBuildBranch, sizeof gpu->nvBuildBranch, caps.nvBuildBranch);
+    gpu->nvDriverVersion = caps.nvDriverVersion;
+    // NOTE: no version read is no version: "R0.00" would pass for one.
+    if (gpu->nvDriverVersion != 0)
+        std::snprintf(gpu->driverVersion, sizeof gpu->driverVersion, "R%.2f", gpu->nvDriverVersion / 100.0);
+}
+#endif
+
 // Makes the record of physical GPU k. Single values are written only when
 // their query answers.
-void addNvidiaGpu(HardwareCaps& caps, unsigned k) {
+void addNvidiaGpu(HardwareCaps& caps, unsigned k, int* skipRow) {
     NvapiDriver& nvapi = nvidiaDriver();
     GpuInfo* gpu = new GpuInfo();
     g_probix.gpuList.append(gpu);
@@ -266,6 +283,11 @@ void addNvidiaGpu(HardwareCaps& caps, unsigned k) {
     if (nvapi.GPU_GetBusId(handle, &value) == NvStatus_Ok)
         gpu->busId = static_cast<int>(value);
     caps.NVAPI_ReadPCIIdentifiers(gpu);
+#ifdef GPUINFO_MONITOR_BUILD
+    describeDriver(caps, gpu, skipRow);
+#else
+    (void)skipRow;
+#endif
 
     const int vendor = static_cast<int>(gpu->vendorId);
     const int row = caps.findGpuDbEntry(vendor, static_cast<int>(gpu->deviceId));
@@ -307,7 +329,9 @@ void addNvidiaGpu(HardwareCaps& caps, unsigned k) {
     if (nvapi.GPU_GetPhysicalFrameBufferSize(handle, &value) == NvStatus_Ok)
         gpu->memorySizeMB = static_cast<int>(value / 1024);
 
+#ifndef GPUINFO_MONITOR_BUILD
     caps._queryGpuDriverInfo(gpu);
+#endif
 
     NvShortString vbios;
     if (nvapi.GPU_GetVbiosVersionString(handle, vbios) == NvStatus_Ok) {
@@ -610,3 +634,32 @@ bool HardwareCaps::NVAPI_ReadPowerPolicies(unsigned i, float* minPercent, float*
     put(default2, static_cast<float>(total.defaultSecond));
     return true;
 }
+
+#ifdef GPUINFO_MONITOR_BUILD
+// [SECTION] Memory use and IRQ (the monitoring utility's build)
+
+bool HardwareCaps::NVAPI_ReadMemoryUsage(GpuInfo* record) {
+    if (!isNvidiaRecord(record))
+        return false;
+    NvMemoryInfo info;
+    if (nvidiaDriver().GetDisplayDriverMemoryInfo(record->nvDisplayHandle, &info) != NvStatus_Ok)
+        return false;
+    record->memoryTotalKB = info.dedicatedKB;
+    record->memoryFreeKB = info.currentAvailableDedicatedKB;
+    // NOTE: in double precision: free x 100 overflows 32 bits from 42 GB on.
+    if (record->memoryTotalKB != 0)
+        record->memoryUsagePercent = static_cast<float>(
+            100.0 - static_cast<double>(record->memoryFreeKB) * 100.0 / record->memoryTotalKB);
+    return true;
+}
+
+bool HardwareCaps::NVAPI_ReadIRQ(GpuInfo* record) {
+    if (!isNvidiaRecord(record))
+        return false;
+    std::uint32_t irq = 0;
+    if (nvidiaDriver().GPU_GetIRQ(record->nvPhysicalGpu, &irq) != NvStatus_Ok)
+        return false;
+    record->irq = irq;
+    return true;
+}
+#endif

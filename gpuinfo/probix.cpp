@@ -2,6 +2,7 @@
 // forwarded to the HardwareCaps of the current render window.
 
 #include "probix.h"
+#include "probix_internal.h"
 
 #include <windows.h>
 
@@ -103,6 +104,10 @@ void forgetLastScan() {
 
 }  // namespace
 
+HardwareCaps* probixCurrentCaps() { return currentCaps(); }
+
+GpuInfo* probixGpuAt(int i) { return gpuAt(i); }
+
 // [SECTION] Lifetime
 
 Probix* Probix::getInstance() {
@@ -191,7 +196,12 @@ bool Probix::scanGraphicsHardware() {
     if (!caps)
         return false;
     const int row = caps->findPrimaryGpuDbEntry();
+#ifdef GPUINFO_MONITOR_BUILD
+    // The adapter row of the first GPU record, not simply the first row.
+    const char* adapterName = getNumGPUs() > 0 ? getGPUDeviceString(0) : "";
+#else
     const char* adapterName = caps->getAdapterDeviceString(0);
+#endif
     ProbixState::setText(g_probix.mainGpuName,
                          row >= 0 ? caps->getPrimaryGpuDbFullName(row) : adapterName);
     if (caps->primaryVendorId == PciVendor_Amd && caps->primaryDeviceId == AmdDevice_Tahiti)
@@ -199,6 +209,14 @@ bool Probix::scanGraphicsHardware() {
 
     g_probix.primaryVendorId = caps->getPrimaryVendorId();
     g_probix.primaryDeviceId = caps->getPrimaryDeviceId();
+#ifdef GPUINFO_MONITOR_BUILD
+    // NOTE: NVIDIA boards behind a display of another maker (an onboard
+    // adapter drives the screen) still have their SLI state: NVAPI's count
+    // whenever NVAPI found boards.
+    if (caps->nvNumPhysicalGpus > 0)
+        g_probix.numLogicalGpus = caps->getNumNvLogicalGPUs();
+    else
+#endif
     if (caps->getVendorKind() == VendorKind_Nvidia)
         g_probix.numLogicalGpus = caps->getNumNvLogicalGPUs();
     else if (caps->getVendorKind() == VendorKind_Amd)
@@ -369,8 +387,13 @@ bool Probix::getGPUCurrentPState(int i, int* id, float* gpuMHz, float* memMHz, f
     HardwareCaps* caps = currentCaps();
     if (isBackend(gpu, GpuBackendKind_Nvidia)) {
         unsigned physical = 0;
-        return nvidiaTarget(i, &caps, &physical) &&
-               caps->NVAPI_ReadCurrentPstate(physical, id, gpuMHz, memMHz, shaderMHz, volts);
+        if (!nvidiaTarget(i, &caps, &physical))
+            return false;
+#ifdef GPUINFO_MONITOR_BUILD
+        if (caps->NVAPI_ReadCurrentPstate20(physical, id, gpuMHz, memMHz, shaderMHz, volts))
+            return true;
+#endif
+        return caps->NVAPI_ReadCurrentPstate(physical, id, gpuMHz, memMHz, shaderMHz, volts);
     }
     if (isBackend(gpu, GpuBackendKind_Amd)) {
         const bool read = caps->AMD_Display_Library_ReadCurrentActivity(gpu, id, gpuMHz, memMHz, volts);

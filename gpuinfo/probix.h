@@ -65,6 +65,44 @@ public:
     static int getGLMaxTextureSize();
     static int getGLMaxViewportSize();
 
+#ifdef GPUINFO_MONITOR_BUILD
+    // [SECTION] OpenCL catalogue (the monitoring utility's build)
+    // Loads the OpenCL runtime, copies every platform and device and unloads
+    // it again; true when at least one platform was found.
+    static bool OpenCL_Init();
+    static bool OpenCL_Release();
+    static unsigned getNumOpenCLPlatforms();
+    static const char* getOpenCLPlatformVendor(int p);
+    static unsigned getNumOpenCLDevices(int p);
+    static const char* getOpenCLDeviceVersion(int p, int d);
+    static unsigned long long getOpenCLDeviceType(int p, int d);
+    static unsigned getOpenCLDeviceComputeUnits(int p, int d);
+    static unsigned getOpenCLDeviceMaxClock(int p, int d);
+
+    // [SECTION] GPUs and machine (the monitoring utility's build)
+    static int getGPUNumTMUs(int i);                    // -1 for a bad index
+    static int getGPUNumROPs(int i);                    // -1 for a bad index
+    static const char* getGPUCodename(int i);
+    // location: a buffer of at least 16 characters.
+    static bool getGPUMemoryBusInfo(int i, int* busWidth, char* location);
+    static int getGPUNumVertexUnits(int i);
+    static int getGPUNumPixelUnits(int i);
+    static int getGPUPCIeWidth(int i);
+    // NVIDIA GPUs only; the outputs are written only on success.
+    static bool getGPUMemoryUsage(int i, int* totalKB, int* freeKB, float* usagePercent);
+    static bool getGPUIRQ(int i, int* irq);
+    static const char* getGPUDeviceString(int i);
+    static int getNumGLExtensions();
+    static int getNumGLOnlyExtensions();
+    static int getNumWGLExtensions();
+    static const char* getGLRenderer();
+    static const char* getDriverBranch();
+    static int getDriverVersionNumber();
+    static int getPhysXVersion();
+    static int getNumLogicalGPUs();
+    static int getTotalPhysicalMemory();                // KB
+#endif
+
 private:
     Probix() = default;
     ~Probix() = default;

@@ -23,7 +23,18 @@ ProbixState::ProbixState()
       maxTextureSize(1024),
       maxViewportSize(1024),
       numGLExtensions(0),
-      numWGLExtensions(0) {
+      numWGLExtensions(0)
+#ifdef GPUINFO_MONITOR_BUILD
+      ,
+      openCLModule(nullptr),
+      openCLPlatforms(nullptr),
+      numOpenCLPlatforms(0),
+      clGetPlatformIDs_I(nullptr),
+      clGetPlatformInfo_I(nullptr),
+      clGetDeviceIDs_I(nullptr),
+      clGetDeviceInfo_I(nullptr)
+#endif
+{
     setText(mainGpuName, "");
     setText(cpuName, "");
     setText(osName, "");

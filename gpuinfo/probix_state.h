@@ -4,8 +4,13 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 #include "log_file.h"
 #include "ptr_list.h"
+#ifdef GPUINFO_MONITOR_BUILD
+#include "opencl/opencl_catalogue.h"
+#endif
 
 namespace Probixnm { class RenderWindow; }
 
@@ -37,6 +42,17 @@ struct ProbixState {
     PtrList extensionNames;                             // the current caps' strings, not copies
     int numGLExtensions;
     int numWGLExtensions;
+
+#ifdef GPUINFO_MONITOR_BUILD
+    // The OpenCL catalogue: the runtime is loaded only while it is built.
+    HMODULE openCLModule;
+    OpenCLPlatformInfo* openCLPlatforms;                // array of numOpenCLPlatforms records
+    std::uint32_t numOpenCLPlatforms;
+    PFN_clGetPlatformIDs clGetPlatformIDs_I;            // null until first resolved
+    PFN_clGetPlatformInfo clGetPlatformInfo_I;
+    PFN_clGetDeviceIDs clGetDeviceIDs_I;
+    PFN_clGetDeviceInfo clGetDeviceInfo_I;
+#endif
 
     // Replaces one of the library-owned texts above with a copy of value.
     static void setText(char*& field, const char* value);

@@ -9,18 +9,6 @@
 
 namespace {
 
-SYSTEMTIME makeTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second)
-{
-    SYSTEMTIME t = {};
-    t.wYear = year;
-    t.wMonth = month;
-    t.wDay = day;
-    t.wHour = hour;
-    t.wMinute = minute;
-    t.wSecond = second;
-    return t;
-}
-
 SYSTEMTIME g_fake_now;
 void fakeLocalTime(SYSTEMTIME* now)
 {

@@ -5,6 +5,10 @@
 #include "app_log.h"
 #include "app_state.h"
 #include "cpu_burner/cpu_burner_dialog.h"
+#include "extras/alarm.h"
+#include "extras/monitor_launcher.h"
+#include "extras/score3d.h"
+#include "extras/score_texts.h"
 #include "gpu_monitor_thread.h"
 #include "gpu_sensor_facade.h"
 #include "gpu_sensor_records.h"
@@ -34,12 +38,12 @@ enum MainDialogTimer {
     MainDialogTimer_Score3D = 200,   // 3D score display
 };
 
-// FIXME: the settings dialogs, the monitoring-utility launcher and
-// screenshots are not part of this build yet; their commands stay disabled
-// until they are.
+// FIXME: the settings dialogs are not part of this build yet; their command
+// stays disabled until they are.
 constexpr bool kSettingsDialogBuilt = false;
-constexpr bool kMonitorLauncherBuilt = false;
-constexpr bool kScreenshotsBuilt = false;
+
+constexpr UINT kScore3DPeriodMs = 20;
+constexpr float kScore3DStepSeconds = 0.02f;
 
 constexpr const char* kHomePageUrl = "https://www.kova-tools.example/";
 constexpr int kChoiceTextSize = 128;
@@ -223,8 +227,7 @@ void onInitDialog(HWND dialog)
     setText(dialog, IDC_START_STRESS_TEST, "Start GPU\r\nstress test");
     setText(dialog, IDC_START_BENCHMARK, "Start benchmark");
     setText(dialog, IDC_SETTINGS, "Settings");
-    g_app.score_fps_text = "(0 FPS)";
-    g_app.score_text = "0";
+    setScoreTexts(g_app, "0", "(0 FPS)");
 
     setupProgressBar(dialog);
     syncCommandStates(dialog);
@@ -233,7 +236,7 @@ void onInitDialog(HWND dialog)
              static_cast<UINT>(monitoringPeriodMs(g_app.hardware_polling_interval)), nullptr);
     SetTimer(dialog, MainDialogTimer_AutoStart,
              static_cast<UINT>(monitoringPeriodMs(g_app.gpu_sensors_sampling_interval_ms)), nullptr);
-    // FIXME: timer 200 drives the 3D score display, which this build lacks.
+    SetTimer(dialog, MainDialogTimer_Score3D, kScore3DPeriodMs, nullptr);
 }
 
 // [SECTION] Commands
@@ -343,8 +346,12 @@ void onCommand(HWND dialog, int id, int notification)
         resetArtifactCounters(dialog);
         break;
     case IDC_SCREENSHOT:
-        if (kScreenshotsBuilt && g_app.test_window)
+        if (g_app.test_window)
             g_app.screenshot_requested = true;
+        break;
+    case IDC_VANTIX:
+        if (!launchMonitoringUtility())
+            showError("Unable to start Vantix!");
         break;
     case IDC_RESET_SETTINGS:
         if (!testBusy())
@@ -400,6 +407,9 @@ void onTimer(HWND dialog, UINT_PTR timer)
         showGpuLines(dialog);
         applyTemperatureProtection(dialog);
         syncCommandStates(dialog);
+        break;
+    case MainDialogTimer_Score3D:
+        score3DTimerTick(dialog, MainDialogTimer_Score3D, kScore3DStepSeconds);
         break;
     default:
         break;
@@ -549,8 +559,8 @@ void syncCommandStates(HWND dialog)
     enableControl(dialog, IDC_START_BENCHMARK, can_start);
     enableControl(dialog, IDC_RESET_SETTINGS, idle);
     enableControl(dialog, IDC_SETTINGS, idle && kSettingsDialogBuilt);
-    enableControl(dialog, IDC_VANTIX, kMonitorLauncherBuilt);
-    enableControl(dialog, IDC_SCREENSHOT, kScreenshotsBuilt);
+    enableControl(dialog, IDC_VANTIX, true);
+    enableControl(dialog, IDC_SCREENSHOT, true);
 }
 
 // [SECTION] Dialog procedure
@@ -588,6 +598,6 @@ INT_PTR CALLBACK mainDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lp
         g_app.main_dialog = nullptr;
         return FALSE;
     default:
-        return FALSE;
+        return handleAlarmWindowRequest(dialog, message) ? TRUE : FALSE;
     }
 }

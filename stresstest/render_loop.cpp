@@ -4,6 +4,7 @@
 
 #include "app_identity.h"
 #include "app_state.h"
+#include "extras/score_texts.h"
 #include "gpu_sensor_records.h"
 
 #include <cstdio>
@@ -37,8 +38,7 @@ bool pastSeconds(const cAppState& app, const RenderLoopLocals& locals, int secon
 
 void showZeroScore(cAppState& app)
 {
-    app.score_fps_text = "(0 FPS)";
-    app.score_text = "0";
+    setScoreTexts(app, "0", "(0 FPS)");
 }
 
 // Limit end: the run state a finished test leaves behind.
@@ -170,16 +170,18 @@ void showSecondTexts(cAppState& app, cRenderLoopHost& host, bool benchmark, cons
         host.setWindowTitle(text);
 }
 
-void stopAlarm(cAppState& app)
+void stopAlarm(cAppState& app, cRenderLoopHost& host)
 {
-    if (app.alarm_playing)
+    if (app.alarm_playing) {
+        host.stopAlarm();
         app.alarm_playing = false;
+    }
 }
 
 void soundAlarm(cAppState& app, cRenderLoopHost& host)
 {
     if (!app.enable_alarm) {
-        stopAlarm(app);
+        stopAlarm(app, host);
         return;
     }
     const int total = host.artifactCounts().total;
@@ -199,7 +201,7 @@ void soundAlarm(cAppState& app, cRenderLoopHost& host)
     if (artifacts)
         host.playAlarm();
     else
-        stopAlarm(app);
+        stopAlarm(app, host);
 }
 
 // True when a limit ended the run.
@@ -279,10 +281,10 @@ void scoreBenchmark(cAppState& app, const RenderLoopLocals& locals, cRenderLoopH
     const int score = (app.benchmark_frames / 10) * 10;
     const int frame_rate = benchmarkFrameRate(app, locals);
     char text[kTextSize];
+    char fps_text[32];
     snprintf(text, sizeof(text), "%d", score);
-    app.score_text = text;
-    snprintf(text, sizeof(text), "(%d FPS)", frame_rate);
-    app.score_fps_text = text;
+    snprintf(fps_text, sizeof(fps_text), "(%d FPS)", frame_rate);
+    setScoreTexts(app, text, fps_text);
 
     const bool box = !host.scoreShownIn3D() || app.display_score_in_msgbox;
     if (frame_rate > 0) {
@@ -363,8 +365,9 @@ bool runFrameIteration(cAppState& app, RenderLoopLocals& locals, cRenderLoopHost
     host.frame(static_cast<double>(dt) * app.seconds_per_tick);
 
     if (app.screenshot_requested) {
-        host.takeScreenshot();
+        // Cleared first: a screenshot that finds no frame asks again.
         app.screenshot_requested = false;
+        host.takeScreenshot();
     }
     if (app.max_scan_time > 0 && pastSeconds(app, locals, app.max_scan_time)) {
         scanTimeEnd(app, host);

@@ -41,6 +41,8 @@ public:
     virtual void log(const char* text) = 0;
     virtual void showInformation(const char* text) = 0;
     virtual void playAlarm() = 0;
+    // Stops the sound of a playing alarm (the loop clears alarm_playing).
+    virtual void stopAlarm() = 0;
     // True when the 3D score display shows the benchmark result itself.
     virtual bool scoreShownIn3D() = 0;
     virtual void sleepMs(int ms) = 0;

@@ -40,6 +40,7 @@ public:
     std::vector<bool> vsync;
     int closes = 0;
     int alarms = 0;
+    int alarm_stops = 0;
     int screenshots = 0;
     int activity_steps = 0;
     int request_applications = 0;
@@ -75,6 +76,7 @@ public:
         ++alarms;
         m_app.alarm_playing = true;
     }
+    void stopAlarm() override { ++alarm_stops; }
     bool scoreShownIn3D() override { return score_in_3d; }
     void sleepMs(int) override {}
 
@@ -417,6 +419,7 @@ TEST(RenderLoop, DisabledAlarmStopsAPlayingOne)
     };
     run.go();
     EXPECT_FALSE(run.app.alarm_playing);
+    EXPECT_EQ(1, run.host.alarm_stops) << "the sound itself is stopped, once";
 }
 
 // After a stop request the loop draws no further frame and leaves the

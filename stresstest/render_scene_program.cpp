@@ -2,6 +2,7 @@
 #include "render_scene.h"
 
 #include "app_state.h"
+#include "extras/screenshot.h"
 #include "fur_layers.h"
 #include "glframework/artifact_scanner.h"
 #include "glframework/render_window.h"
@@ -37,6 +38,7 @@ void paintOnScreenInfo(cKOVADemo& scene)
 void* createScene(int test_kind)
 {
     setOnScreenInfoPainter(paintOnScreenInfo);
+    setFrameCompleteHook(captureScreenshotFrame);
     switch (test_kind) {
     case 1:
         if (!g_app.fur_layer_textures)

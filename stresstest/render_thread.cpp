@@ -7,7 +7,10 @@
 #include "render_loop.h"
 #include "render_scene.h"
 #include "resources/resource.h"
-#include "standin/later_parts.h"
+#include "extras/alarm.h"
+#include "extras/score3d.h"
+#include "extras/score_texts.h"
+#include "extras/screenshot.h"
 #include "test_control.h"
 
 #include <commctrl.h>
@@ -105,6 +108,7 @@ public:
     void log(const char* text) override { writeLog("%s", text); }
     void showInformation(const char* text) override { ::showInformation("%s", text); }
     void playAlarm() override { ::playAlarm(); }
+    void stopAlarm() override { stopAlarmSound(); }
     bool scoreShownIn3D() override { return g_score3d_available; }
     void sleepMs(int ms) override { Sleep(ms > 0 ? static_cast<DWORD>(ms) : 0); }
 
@@ -118,8 +122,7 @@ void showStartTexts()
     setDialogText(IDC_TEST_TIME, "00:00:00");
     setActivityBar(0);
     if (g_app.benchmark_mode) {
-        g_app.score_fps_text = "(0 FPS)";
-        g_app.score_text = "0";
+        setScoreTexts(g_app, "0", "(0 FPS)");
     }
 }
 

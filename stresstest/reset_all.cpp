@@ -1,6 +1,7 @@
 #include "reset_all.h"
 
 #include "app_state.h"
+#include "extras/score_texts.h"
 #include "probix.h"
 #include "resources/resource.h"
 #include "scenes/fur_layers.h"
@@ -17,8 +18,7 @@ void resetAllSettingValues(cAppState& app, int primary_device_id)
     app.dlgbox_pos_x = -1;
     app.dlgbox_pos_y = -1;
 
-    app.score_fps_text = "(0 FPS)";
-    app.score_text = "0";
+    setScoreTexts(app, "0", "(0 FPS)");
 
     app.scanner_polling_interval = 1000.0f;
     app.gpu_temp_threshold = 100.0f;

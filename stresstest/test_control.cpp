@@ -6,7 +6,7 @@
 #include "render_loop.h"
 #include "render_thread.h"
 #include "resources/resource.h"
-#include "standin/later_parts.h"
+#include "extras/alarm.h"
 #include "test_window.h"
 
 #include <commctrl.h>

@@ -37,6 +37,18 @@ std::string ScratchFolder::file(const char* name) const
     return m_path + "\\" + name;
 }
 
+SYSTEMTIME makeTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second)
+{
+    SYSTEMTIME t = {};
+    t.wYear = year;
+    t.wMonth = month;
+    t.wDay = day;
+    t.wHour = hour;
+    t.wMinute = minute;
+    t.wSecond = second;
+    return t;
+}
+
 std::string readFileBytes(const std::string& path)
 {
     std::string bytes;

@@ -20,6 +20,9 @@ private:
     std::string m_path;
 };
 
+// A local time of the program's clock.
+SYSTEMTIME makeTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second);
+
 std::string readFileBytes(const std::string& path);   // empty when missing
 void writeFileBytes(const std::string& path, const std::string& bytes);
 bool fileExists(const std::string& path);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "log_capture.h"
+#include "vtable_slots.h"
 #include "plugin_frame.h"
 #include "vexa3d/opencl_plugin.h"
 #include "vexa3d/physx.h"
@@ -21,36 +22,6 @@ using namespace vexa3d;
 
 namespace {
 
-template <class Pmf>
-long slot_of(Pmf pmf) {
-  struct Rep {
-    std::uintptr_t ptr;
-    std::ptrdiff_t adj;
-  } rep;
-  static_assert(sizeof(Pmf) == sizeof(Rep), "Itanium member pointer");
-  std::memcpy(&rep, &pmf, sizeof(rep));
-  if ((rep.ptr & 1u) == 0) return -1;  // not virtual
-  return static_cast<long>((rep.ptr - 1) / sizeof(void*));
-}
-
-void** vtable_of(const void* object) { return *static_cast<void** const*>(object); }
-
-template <class Fn>
-Fn slot_fn(const void* object, int slot) {
-  return reinterpret_cast<Fn>(vtable_of(object)[slot]);
-}
-
-struct SlotCase {
-  const char* name;
-  long actual;
-  long expected;
-};
-
-void expect_slots(const std::vector<SlotCase>& cases) {
-  for (const SlotCase& c : cases) EXPECT_EQ(c.actual, c.expected) << c.name;
-}
-
-#define SLOT(cls, fn, n) {#cls "::" #fn, slot_of(&cls::fn), n}
 
 // A plug-in object recording which life-cycle slot ran.
 class Recorder : public kova_frame::PluginFrame<Recorder, Plugin> {

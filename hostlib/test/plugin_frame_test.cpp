@@ -61,7 +61,7 @@ TEST(PluginExports, CreateAndDestroyByOrdinal) {
   EXPECT_STREQ(plugin->get_name(), "Minimal");
   EXPECT_STREQ(plugin->get_description(), "Minimal test plug-in.");
   EXPECT_STREQ(plugin->get_author(), kova_frame::kPluginAuthor);
-  EXPECT_EQ(plugin->get_type(), vexa3d::PLUGIN_TYPE_DEMO_LIB);
+  EXPECT_EQ(plugin->get_type(), vexa3d::PLUGIN_TYPE_UNKNOWN);
   int major = -1, minor = -1, patch = -1;
   plugin->get_version(&major, &minor, &patch);
   EXPECT_EQ(major * 100 + minor * 10 + patch, 10);  // 0.1.0

@@ -15,3 +15,11 @@ function(kova_add_host_plugin target)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
   target_link_libraries(${target} PRIVATE vexa_3d_x64 ${P_LIBS})
 endfunction()
+
+# kova_place_host_engine(target): copies vexa_3d_x64.dll beside a test
+# program built outside hostlib/, which loads it at start.
+function(kova_place_host_engine target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:vexa_3d_x64> $<TARGET_FILE_DIR:${target}>/
+    VERBATIM)
+endfunction()

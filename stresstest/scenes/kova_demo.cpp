@@ -26,6 +26,7 @@ cKOVADemo* g_current_demo = nullptr;
 namespace {
 
 OnScreenInfoPainter g_osi_painter = nullptr;
+FrameCompleteHook g_frame_complete_hook = nullptr;
 
 const char kBaseSceneName[] = "KOVA_Stress_Test";
 const char kPostProgramFailure[] = "(%s) ERROR: unable to create RT shader program: %s";
@@ -45,6 +46,8 @@ bool loadPixelStage(cGpuShader* shader, const char* source) {
 }  // namespace
 
 void setOnScreenInfoPainter(OnScreenInfoPainter painter) { g_osi_painter = painter; }
+
+void setFrameCompleteHook(FrameCompleteHook hook) { g_frame_complete_hook = hook; }
 
 void setScanInterval(float interval_ms) {
   cKOVADemo* demo = g_current_demo;
@@ -414,6 +417,7 @@ bool cKOVADemo::render(double) {
       glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       drawProgressBar(progressBarLength(seconds, m_width, g_app.benchmark_warmup_sec), 0.0f, true);
+      if (g_frame_complete_hook) g_frame_complete_hook();
       m_render_window->swapBuffers();
       return true;
     }
@@ -423,6 +427,7 @@ bool cKOVADemo::render(double) {
     g_osi_painter(*this);
   }
 
+  if (g_frame_complete_hook) g_frame_complete_hook();
   m_render_window->swapBuffers();
   waitForLoadLimiter();
   return true;

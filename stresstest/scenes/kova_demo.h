@@ -110,3 +110,9 @@ void setScanInterval(float interval_ms);
 // stress test runs with it enabled. Null draws nothing.
 typedef void (*OnScreenInfoPainter)(cKOVADemo& demo);
 void setOnScreenInfoPainter(OnScreenInfoPainter painter);
+
+// Called with the scene's context current when a frame is complete in the
+// back buffer, just before the swap (after which its content is undefined).
+// Null calls nothing.
+typedef void (*FrameCompleteHook)();
+void setFrameCompleteHook(FrameCompleteHook hook);

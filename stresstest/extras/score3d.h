@@ -1,0 +1,27 @@
+// The last benchmark score as extruded, slowly swaying 3D text in the main
+// dialog's control 1104, with an OpenGL 2 context of its own. UI thread
+// only: the main dialog's timer 200 draws it.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+
+// True while the display can show the score; cleared for good after a
+// failed draw (the render thread then shows the score in a box as well).
+extern std::atomic<bool> g_score3d_available;
+
+// Draws one frame, `delta` seconds after the last; sets the display up on
+// its first call. False when it cannot be set up or drawn.
+bool renderScore3D(float delta);
+
+// The main dialog's timer `timer`: draws one frame while the display is
+// available and no test runs; after a failed one, switches the display off
+// for good (logged) and stops the timer.
+void score3DTimerTick(HWND dialog, UINT_PTR timer, float delta);
+
+// Render window, lighting program and outline font on control 1104.
+bool initScore3D();
+
+// Deletes the font, the program and the render window (context released).
+void freeScore3D();

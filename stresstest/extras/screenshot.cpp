@@ -1,0 +1,97 @@
+#include "extras/screenshot.h"
+
+#include "app_log.h"
+#include "app_platform.h"
+#include "app_state.h"
+#include "extras/jpeg_bitmap.h"
+#include "extras/screenshot_file.h"
+
+#include <windows.h>
+#include <GL/gl.h>
+
+#include <vector>
+
+namespace {
+
+// The frame kept by captureScreenshotFrame; render thread only.
+struct CapturedFrame {
+    std::vector<uint8_t> pixels;   // BGR rows, bottom first, readbackStride apart
+    int width = 0;
+    int height = 0;
+};
+CapturedFrame g_captured;
+
+// Reads the current viewport of the back buffer as blue, green, red at the
+// default pack alignment of 4.
+bool readFrame(CapturedFrame* frame)
+{
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const int width = viewport[2];
+    const int height = viewport[3];
+    if (width <= 0 || height <= 0)
+        return false;
+    frame->pixels.assign(readbackStride(width) * static_cast<size_t>(height), 0);
+    // Errors the scene left pending are not this read's.
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    GLint previous_buffer = GL_BACK;
+    GLint previous_alignment = 4;
+    glGetIntegerv(GL_READ_BUFFER, &previous_buffer);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &previous_alignment);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(viewport[0], viewport[1], width, height, GL_BGR_EXT, GL_UNSIGNED_BYTE, frame->pixels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, previous_alignment);
+    glReadBuffer(static_cast<GLenum>(previous_buffer));
+    glFlush();
+    frame->width = width;
+    frame->height = height;
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool saveFrame(const CapturedFrame& frame, const char* name)
+{
+    JpegBitmap* bitmap = bitmapFromReadback(frame.pixels.data(), frame.width, frame.height);
+    if (!bitmap)
+        return false;
+    const bool saved = JpegBitmap_Save(bitmap, name);
+    JpegBitmap_Unload(bitmap);
+    return saved;
+}
+
+} // namespace
+
+void captureScreenshotFrame()
+{
+    // Only this frame's copy may be saved: an older one is dropped.
+    if (!g_app.screenshot_requested || !readFrame(&g_captured))
+        g_captured.width = g_captured.height = 0;
+}
+
+bool takeScreenshot()
+{
+    SYSTEMTIME now;
+    g_app_platform.getLocalTime(&now);
+    char name[kScreenshotNameSize];
+    if (!formatScreenshotName(g_app.screenshots_folder.c_str(), now, name, sizeof(name))) {
+        writeLog("Screenshot - the screenshots folder name is too long; no screenshot saved.");
+        return false;
+    }
+    g_app.screenshot_file = name;
+
+    if (g_captured.width <= 0) {
+        // NOTE: the front buffer is no substitute: Wine reads it as black
+        // for windows it draws off screen.
+        g_app.screenshot_requested = true;
+        return false;
+    }
+    const bool saved = saveFrame(g_captured, name);
+    g_captured.width = g_captured.height = 0;
+    if (!saved) {
+        writeLog("Screenshot - unable to write %s (does the screenshots folder exist and can it be "
+                 "written?).", name);
+        return false;
+    }
+    return true;
+}
