@@ -1,6 +1,8 @@
 // Cloth made from host meshes, and the copies between the two.
 #include "physx3.h"
 
+#include "host_triangles.h"
+
 #include "vexa3d/core.h"
 #include "vexa3d/mesh.h"
 
@@ -54,15 +56,7 @@ PxClothMeshDesc cloth_mesh_desc(const vexa3d::MeshData& data, const std::vector<
   desc.points.count = PxU32(points.size() / 3);
   desc.points.stride = 3 * sizeof(float);
   desc.points.data = points.data();
-  desc.triangles.count = data.m_num_faces;
-  if (data.m_index_width == 16) {
-    desc.triangles.stride = 3 * sizeof(vexa3d::u16);
-    desc.triangles.data = data.m_indices16;
-    desc.flags |= PxMeshFlag::e16_BIT_INDICES;
-  } else {
-    desc.triangles.stride = 3 * sizeof(vexa3d::u32);
-    desc.triangles.data = data.m_indices32;
-  }
+  describe_host_triangles(data, desc.triangles, desc.flags);
   return desc;
 }
 
@@ -176,7 +170,15 @@ bool PhysX3::cloth_set_external_acceleration(int cloth, const vexa3d::vec3* acce
   return true;
 }
 
-// The single-value setters: true when the cloth took the value.
+// The single-value setters pass the value on and answer whether the cloth
+// took it (it refuses values out of range, keeping the old one).
+template <class Set, class Get>
+bool set_cloth_value(PxCloth* cloth, float value, Set set, Get get) {
+  if (!cloth) return false;
+  (cloth->*set)(value);
+  return (cloth->*get)() == value;
+}
+
 bool PhysX3::cloth_set_damping_coefficient(int cloth, float d) {
   PxCloth* c = find_actor<PxCloth>(cloth);
   if (!c) return false;
@@ -185,31 +187,23 @@ bool PhysX3::cloth_set_damping_coefficient(int cloth, float d) {
 }
 
 bool PhysX3::cloth_set_friction_coefficient(int cloth, float value) {
-  PxCloth* c = find_actor<PxCloth>(cloth);
-  if (!c) return false;
-  c->setFrictionCoefficient(value);
-  return c->getFrictionCoefficient() == value;
+  return set_cloth_value(find_actor<PxCloth>(cloth), value, &PxCloth::setFrictionCoefficient,
+                         &PxCloth::getFrictionCoefficient);
 }
 
 bool PhysX3::cloth_set_drag_coefficient(int cloth, float value) {
-  PxCloth* c = find_actor<PxCloth>(cloth);
-  if (!c) return false;
-  c->setDragCoefficient(value);
-  return c->getDragCoefficient() == value;
+  return set_cloth_value(find_actor<PxCloth>(cloth), value, &PxCloth::setDragCoefficient,
+                         &PxCloth::getDragCoefficient);
 }
 
 bool PhysX3::cloth_set_collision_mass_scale(int cloth, float value) {
-  PxCloth* c = find_actor<PxCloth>(cloth);
-  if (!c) return false;
-  c->setCollisionMassScale(value);
-  return c->getCollisionMassScale() == value;
+  return set_cloth_value(find_actor<PxCloth>(cloth), value, &PxCloth::setCollisionMassScale,
+                         &PxCloth::getCollisionMassScale);
 }
 
 bool PhysX3::cloth_set_solver_frequency(int cloth, float value) {
-  PxCloth* c = find_actor<PxCloth>(cloth);
-  if (!c) return false;
-  c->setSolverFrequency(value);
-  return c->getSolverFrequency() == value;
+  return set_cloth_value(find_actor<PxCloth>(cloth), value, &PxCloth::setSolverFrequency,
+                         &PxCloth::getSolverFrequency);
 }
 
 bool PhysX3::cloth_reserved_a() { return false; }

@@ -140,6 +140,8 @@ class PxDistanceJoint : public PxJoint {
 
  private:
   btTypedConstraint* buildConstraint() override;
+  // Sets a non-negative length (reported and kept otherwise).
+  void setLength(PxReal value, PxReal& field, const char* what);
   void applyLimits();
   PxU32 m_flags = Flag::eMAX_DISTANCE_ENABLED;
   PxReal m_min = 0, m_max = 0, m_tolerance = 0.025f;

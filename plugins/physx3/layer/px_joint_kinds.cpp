@@ -121,32 +121,18 @@ void PxDistanceJoint::setDistanceJointFlag(Flag::Enum flag, bool value) {
   applyLimits();
 }
 
-void PxDistanceJoint::setMinDistance(PxReal distance) {
-  if (!finiteNonNegative(distance)) {
-    PX_REPORT(eINVALID_PARAMETER, "PxDistanceJoint::setMinDistance: the distance must be >= 0");
+void PxDistanceJoint::setLength(PxReal value, PxReal& field, const char* what) {
+  if (!finiteNonNegative(value)) {
+    PX_REPORT(eINVALID_PARAMETER, "PxDistanceJoint::%s: must be >= 0", what);
     return;
   }
-  m_min = distance;
+  field = value;
   applyLimits();
 }
 
-void PxDistanceJoint::setMaxDistance(PxReal distance) {
-  if (!finiteNonNegative(distance)) {
-    PX_REPORT(eINVALID_PARAMETER, "PxDistanceJoint::setMaxDistance: the distance must be >= 0");
-    return;
-  }
-  m_max = distance;
-  applyLimits();
-}
-
-void PxDistanceJoint::setTolerance(PxReal tolerance) {
-  if (!finiteNonNegative(tolerance)) {
-    PX_REPORT(eINVALID_PARAMETER, "PxDistanceJoint::setTolerance: the tolerance must be >= 0");
-    return;
-  }
-  m_tolerance = tolerance;
-  applyLimits();
-}
+void PxDistanceJoint::setMinDistance(PxReal distance) { setLength(distance, m_min, "setMinDistance"); }
+void PxDistanceJoint::setMaxDistance(PxReal distance) { setLength(distance, m_max, "setMaxDistance"); }
+void PxDistanceJoint::setTolerance(PxReal tolerance) { setLength(tolerance, m_tolerance, "setTolerance"); }
 
 void PxDistanceJoint::applyLimits() {
   auto* distance = static_cast<layer::DistanceConstraint*>(m_constraint);
