@@ -52,6 +52,8 @@ void PxParticleFluid::setStiffness(PxReal stiffness) {
   setPositive(stiffness, m_stiffness, "PxParticleFluid::setStiffness");
 }
 
+PxU32 PxParticleFluid::minParticlesPerThread() const { return layer::kMinHeavyItemsPerThread; }
+
 void PxParticleFluid::findNeighbours(PxReal h, layer::WorkerPool* workers) {
   const PxU32 n = PxU32(m_active.size());
   layer::NeighbourGrid grid;
@@ -73,7 +75,7 @@ void PxParticleFluid::findNeighbours(PxReal h, layer::WorkerPool* workers) {
       });
       m_neighbour_count[i] = found;
     }
-  });
+  }, layer::kMinHeavyItemsPerThread);
 }
 
 void PxParticleFluid::relax(PxReal dt, layer::WorkerPool* workers) {
@@ -99,7 +101,7 @@ void PxParticleFluid::relax(PxReal dt, layer::WorkerPool* workers) {
       m_pressure[i] = stiffness * (density - rest_density);
       m_near_pressure[i] = near_stiffness * near_density;
     }
-  });
+  }, layer::kMinHeavyItemsPerThread);
 
   const PxReal max_shift = kMaxShiftPerStep * m_rest_distance;
   m_shifted.resize(n);
@@ -119,7 +121,7 @@ void PxParticleFluid::relax(PxReal dt, layer::WorkerPool* workers) {
       if (length > max_shift) shift = shift * (max_shift / length);
       m_shifted[i] = pos[i] + shift;
     }
-  });
+  }, layer::kMinHeavyItemsPerThread);
 
   m_step_velocities.resize(n);
   for (PxU32 k = 0; k < n; ++k) {
@@ -140,7 +142,7 @@ void PxParticleFluid::relax(PxReal dt, layer::WorkerPool* workers) {
       }
       m_velocities[m_active[i]] = total > 0 ? m_step_velocities[i] + sum * (viscosity / total) : m_step_velocities[i];
     }
-  });
+  }, layer::kMinHeavyItemsPerThread);
 }
 
 }  // namespace physx

@@ -214,6 +214,8 @@ void PxParticleBase::setDynamicFriction(PxReal friction) {
 
 // --- stepping -----------------------------------------------------------------
 
+PxU32 PxParticleBase::minParticlesPerThread() const { return layer::kMinLightItemsPerThread; }
+
 void PxParticleBase::simulateStep(PxReal dt, const PxVec3& gravity, const btCollisionWorld& world,
                                   layer::WorkerPool* workers) {
   if (m_locked) {
@@ -221,7 +223,7 @@ void PxParticleBase::simulateStep(PxReal dt, const PxVec3& gravity, const btColl
     return;
   }
   refreshActive();
-  m_last_threads = layer::workerThreads(PxU32(m_active.size()), workers);
+  m_last_threads = layer::workerThreads(PxU32(m_active.size()), workers, minParticlesPerThread());
   if (m_active.empty()) return;
   predict(dt, gravity, workers);
   relax(dt, workers);

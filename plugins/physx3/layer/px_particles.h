@@ -120,6 +120,8 @@ class PxParticleBase : public PxSimulatedActor {
   explicit PxParticleBase(PxU32 maxParticles);
   // Fluids move the predicted positions apart or together here.
   virtual void relax(PxReal, layer::WorkerPool*) {}
+  // Fluids have heavier work per particle, worth more threads.
+  virtual PxU32 minParticlesPerThread() const;
   bool setPositive(PxReal value, PxReal& field, const char* what);
   bool setNonNegative(PxReal value, PxReal& field, const char* what);
   bool isValid(PxU32 i) const { return m_valid_bits[i >> 5] & (1u << (i & 31)); }
@@ -181,6 +183,7 @@ class PxParticleFluid : public PxParticleBase {
   friend class PxPhysics;
   using PxParticleBase::PxParticleBase;
   void relax(PxReal dt, layer::WorkerPool* workers) override;
+  PxU32 minParticlesPerThread() const override;
   // Each particle's neighbours within twice the rest distance, and their
   // weights 1 - r/h: found once a step, used by every pass.
   void findNeighbours(PxReal h, layer::WorkerPool* workers);

@@ -95,7 +95,7 @@ TEST_F(Particles, ParticlesRestOnBoxesAndSpheres) {
 
 TEST(WorkerPool, EveryIndexRunsExactlyOnce) {
   layer::WorkerPool pool(4);
-  for (PxU32 count : {0u, 1u, 4095u, 4096u, 100000u}) {
+  for (PxU32 count : {0u, 1u, 16383u, 16384u, 100000u}) {
     std::vector<std::atomic<int>> hits(count);
     std::atomic<int> calls{0};
     layer::parallelFor(count, &pool, [&](PxU32 begin, PxU32 end) {
