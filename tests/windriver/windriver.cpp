@@ -602,6 +602,56 @@ bool runBox(Driver& driver, char** args)
     return runDismiss(driver, args);
 }
 
+// Writes the window's pixels, as the window itself drew them, to a 24-bit
+// BMP file; prints the window's size.
+bool runCapture(Driver& driver, char** args)
+{
+    HWND window = findNamedWindow(driver, args[0], driver.wait_limit_ms);
+    RECT rect;
+    if (!window || !GetWindowRect(window, &rect))
+        return fail("no window \"%s\"", args[0]);
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof(header);
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits,
+                                      nullptr, 0);
+    if (!bitmap)
+        return fail("cannot capture \"%s\"", args[0]);
+    HDC source = GetWindowDC(window);
+    HDC target = CreateCompatibleDC(source);
+    HGDIOBJ previous = SelectObject(target, bitmap);
+    BitBlt(target, 0, 0, width, height, source, 0, 0, SRCCOPY);
+    GdiFlush();
+    SelectObject(target, previous);
+    DeleteDC(target);
+    ReleaseDC(window, source);
+
+    const DWORD row_bytes = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
+    header.biSizeImage = row_bytes * static_cast<DWORD>(height);
+    BITMAPFILEHEADER file_header = {};
+    file_header.bfType = 0x4D42;
+    file_header.bfOffBits = sizeof(file_header) + sizeof(header);
+    file_header.bfSize = file_header.bfOffBits + header.biSizeImage;
+    FILE* file = fopen(args[1], "wb");
+    const bool written = file && fwrite(&file_header, sizeof(file_header), 1, file) == 1 &&
+                         fwrite(&header, sizeof(header), 1, file) == 1 &&
+                         fwrite(bits, header.biSizeImage, 1, file) == 1;
+    if (file)
+        fclose(file);
+    DeleteObject(bitmap);
+    if (!written)
+        return fail("cannot write %s", args[1]);
+    printf("capture: %dx%d\n", width, height);
+    fflush(stdout);
+    return true;
+}
+
 struct Command {
     const char* name;
     int arg_count;
@@ -635,6 +685,7 @@ const Command kCommands[] = {
                            "                        (0: the window's client area)"},
     {"settext", 3, runSetText, "settext <window> <id> <text>  replace the text of an enabled control"},
     {"select", 3, runSelect, "select <window> <id> <item>  choose an item of a drop-down list"},
+    {"capture", 2, runCapture, "capture <window> <file.bmp>  save the window's pixels as a BMP file"},
     {"box", 2, runBox, "box <title> <fragment>  a message box holding <fragment>: print and answer it"},
 };
 
