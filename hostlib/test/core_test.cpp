@@ -8,6 +8,7 @@
 #include <string>
 
 #include "log_capture.h"
+#include "particle_sync.h"
 #include "vexa3d/vexa3d.h"
 
 using namespace vexa3d;
@@ -133,23 +134,70 @@ TEST(Image, CreateFillAndBounds) {
   EXPECT_EQ(image.get_size_bytes(), 24u);
 }
 
-TEST(ParticleSystem, SpawnKillAndSyncLists) {
+// The host only lists requests; states and the alive count change when the
+// plug-in synchronises (synchronise() plays its part).
+TEST(ParticleSystem, ListsRequestsAndLeavesStatesToThePlugin) {
   ParticleSystem* ps = new ParticleSystem();
   ASSERT_TRUE(ps->create(4));
   ParticleSystemData* data = ps->get_particle_system_data();
   EXPECT_EQ(ps->spawn(6, vec3(1, 2, 3), vec3(0, 1, 0)), 4u);  // only 4 slots
   EXPECT_EQ(data->num_spawned, 4u);
-  EXPECT_EQ(data->num_alive, 4u);
+  EXPECT_EQ(data->num_alive, 0u) << "counted by the plug-in, not the host";
+  EXPECT_EQ(data->states[3], static_cast<u32>(PARTICLE_STATE_FREE));
   EXPECT_EQ(data->positions[3].z, 3.0f);
+  EXPECT_EQ(data->velocities[3].y, 1.0f);
+  EXPECT_EQ(ps->spawn(1, vec3(), vec3()), 0u) << "listed slots are not handed out twice";
+  vexa3d_test::synchronise(data);
+  EXPECT_EQ(data->num_alive, 4u);
+
   EXPECT_TRUE(ps->kill(2));
-  EXPECT_FALSE(ps->kill(2));  // already free
-  EXPECT_FALSE(ps->kill(4));  // past the end
+  EXPECT_FALSE(ps->kill(2)) << "listed once";
+  EXPECT_FALSE(ps->kill(4)) << "past the end";
   EXPECT_EQ(data->num_killed, 1u);
   EXPECT_EQ(data->killed_indices[0], 2u);
-  EXPECT_EQ(data->states[2], static_cast<u32>(PARTICLE_STATE_FREE));
-  ps->clear_sync_lists();
+  EXPECT_EQ(data->states[2], static_cast<u32>(PARTICLE_STATE_ALIVE)) << "still in the physics until the sync";
+  EXPECT_EQ(ps->spawn(1, vec3(), vec3()), 0u) << "a killed slot is free only after the sync";
+  vexa3d_test::synchronise(data);
+  EXPECT_EQ(data->num_alive, 3u);
+  EXPECT_FALSE(ps->kill(2)) << "no longer alive";
+  EXPECT_EQ(data->num_killed, 0u);
+
   EXPECT_EQ(ps->spawn(1, vec3(), vec3()), 1u);
-  EXPECT_EQ(data->spawned_indices[0], 2u);  // the freed slot is reused
+  EXPECT_EQ(data->spawned_indices[0], 2u) << "the freed slot is reused";
+  vexa3d_test::synchronise(data);
+  EXPECT_TRUE(ps->kill(2)) << "alive again, so it can be killed again";
+  EXPECT_EQ(data->num_killed, 1u);
+  ps->release(nullptr, nullptr);
+}
+
+TEST(ParticleSystem, KillingASlotNotYetSpawnedWithdrawsItsRequest) {
+  ParticleSystem* ps = new ParticleSystem();
+  ASSERT_TRUE(ps->create(4));
+  ParticleSystemData* data = ps->get_particle_system_data();
+  ASSERT_EQ(ps->spawn(3, vec3(), vec3()), 3u);
+  EXPECT_TRUE(ps->kill(1));
+  EXPECT_EQ(data->num_killed, 0u) << "the physics never had it";
+  ASSERT_EQ(data->num_spawned, 2u);
+  EXPECT_EQ(data->spawned_indices[0], 0u);
+  EXPECT_EQ(data->spawned_indices[1], 2u);
+  EXPECT_FALSE(ps->kill(1));
+  EXPECT_EQ(ps->spawn(4, vec3(), vec3()), 2u) << "slots 1 and 3 are free again";
+  EXPECT_EQ(data->num_spawned, 4u);
+  vexa3d_test::synchronise(data);
+  EXPECT_EQ(data->num_alive, 4u);
+  ps->release(nullptr, nullptr);
+}
+
+// The plug-in empties its lists even when the physics refused the new
+// particles: their slots must come free again, not stay reserved.
+TEST(ParticleSystem, SpawnsThePluginDroppedFreeTheirSlots) {
+  ParticleSystem* ps = new ParticleSystem();
+  ASSERT_TRUE(ps->create(2));
+  ParticleSystemData* data = ps->get_particle_system_data();
+  ASSERT_EQ(ps->spawn(2, vec3(), vec3()), 2u);
+  data->num_spawned = 0;  // acted on, nothing created
+  EXPECT_EQ(ps->spawn(2, vec3(), vec3()), 2u);
+  EXPECT_EQ(data->num_alive, 0u);
   ps->release(nullptr, nullptr);
 }
 

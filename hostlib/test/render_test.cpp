@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "log_capture.h"
+#include "particle_sync.h"
 #include "vexa3d/vexa3d.h"
 
 using namespace vexa3d;
@@ -486,7 +487,9 @@ TEST_F(RenderTest, VertexPoolPointsAndLiveParticlesOnly) {
   ps->spawn(1, vec3(100.5f, 80.5f, 0), vec3());
   ps->spawn(1, vec3(120.5f, 80.5f, 0), vec3());
   ps->spawn(1, vec3(140.5f, 80.5f, 0), vec3());
+  vexa3d_test::synchronise(ps->get_particle_system_data());
   ASSERT_TRUE(ps->kill(1));
+  vexa3d_test::synchronise(ps->get_particle_system_data());
   glPointSize(1.0f);
   glColor4f(1, 1, 1, 1);
   ASSERT_TRUE(ps->render(renderer_, nullptr));

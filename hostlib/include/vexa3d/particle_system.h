@@ -52,17 +52,25 @@ class VEXA3D_API ParticleSystem : public Object {
   // Room for max_particles, all free. False when too big.
   bool create(u64 max_particles);
   ParticleSystemData* get_particle_system_data() { return &m_data; }
-  // Spawns up to count particles at position with velocity into free slots,
-  // listing them as spawned; returns how many were spawned.
+  // The host only lists requests: the physics plug-in sets states and
+  // num_alive and empties the lists when it synchronises.
+  // Asks for up to count particles at position with velocity in free slots
+  // (neither alive nor already asked for); returns how many were listed.
   u64 spawn(u64 count, const vec3& position, const vec3& velocity);
-  // Frees an alive slot and lists it as killed; false otherwise.
+  // Lists an alive slot as killed, once per synchronisation; a slot still
+  // waiting to be spawned has its request withdrawn. False otherwise.
   bool kill(u64 index);
-  // Empties the killed and spawned lists (after a synchronisation).
-  void clear_sync_lists();
 
  private:
   void free_arrays();
+  // Forgets the requests of lists the plug-in has emptied since last time.
+  void collect_synchronised();
+  void forget_requests(const u64* listed, u64 count, u8 request);
+  bool withdraw_spawn(u64 index);
   ParticleSystemData m_data;
+  u8* m_requests;          // per slot: listed as spawned or killed
+  u64 m_spawns_listed;     // list lengths as the host last left them
+  u64 m_kills_listed;
 };
 
 }  // namespace vexa3d

@@ -178,6 +178,39 @@ TEST_F(ParticleSlots, HostRecordSpawnsAndKills) {
   data->killed_indices = nullptr;
 }
 
+// The host's emitter and the plug-in together: the host only lists
+// requests, the plug-in keeps the states and the alive count.
+TEST_F(ParticleSlots, HostEmitterParticlesEnterAndLeaveTheSimulation) {
+  int ps = host->particle_system_create(0, 4, false, false);
+  vexa3d::ParticleSystem emitter;
+  ASSERT_TRUE(emitter.create(4));
+  vexa3d::ParticleSystemData* data = emitter.get_particle_system_data();
+
+  ASSERT_EQ(emitter.spawn(3, vexa3d::vec3(1, 2, 3), vexa3d::vec3()), 3u);
+  EXPECT_TRUE(host->particle_system_from_vexa3d_ps(ps, data));
+  EXPECT_EQ(actor_of(ps)->getNbParticles(), 3u);
+  EXPECT_EQ(data->num_alive, 3u) << "counted once";
+  EXPECT_EQ(data->num_spawned, 0u);
+
+  ASSERT_TRUE(emitter.kill(1));
+  EXPECT_TRUE(host->particle_system_from_vexa3d_ps(ps, data));
+  EXPECT_FALSE(actor_of(ps)->isParticleValid(1)) << "the killed particle left the simulation";
+  EXPECT_TRUE(actor_of(ps)->isParticleValid(0));
+  EXPECT_TRUE(actor_of(ps)->isParticleValid(2));
+  EXPECT_EQ(actor_of(ps)->getNbParticles(), 2u);
+  EXPECT_EQ(data->num_alive, 2u);
+  EXPECT_EQ(data->num_killed, 0u);
+  EXPECT_EQ(data->states[1], static_cast<vexa3d::u32>(vexa3d::PARTICLE_STATE_FREE));
+
+  // The freed slot and the never-used one are handed out again.
+  ASSERT_EQ(emitter.spawn(4, vexa3d::vec3(5, 5, 5), vexa3d::vec3()), 2u);
+  EXPECT_TRUE(host->particle_system_from_vexa3d_ps(ps, data));
+  EXPECT_EQ(actor_of(ps)->getNbParticles(), 4u);
+  EXPECT_EQ(data->num_alive, 4u);
+  EXPECT_TRUE(host->particle_system_to_vexa3d_ps(ps, data));
+  EXPECT_FLOAT_EQ(data->positions[1].x, 5.0f);
+}
+
 TEST_F(ParticleSlots, HostRecordsOfTheWrongSizeAreRefused) {
   int ps = host->particle_system_create(0, 8, false, true);
   vexa3d::ParticleSystem bigger;
