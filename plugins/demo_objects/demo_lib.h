@@ -10,6 +10,7 @@
 
 #include "cl_entry_points.h"
 #include "demo_lib_plugin.h"
+#include "julia4d_renderer.h"
 #include "plugin_frame.h"
 
 namespace vexa3d {
@@ -96,6 +97,11 @@ class DemoLib : public kova_frame::PluginFrame<DemoLib, DemoLibPlugin> {
   void release_cl_catalogue();
   // The device record after ensuring the catalogue; null for bad indices.
   ClDeviceRecord* catalogue_device(vexa3d::u64 platform, vexa3d::u64 device);
+  // The renderer for the tests and the bench.
+ public:
+  Julia4DRenderer& julia() { return m_julia; }
+
+ private:
 
   // Fur.
   std::vector<vexa3d::Texture*> m_layer_textures;  // not owned by the list
@@ -119,4 +125,5 @@ class DemoLib : public kova_frame::PluginFrame<DemoLib, DemoLibPlugin> {
   vexa3d::u64 m_num_selected_devices;  // 0: every device of the platform
   std::vector<vexa3d::u64> m_selected_devices;
   bool m_has_selected_devices;
+  Julia4DRenderer m_julia;  // uses m_cl, so declared after it
 };
