@@ -164,6 +164,11 @@ void Julia4DRenderer::release_object(ClEntry which, void* object) {
 }
 
 void Julia4DRenderer::release() {
+  // Nothing is released while a queue may still use it.
+  PFN_clQueueOp finish = fn<PFN_clQueueOp>(ClEntry_Finish);
+  for (Device& d : m_devices) {
+    if (d.queue != nullptr && finish != nullptr) finish(d.queue);
+  }
   m_host_pixels.clear();
   m_host_pixels.shrink_to_fit();
   for (Device& d : m_devices) {

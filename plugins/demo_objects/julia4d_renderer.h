@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cl_entry_points.h"
-#include "cl_julia_api.h"
+#include "cl_objects_api.h"
 #include "rendering_config.h"
 
 namespace vexa3d {

@@ -1,6 +1,6 @@
-// The OpenCL types, entry-point signatures and ids the Julia4D renderer uses
-// beyond the catalogue queries. Entry points are resolved by name from the
-// runtime (cl_entry_points.h); nothing links against it.
+// Our declarations of the OpenCL object entry points (contexts, programs,
+// queues, memory, kernels, OpenGL sharing) beside the queries of
+// opencl_api.h. Resolved by name at run time; nothing links against them.
 #pragma once
 
 #include <cstddef>
