@@ -7,7 +7,8 @@ void fill_fur_layer(std::uint8_t* pixels, std::uint64_t size, std::uint64_t laye
                     std::uint64_t count, int density) {
   const float height = static_cast<float>(layer) / static_cast<float>(count);
   const float g = 1.0f - height;
-  const int dots = static_cast<int>(static_cast<float>(density) * g);
+  // A negative density draws no dots.
+  const int dots = density > 0 ? static_cast<int>(static_cast<float>(density) * g) : 0;
   const std::uint8_t background = static_cast<std::uint8_t>(std::max(height, 0.1f) * 255.0f);
   const std::uint64_t pixel_count = size * size;
   for (std::uint64_t p = 0; p < pixel_count; ++p) {
