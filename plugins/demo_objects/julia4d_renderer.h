@@ -96,6 +96,13 @@ class Julia4DRenderer {
   bool image_output() const { return m_image_output; }
   bool gl_buffer_output() const { return m_gl_buffer_output; }
   bool gl_sharing_active() const { return m_gl_sharing_active; }
+  // A catalogue record and the device query, for figures about a device.
+  ClDeviceRecord* device_record(std::uint64_t platform, std::uint64_t device) {
+    return m_cl->device(platform, device);
+  }
+  PFN_clGetDeviceInfo device_info_entry() const {
+    return m_cl->entry_as<PFN_clGetDeviceInfo>(ClEntry_GetDeviceInfo);
+  }
   // The bands of the last frame, in device order.
   const std::vector<JuliaBand>& last_bands() const { return m_last_bands; }
 
