@@ -84,7 +84,7 @@ int run(const Options& options) {
   vexa3d::LogMgr::get()->tracef("host: plug-in %s - %s - %s", identity[0], identity[1],
                                 identity[2]);
 
-  kova_host::PluginDrive drive(plugin);
+  kova_host::PluginDrive drive(plugin, &renderer, &window);
   drive.begin();
   LARGE_INTEGER frequency, start, now;
   QueryPerformanceFrequency(&frequency);
@@ -97,6 +97,7 @@ int run(const Options& options) {
     drive.frame(static_cast<float>(t - last_s), static_cast<int>(frame));
     last_s = t;
     scene.render(static_cast<float>(t), lines, 3);
+    drive.draw(static_cast<float>(t), static_cast<int>(frame));
     ++frame;
     if (frame == options.frames) {
       vexa3d::u8 rgba[4] = {0, 0, 0, 0};

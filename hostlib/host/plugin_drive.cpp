@@ -85,6 +85,7 @@ void PluginDrive::begin() {
       break;
     case vexa3d::PLUGIN_TYPE_DEMO_LIB:
       list_demo_lib_catalogue(static_cast<DemoLibPlugin*>(m_plugin));
+      m_demo.begin();
       break;
     case vexa3d::PLUGIN_TYPE_PHYSX: {
       vexa3d::PhysX* physx = static_cast<vexa3d::PhysX*>(m_plugin);
@@ -113,11 +114,12 @@ void PluginDrive::frame(float dt_s, int frame_index) {
   }
 }
 
+void PluginDrive::draw(float time_s, int frame_index) {
+  if (m_plugin->get_type() == vexa3d::PLUGIN_TYPE_DEMO_LIB) m_demo.draw(time_s, frame_index);
+}
+
 void PluginDrive::end() {
-  if (m_plugin->get_type() == vexa3d::PLUGIN_TYPE_DEMO_LIB) {
-    // The host's scripts release what they made: here the catalogue and runtime.
-    static_cast<DemoLibPlugin*>(m_plugin)->julia4d_cleanup();
-  }
+  if (m_plugin->get_type() == vexa3d::PLUGIN_TYPE_DEMO_LIB) m_demo.end();
   if (m_plugin->get_type() == vexa3d::PLUGIN_TYPE_PHYSX) {
     vexa3d::PhysX* physx = static_cast<vexa3d::PhysX*>(m_plugin);
     physx->release_all_actors();
