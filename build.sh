@@ -2,7 +2,8 @@
 # Configures and builds the three build trees under build/:
 #   native  - asset generators run at build time
 #   i686    - kova_torvane.exe, vantix.exe and their tests
-#   x86_64  - the 64-bit DLLs, the host layer and their tests
+#   x86_64  - the same programs and tests as 64-bit builds, plus the
+#             host's DLLs, the host layer and their tests
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 out=${KOVA_BUILD_DIR:-$root/build}

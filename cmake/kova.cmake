@@ -16,15 +16,20 @@ if(KOVA_NATIVE)
   return()
 endif()
 
+# KOVA_ARCH names the tree (end-to-end scripts receive it); KOVA_NVAPI_NAME
+# is the NVIDIA driver's file name a build of that bitness loads.
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
   set(KOVA_ARCH i686)
+  set(KOVA_NVAPI_NAME nvapi)
 else()
   set(KOVA_ARCH x86_64)
+  set(KOVA_NVAPI_NAME nvapi64)
 endif()
 
 # The one architecture setting: both Windows trees build the two programs
-# with their framework, scenes, tests and the window driver; the host's
-# 64-bit DLLs (plug-ins, data library, host layer) only the x86_64 tree.
+# with their framework, scenes, tests and the window driver from one
+# source; the host's 64-bit DLLs (plug-ins, data library, host layer) only
+# the x86_64 tree.
 if(KOVA_ARCH STREQUAL "x86_64")
   set(KOVA_HOST_DLLS ON)
 else()

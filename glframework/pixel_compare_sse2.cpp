@@ -1,7 +1,6 @@
-// SSE2 kernels. The 32-bit build runs on processors without SSE2 too, so
-// nothing here is compiled for SSE2 as a whole: each function asks for it with
-// a target attribute, and pixelCompareBest() calls in only after CPUID said
-// yes.
+// SSE2 kernels. Each function asks for SSE2 with a target attribute, so this
+// file does not depend on the build's own instruction set, and
+// pixelCompareBest() calls in only after CPUID said yes.
 #include "glframework/pixel_compare_sse2.h"
 
 #include <emmintrin.h>

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "glframework/own_window.h"
 #include "glframework/test_support.h"
 #include "glframework/trelm_gl.h"
 #include "glframework/trelm_wgl.h"
@@ -158,6 +159,14 @@ std::string format(const char* pattern, int a, int b) {
   return text;
 }
 
+// The probe checks below look for the probe among this process's windows;
+// they must see a window of this process at all.
+TEST(OwnWindows, FindsAWindowOfThisProcess) {
+  TestWindow window;
+  EXPECT_EQ(FindOwnWindow(nullptr, "glframework test"), window.hwnd());
+  EXPECT_EQ(FindOwnWindow(nullptr, "no such window title"), nullptr);
+}
+
 TEST_F(RenderWindowTest, Level2KeepsTheLegacyContext) {
   ASSERT_TRUE(rw.create(window.hwnd(), 32, 32, 2, "Off", false));
   EXPECT_TRUE(rw.isCreated());
@@ -279,7 +288,7 @@ TEST_P(MsaaModes, PickThePixelFormat) {
     EXPECT_EQ(m.rfind(c.log_line, 0), 0u) << m;
   }
   EXPECT_EQ(any_msaa_line, c.log_line != nullptr);
-  EXPECT_EQ(FindWindowW(L"Trelm_DummyRW", nullptr), nullptr);  // probe cleaned up
+  EXPECT_EQ(FindOwnWindow("Trelm_DummyRW", nullptr), nullptr);  // probe cleaned up
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -302,7 +311,7 @@ TEST_P(FailingCalls, EndCreationCleanly) {
   const FailingCall& c = GetParam();
   FakeDriver::failing = c.call;
   EXPECT_EQ(rw.create(window.hwnd(), 32, 32, c.gl_level, c.msaa, false), c.created);
-  EXPECT_EQ(FindWindowW(L"Trelm_DummyRW", nullptr), nullptr);
+  EXPECT_EQ(FindOwnWindow("Trelm_DummyRW", nullptr), nullptr);
   if (c.created) {
     EXPECT_EQ(wglGetCurrentContext(), rw.getContext());
   }

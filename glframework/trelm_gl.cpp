@@ -1,5 +1,6 @@
 #include "glframework/trelm_gl.h"
 
+#include <cinttypes>
 #include <cstdint>
 #include <cstring>
 
@@ -53,8 +54,10 @@ bool Trelm_InitializeOpenGLFunc() {
     if (fetched) *entry.slot = fetched;
     if (std::strcmp(entry.name, "glUniform3fv") == 0) continue;  // never logged
     if (fetched) {
-      g_trelm_log.logVerbose("- %s INTIALIZED: 0x%8X", entry.name,
-                             static_cast<unsigned int>(reinterpret_cast<uintptr_t>(fetched)));
+      // The whole address, as wide as a pointer of this build.
+      g_trelm_log.logVerbose("- %s INTIALIZED: 0x%*" PRIXPTR, entry.name,
+                             static_cast<int>(2 * sizeof(void*)),
+                             reinterpret_cast<uintptr_t>(fetched));
     } else {
       g_trelm_log.logVerbose("ERROR: %s  NOT INTIALIZED (NULL)", entry.name);
     }

@@ -10,19 +10,26 @@
 
 namespace {
 
-// Plays a driver that lacks some entries, and one that answers an unknown
-// name with a small non-null value.
+// An address with bits set in every byte a pointer of this build has.
+const uintptr_t kWideAddress =
+    sizeof(void*) == 8 ? static_cast<uintptr_t>(0x7FF6A1B2C3D4E5F0ull) : 0x7A1B2C30u;
+
+// Plays a driver that lacks some entries, one that answers an unknown name
+// with a small non-null value, and one whose entry lies at kWideAddress.
 struct ProcAddressFake {
   static const char* missing;
   static const char* bogus;
+  static const char* wide;
   static PROC WINAPI getProcAddress(LPCSTR name) {
     if (missing && std::strcmp(name, missing) == 0) return nullptr;
     if (bogus && std::strcmp(name, bogus) == 0) return reinterpret_cast<PROC>(2);
+    if (wide && std::strcmp(name, wide) == 0) return reinterpret_cast<PROC>(kWideAddress);
     return kTrelmWin32Wgl.getProcAddress(name);
   }
 };
 const char* ProcAddressFake::missing = nullptr;
 const char* ProcAddressFake::bogus = nullptr;
+const char* ProcAddressFake::wide = nullptr;
 
 class EntryPoints : public ::testing::Test {
  protected:
@@ -31,6 +38,7 @@ class EntryPoints : public ::testing::Test {
     g_trelm_wgl = kTrelmWin32Wgl;
     ProcAddressFake::missing = nullptr;
     ProcAddressFake::bogus = nullptr;
+    ProcAddressFake::wide = nullptr;
   }
   TestGlContext context;
 };
@@ -77,6 +85,21 @@ TEST_F(EntryPoints, MissingEntryIsLoggedAndNeverReplacesALoadedOne) {
   EXPECT_TRUE(Trelm_FetchOpenGLFunc("wglSwapIntervalEXT"));
   EXPECT_NE(wglSwapIntervalEXT, nullptr);
   EXPECT_FALSE(Trelm_FetchOpenGLFunc("glNoSuchEntry"));
+}
+
+TEST_F(EntryPoints, LoggedAddressIsTheWholePointer) {
+  g_trelm_wgl.getProcAddress = ProcAddressFake::getProcAddress;
+  ProcAddressFake::wide = "glBlendEquation";
+  LogCapture capture;
+  ASSERT_TRUE(Trelm_InitializeOpenGLFunc());
+  EXPECT_TRUE(capture.contains(sizeof(void*) == 8 ? "- glBlendEquation INTIALIZED: 0x7FF6A1B2C3D4E5F0"
+                                                  : "- glBlendEquation INTIALIZED: 0x7A1B2C30"))
+      << capture.messages().back();
+
+  // The made-up address must not stay in the slot.
+  g_trelm_wgl = kTrelmWin32Wgl;
+  ASSERT_TRUE(Trelm_InitializeOpenGLFunc());
+  EXPECT_NE(reinterpret_cast<uintptr_t>(glBlendEquation), kWideAddress);
 }
 
 TEST_F(EntryPoints, ErrorCheckLogsOneCode) {

@@ -68,6 +68,7 @@ std::uint64_t fakeTotalPhysicalMemory() { return g_machine->memoryBytes; }
 DWORD fakeNumberOfProcessors() { return g_machine->processors; }
 void fakeGetVersionEx(GpuInfoVersion* version) { *version = g_machine->versionEx; }
 void fakeRtlGetVersion(GpuInfoVersion* version) { *version = g_machine->rtlVersion; }
+int fakeProcessBits() { return g_machine->processBits; }
 bool fakeIsWow64() { return g_machine->wow64; }
 int fakeGetSystemMetrics(int index) { return index == SM_SERVERR2 ? g_machine->serverR2Metric : 0; }
 
@@ -83,7 +84,8 @@ const GpuInfoPlatform kFakePlatform = {
     fakeEnumDisplayDevices, fakeRegOpenKey,      fakeRegQueryValue,
     fakeRegCloseKey,        fakeHasCpuid,        fakeCpuid,
     fakeTotalPhysicalMemory, fakeNumberOfProcessors, fakeGetVersionEx,
-    fakeRtlGetVersion,      fakeIsWow64,         fakeGetSystemMetrics,
+    fakeRtlGetVersion,      fakeProcessBits,     fakeIsWow64,
+    fakeGetSystemMetrics,
     fakeLoadLibrary,        fakeGetProcAddress,  fakeFreeLibrary,
     fakeCreateDC,           fakeExtEscape,       fakeDeleteDC,
 };
@@ -161,3 +163,12 @@ void FakeMachine::setCpuid(std::uint32_t leaf, std::uint32_t eax, std::uint32_t 
                            std::uint32_t ecx, std::uint32_t edx) {
     cpuidLeaves[leaf] = {eax, ebx, ecx, edx};
 }
+
+RealDriverFiles::RealDriverFiles() : table(gpuInfoPlatform()) {
+    table.loadLibrary = gpuInfoWin32Platform().loadLibrary;
+    table.getProcAddress = gpuInfoWin32Platform().getProcAddress;
+    table.freeLibrary = gpuInfoWin32Platform().freeLibrary;
+    override_.reset(new GpuInfoPlatformOverride(table));
+}
+
+RealDriverFiles::~RealDriverFiles() = default;

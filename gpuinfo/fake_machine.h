@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ public:
     DWORD processors = 1;
     GpuInfoVersion versionEx = {};
     GpuInfoVersion rtlVersion = {};
+    int processBits = 32;                               // the process's own width
     bool wow64 = false;
     int serverR2Metric = 0;
 
@@ -59,4 +61,19 @@ public:
 
 private:
     GpuInfoPlatformOverride* override_;
+};
+
+// Over a fake machine: its loader reaches the real files, so a simulated
+// driver beside the test is found.
+class RealDriverFiles {
+public:
+    RealDriverFiles();
+    ~RealDriverFiles();
+
+    RealDriverFiles(const RealDriverFiles&) = delete;
+    RealDriverFiles& operator=(const RealDriverFiles&) = delete;
+
+private:
+    GpuInfoPlatform table;
+    std::unique_ptr<GpuInfoPlatformOverride> override_;
 };

@@ -35,7 +35,10 @@ struct GpuInfoPlatform {
     // Operating system.
     void (*getVersionEx)(GpuInfoVersion* version);      // GetVersionExA
     void (*rtlGetVersion)(GpuInfoVersion* version);     // ntdll RtlGetVersion
-    bool (*isWow64)();
+    // The system is 64-bit when this process is (a 64-bit process runs on a
+    // 64-bit system only) or when it is a 32-bit process under WOW64.
+    int (*processBits)();                               // 32 or 64: this build's pointer width
+    bool (*isWow64)();                                  // IsWow64Process: false in a 64-bit process
     int (*getSystemMetrics)(int index);
 
     // Modules: the driver back ends load their libraries by name through these.

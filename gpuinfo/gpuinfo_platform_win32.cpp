@@ -105,6 +105,8 @@ void win32RtlGetVersion(GpuInfoVersion* version) {
     version->servicePack[sizeof version->servicePack - 1] = '\0';
 }
 
+int win32ProcessBits() { return static_cast<int>(sizeof(void*) * 8); }
+
 typedef BOOL(WINAPI* IsWow64ProcessFn)(HANDLE, PBOOL);
 
 bool win32IsWow64() {
@@ -148,6 +150,7 @@ const GpuInfoPlatform kWin32Platform = {
     win32NumberOfProcessors,
     win32GetVersionEx,
     win32RtlGetVersion,
+    win32ProcessBits,
     win32IsWow64,
     win32GetSystemMetrics,
     win32LoadLibrary,

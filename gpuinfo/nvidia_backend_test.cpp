@@ -78,22 +78,6 @@ NvapiSimControl& sim() {
 
 GpuInfo* record(unsigned k) { return static_cast<GpuInfo*>(g_probix.gpuList.getData(k)); }
 
-// A fake machine whose loader reaches the files beside the test, so the
-// simulated driver is found.
-class WithDriver {
-public:
-    WithDriver() : table(gpuInfoPlatform()) {
-        table.loadLibrary = gpuInfoWin32Platform().loadLibrary;
-        table.getProcAddress = gpuInfoWin32Platform().getProcAddress;
-        table.freeLibrary = gpuInfoWin32Platform().freeLibrary;
-        override_.reset(new GpuInfoPlatformOverride(table));
-    }
-
-private:
-    GpuInfoPlatform table;
-    std::unique_ptr<GpuInfoPlatformOverride> override_;
-};
-
 class NvidiaBackendTest : public ::testing::Test {
 protected:
     void TearDown() override { freeGpuList(g_probix.gpuList); }
@@ -104,7 +88,7 @@ protected:
     }
 
     FakeMachine machine;
-    WithDriver driver;
+    RealDriverFiles driver;
     HardwareCaps caps;
 };
 
@@ -605,7 +589,7 @@ protected:
 
 TEST_F(NvidiaThroughProbix, GpusComeOutInBusOrderAndAnswerForTheirOwnIndex) {
     machine.addDisplay("PCI\\VEN_10DE&DEV_13C0&SUBSYS_31701462&REV_A1", "NVIDIA GeForce GTX 980");
-    WithDriver driver;
+    RealDriverFiles driver;
     ASSERT_EQ(0, sim().loadScenario(baseScenario().dump().c_str()));
     Probix::getInstance();
     ASSERT_TRUE(Probix::startup(0, 0, 32, 32, 2, 1, 1));

@@ -3,9 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gpu_info.h"
 
 namespace {
+
+void copyName(char* dest, unsigned size, const char* src) {
+    if (!dest || size == 0)
+        return;
+    std::snprintf(dest, size, "%s", src ? src : "");
+}
 
 // NOTE: the first Windows 11 build; Windows 11 still reports version 10.0.
 const DWORD kFirstWindows11Build = 22000;
@@ -34,8 +39,10 @@ const char* windows9xName(DWORD minor, DWORD build) {
     }
 }
 
-void formatNtName(const GpuInfoVersion& v, int bits, bool server2003R2, const char* sp,
-                  char* name, unsigned nameSize) {
+void formatNtName(const GpuInfoVersion& v, int bits, bool server2003R2, const char* spText,
+                  OsPackStyle style, char* name, unsigned nameSize) {
+    char sp[160];
+    std::snprintf(sp, sizeof(sp), style == OsPackStyle_Parentheses ? "(%s)" : "[%s]", spText);
     const int build = static_cast<int>(v.build & 0xFFFF);
     const int major = static_cast<int>(v.major);
     const int minor = static_cast<int>(v.minor);
@@ -43,7 +50,7 @@ void formatNtName(const GpuInfoVersion& v, int bits, bool server2003R2, const ch
     switch (major) {
     case 3:
     case 4:
-        std::snprintf(name, nameSize, "Windows NT%d.%d build %d [%s]", major, minor, build, sp);
+        std::snprintf(name, nameSize, "Windows NT%d.%d build %d %s", major, minor, build, sp);
         return;
     case 5: {
         const char* family = minor == 0   ? "Windows 2000"
@@ -52,9 +59,9 @@ void formatNtName(const GpuInfoVersion& v, int bits, bool server2003R2, const ch
                                                           : "Windows Server 2003")
                                           : nullptr;
         if (family)
-            std::snprintf(name, nameSize, "%s %d-bit build %d [%s]", family, bits, build, sp);
+            std::snprintf(name, nameSize, "%s %d-bit build %d %s", family, bits, build, sp);
         else
-            std::snprintf(name, nameSize, "Windows post-XP %d-bit ver.%d.%d build %d [%s]", bits,
+            std::snprintf(name, nameSize, "Windows post-XP %d-bit ver.%d.%d build %d %s", bits,
                           major, minor, build, sp);
         return;
     }
@@ -64,7 +71,7 @@ void formatNtName(const GpuInfoVersion& v, int bits, bool server2003R2, const ch
         const char* withoutPack[2][2] = {{"Windows Server 2012", "Windows 8"},
                                          {"Windows 8.1 Server", "Windows 8.1"}};
         if (minor <= 1)
-            std::snprintf(name, nameSize, "%s %d-bit build %d [%s]",
+            std::snprintf(name, nameSize, "%s %d-bit build %d %s",
                           withPack[minor][workstation], bits, build, sp);
         else if (minor <= 3)
             std::snprintf(name, nameSize, "%s %d-bit build %d", withoutPack[minor - 2][workstation],
@@ -94,21 +101,21 @@ void formatNtName(const GpuInfoVersion& v, int bits, bool server2003R2, const ch
 }  // namespace
 
 void formatOsName(const GpuInfoVersion& version, int bits, bool server2003R2, char* name,
-                  unsigned nameSize, char* servicePack, unsigned servicePackSize) {
+                  unsigned nameSize, char* servicePack, unsigned servicePackSize, OsPackStyle style) {
     if (!name || nameSize == 0)
         return;
     name[0] = '\0';
     switch (version.platformId) {
     case VER_PLATFORM_WIN32s:
-        copyText(name, nameSize, "Windows 3.1x");
+        copyName(name, nameSize, "Windows 3.1x");
         return;
     case VER_PLATFORM_WIN32_WINDOWS:
-        copyText(name, nameSize, windows9xName(version.minor, version.build & 0xFFFF));
+        copyName(name, nameSize, windows9xName(version.minor, version.build & 0xFFFF));
         return;
     case VER_PLATFORM_WIN32_NT:
-        copyText(servicePack, servicePackSize,
+        copyName(servicePack, servicePackSize,
                  version.servicePack[0] ? version.servicePack : "No Service Pack");
-        formatNtName(version, bits, server2003R2, servicePack ? servicePack : "", name, nameSize);
+        formatNtName(version, bits, server2003R2, servicePack ? servicePack : "", style, name, nameSize);
         return;
     default:
         return;

@@ -209,6 +209,14 @@ bool Probix::scanGraphicsHardware() {
 
     g_probix.primaryVendorId = caps->getPrimaryVendorId();
     g_probix.primaryDeviceId = caps->getPrimaryDeviceId();
+#ifdef GPUINFO_MONITOR_BUILD
+    // NOTE: NVIDIA boards behind a display of another maker (an onboard
+    // adapter drives the screen) still have their SLI state: NVAPI's count
+    // whenever NVAPI found boards.
+    if (caps->nvNumPhysicalGpus > 0)
+        g_probix.numLogicalGpus = caps->getNumNvLogicalGPUs();
+    else
+#endif
     if (caps->getVendorKind() == VendorKind_Nvidia)
         g_probix.numLogicalGpus = caps->getNumNvLogicalGPUs();
     else if (caps->getVendorKind() == VendorKind_Amd)

@@ -52,21 +52,6 @@ NvapiSimControl& sim() {
     return control;
 }
 
-// The fake machine's loader reaches the files beside the test.
-class WithDriver {
-public:
-    WithDriver() : table(gpuInfoPlatform()) {
-        table.loadLibrary = gpuInfoWin32Platform().loadLibrary;
-        table.getProcAddress = gpuInfoWin32Platform().getProcAddress;
-        table.freeLibrary = gpuInfoWin32Platform().freeLibrary;
-        override_.reset(new GpuInfoPlatformOverride(table));
-    }
-
-private:
-    GpuInfoPlatform table;
-    std::unique_ptr<GpuInfoPlatformOverride> override_;
-};
-
 class MonitorBuildThroughProbix : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -93,7 +78,7 @@ protected:
     }
 
     FakeMachine machine;
-    WithDriver driver;
+    RealDriverFiles driver;
 };
 
 TEST_F(MonitorBuildThroughProbix, EachRecordGetsItsOwnRowAndTheDriverNumber) {
@@ -180,6 +165,24 @@ TEST_F(MonitorBuildThroughProbix, FurtherGettersAndBadIndices) {
     ASSERT_TRUE(Probix::getGPUCurrentPState(0, &id, &gpuMHz, nullptr, nullptr, nullptr));
     EXPECT_EQ(0, id);
     EXPECT_FLOAT_EQ(1126.0f, gpuMHz);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MonitorBuildLogicalGpus, NvapiCountEvenWhenAnotherMakersAdapterDrivesTheScreen) {
+    FakeMachine machine;
+    machine.addDisplay("PCI\\VEN_8086&DEV_0162&SUBSYS_00000000&REV_09", "Intel(R) HD Graphics 4000");
+    RealDriverFiles driver;
+    json s = scenario();
+    s["logical_gpus"] = 2;
+    ASSERT_EQ(0, sim().loadScenario(s.dump().c_str()));
+    Probix::getInstance();
+    ASSERT_TRUE(Probix::startup(0, 0, 32, 32, 2, 1, 1));
+    EXPECT_EQ(3, Probix::getNumGPUs());
+    EXPECT_EQ(2, Probix::getNumLogicalGPUs());
+    EXPECT_TRUE(Probix::shutdown());
 }
 
 }  // namespace

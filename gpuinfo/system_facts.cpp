@@ -109,7 +109,7 @@ void HardwareCaps::_queryOSName() {
         platform.getVersionEx(&version);
     if (!version.present)
         return;
-    const int bitness = platform.isWow64() ? 64 : 32;
+    const int bitness = platform.processBits() == 64 || platform.isWow64() ? 64 : 32;
     const bool server2003R2 = platform.getSystemMetrics(SM_SERVERR2) != 0;
     formatOsName(version, bitness, server2003R2, osName, sizeof osName, osServicePack,
                  sizeof osServicePack);

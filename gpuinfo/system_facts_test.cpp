@@ -157,6 +157,39 @@ TEST_F(SystemFacts, VersionComesFromRtlGetVersionAlone) {
     EXPECT_STREQ(caps->getOSName(), "Windows 8.1 64-bit build 9600");
 }
 
+struct BitnessCase {
+    const char* process;
+    int processBits;
+    bool wow64;
+    const char* name;
+};
+
+class OsBitness : public ::testing::TestWithParam<BitnessCase> {};
+
+// IsWow64Process is false both in a 32-bit process on a 32-bit system and
+// in any 64-bit process: the process's own width tells the two apart.
+TEST_P(OsBitness, SystemWidthFromTheProcessAndWow64) {
+    const BitnessCase& c = GetParam();
+    FakeMachine machine;
+    machine.rtlVersion = nt(6, 1, 7601, "Service Pack 1");
+    machine.processBits = c.processBits;
+    machine.wow64 = c.wow64;
+    std::unique_ptr<HardwareCaps> caps(new HardwareCaps());
+    caps->_queryOSName();
+    EXPECT_STREQ(caps->getOSName(), c.name) << c.process;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Processes, OsBitness,
+    ::testing::Values(
+        BitnessCase{"32-bit process on a 32-bit system", 32, false, "Windows 7 32-bit build 7601 [Service Pack 1]"},
+        BitnessCase{"32-bit process under WOW64", 32, true, "Windows 7 64-bit build 7601 [Service Pack 1]"},
+        BitnessCase{"64-bit process", 64, false, "Windows 7 64-bit build 7601 [Service Pack 1]"}));
+
+TEST(OsBitnessOfThisBuild, TheLibraryTellsItsOwnWidth) {
+    EXPECT_EQ(gpuInfoWin32Platform().processBits(), static_cast<int>(sizeof(void*) * 8));
+}
+
 TEST_F(SystemFacts, WithoutRtlGetVersionTheBasicQueryAnswers) {
     machine.versionEx = nt(5, 1, 2600, "");
     machine.rtlVersion = GpuInfoVersion{};

@@ -25,7 +25,7 @@ packages=(
   pocl-opencl-icd ocl-icd-libopencl1
   libstb-dev fonts-liberation googletest
   libfreetype-dev libjpeg-dev nlohmann-json3-dev libxml2-utils lua5.4 glslang-tools
-  cmake make g++ pkg-config dpkg-dev ca-certificates
+  cmake make g++ pkg-config dpkg-dev ca-certificates python3
 )
 
 install_packages() {

@@ -5,6 +5,8 @@
 
 #include <thread>
 
+#include "glframework/own_window.h"
+
 namespace {
 
 // Answers the About box with `command` once it is shown.
@@ -13,7 +15,7 @@ namespace {
 void answerAboutBox(WORD command)
 {
     for (int i = 0; i < 6000; ++i) {
-        HWND box = FindWindowA("#32770", "About");
+        HWND box = FindOwnWindow("#32770", "About");
         if (box && IsWindowVisible(box)) {
             PostMessageA(box, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
             return;

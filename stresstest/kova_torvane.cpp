@@ -28,8 +28,10 @@ void becomeDpiAware()
     HMODULE user32 = LoadLibraryA("user32.dll");
     if (!user32)
         return;
-    SetProcessDPIAware_t SetProcessDPIAware_I =
-        reinterpret_cast<SetProcessDPIAware_t>(GetProcAddress(user32, "SetProcessDPIAware"));
+    // NOTE: through void*, as FARPROC's return type differs from BOOL's in
+    // 64-bit builds.
+    SetProcessDPIAware_t SetProcessDPIAware_I = reinterpret_cast<SetProcessDPIAware_t>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDPIAware")));
     if (SetProcessDPIAware_I)
         SetProcessDPIAware_I();
     FreeLibrary(user32);

@@ -19,6 +19,9 @@
 #include "resources/main_dialog_ids.h"
 #include "resources/resource.h"
 #include "scenes/fur_layers.h"
+#include "settings/settings_dialog.h"
+#include "skin/control_colour.h"
+#include "skin/main_dialog_skin.h"
 #include "test_control.h"
 #include "test_window.h"
 
@@ -37,10 +40,6 @@ enum MainDialogTimer {
     MainDialogTimer_Sensors = 180,   // GPU lines and temperature protection
     MainDialogTimer_Score3D = 200,   // 3D score display
 };
-
-// FIXME: the settings dialogs are not part of this build yet; their command
-// stays disabled until they are.
-constexpr bool kSettingsDialogBuilt = false;
 
 constexpr UINT kScore3DPeriodMs = 20;
 constexpr float kScore3DStepSeconds = 0.02f;
@@ -100,8 +99,7 @@ bool cpuBurnerChosen(HWND dialog)
 
 HBRUSH skinBrush()
 {
-    // FIXME: the skin's own brush replaces the black one once the skin exists.
-    return g_black_brush;
+    return g_skin_brush ? g_skin_brush : g_black_brush;
 }
 
 void showGpuLines(HWND dialog)
@@ -184,6 +182,14 @@ void setCloseButtonBitmap(HWND dialog)
     SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
 }
 
+void releaseCloseButtonBitmap(HWND dialog)
+{
+    const HGDIOBJ bitmap = reinterpret_cast<HGDIOBJ>(
+        SendDlgItemMessageA(dialog, IDC_CLOSE, BM_GETIMAGE, IMAGE_BITMAP, 0));
+    if (bitmap)
+        DeleteObject(bitmap);
+}
+
 void setupProgressBar(HWND dialog)
 {
     SendDlgItemMessageA(dialog, IDC_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
@@ -191,6 +197,17 @@ void setupProgressBar(HWND dialog)
     SendDlgItemMessageA(dialog, IDC_PROGRESS, PBM_SETPOS, 0, 0);
     SendDlgItemMessageA(dialog, IDC_PROGRESS, PBM_SETBARCOLOR, 0, RGB(255, 255, 255));
     SendDlgItemMessageA(dialog, IDC_PROGRESS, PBM_SETBKCOLOR, 0, RGB(0, 0, 0));
+}
+
+void buildSkin(HWND dialog)
+{
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
+    if (screen)
+        ReleaseDC(nullptr, screen);
+    g_skin_scale = skinScaleForDpi(dpi);
+    if (!applyMainDialogSkin(dialog))
+        writeLog("The main dialog's skin could not be loaded: the plain dialog is shown.");
 }
 
 void onInitDialog(HWND dialog)
@@ -203,6 +220,7 @@ void onInitDialog(HWND dialog)
     setText(dialog, IDC_GPU_CLOCKS, "");
     setText(dialog, IDC_GPU_SENSORS, "");
 
+    buildSkin(dialog);
     setCloseButtonBitmap(dialog);
     placeDialog(dialog);
 
@@ -360,6 +378,10 @@ void onCommand(HWND dialog, int id, int notification)
     case IDC_LOG_FILE:
         openLogFile(dialog);
         break;
+    case IDC_SETTINGS:
+        if (!testBusy())
+            runSettingsDialog(dialog);
+        break;
     case IDC_CLOSE:
         closeMainDialog(dialog);
         break;
@@ -421,14 +443,10 @@ void onTimer(HWND dialog, UINT_PTR timer)
 INT_PTR onControlColour(HDC dc, HWND control)
 {
     const ControlColours colours = controlColours(GetDlgCtrlID(control));
-    SetTextColor(dc, colours.text);
-    if (colours.opaque) {
-        SetBkMode(dc, OPAQUE);
-        SetBkColor(dc, colours.background);
-    } else {
-        SetBkMode(dc, TRANSPARENT);
-    }
-    return reinterpret_cast<INT_PTR>(colours.brush == ColourBrush_Skin ? skinBrush() : g_black_brush);
+    HBRUSH brush = colours.brush == ColourBrush_Skin ? skinBrush() : g_black_brush;
+    if (brush == g_skin_brush && brush)
+        alignBrushWithParent(dc, control);
+    return answerControlColour(dc, colours.text, colours.opaque, colours.background, brush);
 }
 
 const ButtonSkin* findButtonSkin(HWND control)
@@ -558,7 +576,7 @@ void syncCommandStates(HWND dialog)
     enableControl(dialog, IDC_START_STRESS_TEST, can_start);
     enableControl(dialog, IDC_START_BENCHMARK, can_start);
     enableControl(dialog, IDC_RESET_SETTINGS, idle);
-    enableControl(dialog, IDC_SETTINGS, idle && kSettingsDialogBuilt);
+    enableControl(dialog, IDC_SETTINGS, idle);
     enableControl(dialog, IDC_VANTIX, true);
     enableControl(dialog, IDC_SCREENSHOT, true);
 }
@@ -596,6 +614,11 @@ INT_PTR CALLBACK mainDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lp
         return onLeftButtonDown(dialog) ? TRUE : FALSE;
     case WM_DESTROY:
         g_app.main_dialog = nullptr;
+        releaseCloseButtonBitmap(dialog);
+        return FALSE;
+    case WM_NCDESTROY:
+        // NOTE: the buttons and texts that draw with the skin are gone now.
+        releaseMainDialogSkin();
         return FALSE;
     default:
         return handleAlarmWindowRequest(dialog, message) ? TRUE : FALSE;

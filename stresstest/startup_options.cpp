@@ -328,3 +328,31 @@ bool saveStartupOptions(const char* path, const cAppState& app)
     }
     return true;
 }
+
+bool startupOptionRange(const char* key, double* min, double* max)
+{
+    struct Range {
+        const char* key;
+        double min, max;
+    };
+    static const Range kRanges[] = {
+#define OPTION_INT(key, min, max) {#key, min, max},
+#define OPTION_INT_AS_FLOAT(key, min, max) {#key, min, max},
+#define OPTION_FLOAT_AS_INT(key, min, max) {#key, min, max},
+#define OPTION_FLOAT(key, min, max) {#key, min, max},
+#define OPTION_BOOL(key)
+#define OPTION_PATH(key)
+#define OPTION_TEXT(key)
+#define OPTION_WRITE_ONLY_BOOL(key)
+#define OPTION_READ_ONLY_BOOL(key)
+#include "startup_options.inc"
+    };
+    for (const Range& range : kRanges) {
+        if (strcmp(range.key, key) == 0) {
+            *min = range.min;
+            *max = range.max;
+            return true;
+        }
+    }
+    return false;
+}

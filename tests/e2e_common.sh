@@ -1,7 +1,8 @@
 # Shared frame of the end-to-end Wine runs; sourced, not run.
 #   . "$(dirname "$0")/../e2e_common.sh"; e2e_begin NAME
 # Gives: $root, $winerun, $work (a scratch folder removed at exit), fail()
-# and $failures, windows_path() and run_driver(). Joins the Wine session of
+# and $failures, windows_path(), run_driver() and e2e_running_programs().
+# No program started from $work outlives the run. Joins the Wine session of
 # test.sh, or makes one of its own.
 # On a failed run every log.txt under $work is printed before it goes.
 
@@ -24,13 +25,23 @@ e2e_begin() {
 # minutes, so such runs are skipped for the i686 tree there (ctest's skip
 # code) and run with the 64-bit build instead.
 e2e_require_drawing() {
-  if [ "$1" = i686 ] && [ "${KOVA_WINE_EMULATED32:-0}" = 1 ]; then
+  if [ "$1" = i686 ] && [ "${KOVA_WINE_32BIT:-}" = emulated ]; then
     echo "SKIPPED: the 32-bit build draws no frame under qemu-user emulation; the x86_64 tree runs this test"
     exit 77
   fi
 }
 
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# e2e_nvapi_dll TREE: the file name under which that tree's build loads the
+# NVIDIA driver.
+e2e_nvapi_dll() {
+  case $1 in
+  i686) echo nvapi.dll ;;
+  x86_64) echo nvapi64.dll ;;
+  *) echo "e2e: unknown tree '$1'" >&2; exit 2 ;;
+  esac
+}
 
 # The Windows form of a path under Wine's Z: drive.
 windows_path() { echo "Z:$(tr / '\\' <<<"$1")"; }
@@ -44,7 +55,43 @@ run_driver() {
     cat "$work/driver.out" >&2; fail "window driver: $*"; }
 }
 
+# e2e_running_programs: "pid path" of every program of this run still
+# going: every program of a run is started from $work.
+e2e_running_programs() {
+  local f program windows_work
+  windows_work="$(windows_path "$work")\\"
+  for f in /proc/[0-9]*/cmdline; do
+    program=$(_e2e_program_of "$f")
+    [[ $program == "$windows_work"* || $program == "$work/"* ]] || continue
+    f=${f#/proc/}
+    echo "${f%/cmdline} ${program%% *}"
+  done
+}
+
+# The program a process runs, from its command line: Wine gives a program
+# the path it was started by (the Windows form when another Windows program
+# started it); under qemu-user the emulator and Wine's loader come first.
+_e2e_program_of() { # /proc/PID/cmdline
+  local arg
+  while arg=; IFS= read -r -d '' arg || [ -n "$arg" ]; do
+    case ${arg##*/} in
+      qemu-*|wine|wine64|wine-preloader|wine64-preloader) ;;
+      *) echo "$arg"; return ;;
+    esac
+  done 2>/dev/null <"$1"
+}
+
+# The window driver ends the program it started, but a run cut short by
+# its time limit may leave both: nothing of the run outlives it.
+_e2e_end_programs() {
+  local pid path
+  while read -r pid path; do
+    kill -KILL "$pid" 2>/dev/null && echo "e2e: ended $path (process $pid), still running at the end" >&2
+  done < <(e2e_running_programs)
+}
+
 _e2e_cleanup() {
+  _e2e_end_programs
   if [ "$failures" -gt 0 ]; then
     local log
     while IFS= read -r log; do

@@ -35,7 +35,7 @@ kova_emulation_scale() {
 session_prefix() { # dir -> SESSION_PREFIX array
   SESSION_PREFIX=()
   if [ -s "$1/namespace.pid" ]; then
-    SESSION_PREFIX=(nsenter --target "$(cat "$1/namespace.pid")" --user --mount --)
+    SESSION_PREFIX=(nsenter --target "$(cat "$1/namespace.pid")" --user --mount --wd="$PWD" --)
   fi
 }
 

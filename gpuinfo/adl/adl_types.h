@@ -125,6 +125,42 @@ struct Od6CurrentStatus {
     int32_t extMask;
 };
 
+// Overdrive 6 thermal controller: which readings the board offers.
+constexpr int kOd6ThermalCapTemperature = 1 << 0;
+constexpr int kOd6ThermalCapFanSpeed = 1 << 1;
+constexpr int kOd6ThermalCapFanPercentRead = 1 << 8;
+constexpr int kOd6ThermalCapFanRpmRead = 1 << 10;
+// Overdrive 6 fan speed asked in both units at once.
+constexpr int kSpeedTypePercentAndRpm = kSpeedTypePercent | kSpeedTypeRpm;
+
+struct Od6ThermalControllerCaps {
+    int32_t capabilities;                           // kOd6ThermalCap* bits
+    int32_t fanMinPercent;
+    int32_t fanMaxPercent;
+    int32_t fanMinRpm;
+    int32_t fanMaxRpm;
+    int32_t extValue;
+    int32_t extMask;
+};
+
+struct Od6Capabilities {
+    int32_t capabilities;
+    int32_t supportedStates;
+    int32_t numberOfPerformanceLevels;
+    ParameterRange engineClockRange;
+    ParameterRange memoryClockRange;
+    int32_t extValue;
+    int32_t extMask;
+};
+
+struct Od6PowerControlInfo {
+    int32_t minValue;
+    int32_t maxValue;
+    int32_t stepValue;
+    int32_t extValue;
+    int32_t extMask;
+};
+
 struct MemoryInfo {
     int64_t memorySizeBytes;
     char memoryType[kTextSize];
@@ -153,6 +189,12 @@ typedef int (*Overdrive5CurrentActivityGet)(int adapterIndex, PmActivity* activi
 typedef int (*Overdrive6FanSpeedGet)(int adapterIndex, Od6FanSpeedInfo* speed);
 typedef int (*Overdrive6TemperatureGet)(int adapterIndex, int* millidegrees);
 typedef int (*Overdrive6CurrentStatusGet)(int adapterIndex, Od6CurrentStatus* status);
+typedef int (*Overdrive6ThermalControllerCaps)(int adapterIndex, Od6ThermalControllerCaps* caps);
+typedef int (*Overdrive6CapabilitiesGet)(int adapterIndex, Od6Capabilities* caps);
+typedef int (*Overdrive6StateInfoGet)(int adapterIndex, int stateType, void* stateInfo);
+typedef int (*Overdrive6PowerControlCaps)(int adapterIndex, int* supported);
+typedef int (*Overdrive6PowerControlInfoGet)(int adapterIndex, Od6PowerControlInfo* info);
+typedef int (*Overdrive6PowerControlGet)(int adapterIndex, int* current, int* defaultValue);
 
 // The byte positions the back end relies on, checked on both targets.
 static_assert(sizeof(AdapterInfo) == 1572, "adapter record size");
@@ -186,6 +228,9 @@ static_assert(sizeof(Od6CurrentStatus) == 36, "OD6 current status size");
 static_assert(offsetof(Od6CurrentStatus, memoryClock) == 4, "OD6 memory clock");
 static_assert(offsetof(Od6CurrentStatus, activityPercent) == 8, "OD6 activity percent");
 static_assert(offsetof(Od6CurrentStatus, currentPerformanceLevel) == 12, "OD6 current level");
+static_assert(sizeof(Od6ThermalControllerCaps) == 28, "OD6 thermal capabilities size");
+static_assert(sizeof(Od6Capabilities) == 44, "OD6 capabilities size");
+static_assert(sizeof(Od6PowerControlInfo) == 20, "OD6 power control information size");
 static_assert(sizeof(MemoryInfo) == 272, "memory information size");
 static_assert(offsetof(MemoryInfo, memoryType) == 8, "memory type text");
 static_assert(offsetof(MemoryInfo, memoryBandwidth) == 264, "memory bandwidth");

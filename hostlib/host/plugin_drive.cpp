@@ -1,6 +1,7 @@
 #include "plugin_drive.h"
 
 #include "demo_lib_plugin.h"
+#include "gpu_monitor.h"
 #include "vexa3d/log_mgr.h"
 #include "vexa3d/math.h"
 #include "vexa3d/opencl_plugin.h"
@@ -76,6 +77,31 @@ void list_demo_lib_catalogue(DemoLibPlugin* demo) {
   }
 }
 
+// The GPU monitor's records, read in place as the host does.
+void list_gpus(GpuMonitor* monitor) {
+  const vexa3d::u64 count = monitor->get_num_gpus();
+  host_log()->tracef("host: GPU monitor lists %llu GPU(s) on %s", static_cast<unsigned long long>(count),
+                     monitor->get_os_description());
+  for (vexa3d::u64 i = 0; i < count && i < 64; ++i) {
+    const GpuData* gpu = monitor->get_gpu_data(i);
+    if (!gpu) break;
+    host_log()->tracef("host: - GPU %llu: %s (0x%04X-0x%04X, %s), %s, %.0f degC, core %.0f MHz, active %d",
+                       static_cast<unsigned long long>(i), gpu->fullname, static_cast<unsigned>(gpu->vendor_id),
+                       static_cast<unsigned>(gpu->device_id), gpu->codename, gpu->driver_text, gpu->core_temp,
+                       gpu->core_clock, gpu->active);
+  }
+}
+
+void refresh_gpus(GpuMonitor* monitor) {
+  if (!monitor->update_dynamic_data()) return;
+  for (vexa3d::u64 i = 0; i < monitor->get_num_gpus() && i < 64; ++i) {
+    const GpuData* gpu = monitor->get_gpu_data(i);
+    if (gpu && gpu->active)
+      host_log()->tracef("host: GPU %llu updated: %.0f degC (highest %.0f), usage %.0f%%",
+                         static_cast<unsigned long long>(i), gpu->core_temp, gpu->core_temp_max, gpu->core_usage);
+  }
+}
+
 }  // namespace
 
 void PluginDrive::begin() {
@@ -96,12 +122,19 @@ void PluginDrive::begin() {
       host_log()->tracef("host: PhysX scene %d, ball actor %d", m_scene, m_ball);
       break;
     }
+    case vexa3d::PLUGIN_TYPE_GPU_MONITOR:
+      list_gpus(static_cast<GpuMonitor*>(m_plugin));
+      break;
     default:
       break;
   }
 }
 
 void PluginDrive::frame(float dt_s, int frame_index) {
+  if (m_plugin->get_type() == vexa3d::PLUGIN_TYPE_GPU_MONITOR) {
+    if (frame_index % 30 == 0) refresh_gpus(static_cast<GpuMonitor*>(m_plugin));
+    return;
+  }
   if (m_plugin->get_type() != vexa3d::PLUGIN_TYPE_PHYSX || m_ball < 0) return;
   vexa3d::PhysX* physx = static_cast<vexa3d::PhysX*>(m_plugin);
   physx->run_simulation(m_scene, dt_s, 1.0f / 60.0f);

@@ -1,4 +1,4 @@
-# Generated assets of kova_torvane.exe (i686 tree). Included by
+# Generated assets of kova_torvane.exe (both trees). Included by
 # stresstest/CMakeLists.txt (and by the resource tests); defines
 #   KOVA_TORVANE_ASSET_RC    resource script to add to the program's sources
 #   kova_torvane_assets      target that generates the files the script names

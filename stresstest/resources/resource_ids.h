@@ -13,6 +13,7 @@
 #define IDB_BUTTON_SETTINGS 1066           // 131 x 27, button 1066
 #define IDB_BUTTON_BENCHMARK 1018          // 95 x 36, button 1018
 #define IDB_BUTTON_SCREENSHOT 164          // 95 x 36, button 1019
+#define IDB_CLOSE_BUTTON 153               // 18 x 14, button 1095
 
 // Program icon (32 x 32 and 16 x 16).
 #define IDI_PROGRAM 168

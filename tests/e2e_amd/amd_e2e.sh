@@ -2,11 +2,13 @@
 # KOVA Torvane X under Wine with the simulated AMD Display Library playing an
 # OverDrive 6 board: start-up finds and logs the AMD GPU, the monitoring
 # thread starts, and the program closes cleanly.
-#   amd_e2e.sh <kova_torvane.exe> <kova_windriver.exe> <atiadlxx.dll> <scenario.json>
+#   amd_e2e.sh <tree> <kova_torvane.exe> <kova_windriver.exe> <atiadlxx.dll> <scenario.json>
+# <tree> is the build tree, i686 or x86_64; builds of both bitnesses load
+# the library as atiadlxx.dll first.
 set -uo pipefail
 export LC_ALL=C
 . "$(dirname "$0")/../e2e_common.sh"
-program=$1 driver=$2 adl=$3 scenario=$4
+tree=$1 program=$2 driver=$3 adl=$4 scenario=$5
 e2e_begin amd
 cp "$program" "$work/kova_torvane.exe"
 cp "$adl" "$work/atiadlxx.dll"

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # End-to-end runs of the stress-test program's main dialog under Wine, with
 # the simulated NVIDIA driver playing two GPUs:
-#   dialog_e2e.sh <scenario> <kova_torvane.exe> <kova_windriver.exe> <nvapi.dll>
+#   dialog_e2e.sh <tree> <scenario> <kova_torvane.exe> <kova_windriver.exe> <simulated driver>
+# <tree> is the build tree, i686 or x86_64; the simulated driver goes beside
+# the program under the name that build loads.
 set -uo pipefail
 . "$(dirname "$0")/../e2e_common.sh"
-scenario=$1 program=$2 driver=$3 nvapi=$4
+tree=$1 scenario=$2 program=$3 driver=$4 nvapi=$5
+[ "$scenario" != stress_test ] || e2e_require_drawing "$tree"
 e2e_begin dialog
 mkdir -p "$work/program"
 cp "$program" "$work/program/kova_torvane.exe"
-cp "$nvapi" "$work/program/nvapi.dll"
+cp "$nvapi" "$work/program/$(e2e_nvapi_dll "$tree")"
 cd "$work"
 
 log_messages() { cut -c26- "$work/program/log.txt" | tr -d '\r' | iconv -f CP1252 -t UTF-8; }

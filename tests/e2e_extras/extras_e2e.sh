@@ -2,7 +2,7 @@
 # From the main dialog under Wine: "Vantix" writes the embedded utility to
 # the temporary folder and starts it; "Screenshot" during a stress test
 # writes a JPEG of the test window into the screenshots folder.
-#   extras_e2e.sh <tree> <kova_torvane.exe> <kova_windriver.exe> <nvapi.dll>
+#   extras_e2e.sh <tree> <kova_torvane.exe> <kova_windriver.exe> <simulated driver>
 #                 <embedded program> fixture|vantix
 # The fixture leaves "<its name>.ran" when it runs; vantix.exe, finding no
 # GPU driver in the temporary folder, ends at once without a window.
@@ -13,7 +13,7 @@ e2e_begin extras
 e2e_require_drawing "$tree"
 mkdir -p "$work/program" "$work/shots"
 cp "$program" "$work/program/kova_torvane.exe"
-cp "$nvapi" "$work/program/nvapi.dll"
+cp "$nvapi" "$work/program/$(e2e_nvapi_dll "$tree")"
 cd "$work"
 
 export KOVA_NVAPI_SCENARIO=$(windows_path "$root/tests/sim_nvapi/scenarios/two_nvidia_gpus.json")

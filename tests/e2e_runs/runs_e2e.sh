@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # End-to-end test runs of the stress-test program under Wine:
-#   runs_e2e.sh <scenario> <kova_torvane.exe> <kova_windriver.exe>
+#   runs_e2e.sh <tree> <scenario> <kova_torvane.exe> <kova_windriver.exe>
+# <tree> is the build tree, i686 or x86_64. Both runs draw frames.
 set -uo pipefail
 # NOTE: the titles carry the Windows-1252 degree sign, which is no UTF-8.
 export LC_ALL=C
 . "$(dirname "$0")/../e2e_common.sh"
-scenario=$1 program=$2 driver=$3
+tree=$1 scenario=$2 program=$3 driver=$4
+e2e_require_drawing "$tree"
 e2e_begin runs
 cp "$program" "$work/kova_torvane.exe"
 program_windows_path=$(windows_path "$work/kova_torvane.exe")
@@ -41,25 +43,27 @@ scan_time)
 stop_mid_frame)
   # The run goes on until its window is closed; the close arrives while a
   # frame is being drawn, and the window must be gone once that frame ends.
-  # NOTE: the frame rate in the title is a one-second average and the tests
-  # run side by side on one llvmpipe, so a single frame can take twice the
-  # average; the bound is two frames and 1500 ms, which still fails a stop
-  # that waits for further frames, the UI thread or the end of the run. The
-  # measured stop time is printed for the record.
+  # The frame time comes from this run: the program retitles the window at
+  # the end of a frame once a second, so no frame takes longer than the time
+  # between two title changes (the frame rate in the title is no measure: it
+  # counts the frames of the last second, none while a frame takes longer).
+  # The bound is two such frames and 1500 ms, which still fails a stop that
+  # waits for further frames, the UI thread or the end of the run. The
+  # measured times are printed for the record.
   drive start "\"$program_windows_path\" /scan /max_scan_time=0" timeout 120000 \
     wait "KOVA Torvane X 2.3.4" 60000 waittext "KOVA Torvane X 2.3.4" 1051 '!00:00:00' 120000 \
-    sleep 500 closeclass KOVA_Torvane_3D_Window \
+    titlegap KOVA_Torvane_3D_Window 120000 \
+    sleep 300 closeclass KOVA_Torvane_3D_Window \
     close "KOVA Torvane X 2.3.4" waitexit 60000
+  gap=$(grep -a -m1 '^titlegap:' "$work/driver.out" | sed -n 's/^titlegap: \([0-9]*\) ms before .*/\1/p')
   report=$(grep -a -m1 '^closeclass:' "$work/driver.out")
-  fps=$(sed -n 's/.* - \([0-9]*\)FPS - .*/\1/p' <<<"$report")
   ms=$(sed -n 's/.* hidden after \([0-9]*\) ms, .*/\1/p' <<<"$report")
-  if [ -z "$fps" ] || [ -z "$ms" ]; then
-    fail "no frame rate or stop time in: $report"
+  if [ -z "$gap" ] || [ -z "$ms" ]; then
+    fail "no frame time or stop time in: $(grep -a '^titlegap:\|^closeclass:' "$work/driver.out")"
   else
-    [ "$fps" -gt 0 ] || fail "no frame drawn: $report"
-    limit=$(( 2 * ((1000 + fps - 1) / fps) + 1500 ))
-    [ "$ms" -le "$limit" ] || fail "stop took $ms ms, more than two frames and 1500 ms ($limit ms)"
-    echo "stop after $ms ms at $fps FPS (limit $limit ms)"
+    limit=$(( 2 * gap + 1500 ))
+    [ "$ms" -le "$limit" ] || fail "stop took $ms ms, more than two frames of at most $gap ms and 1500 ms ($limit ms)"
+    echo "stop after $ms ms, frames of at most $gap ms (limit $limit ms): $report"
   fi
   [ "$(line_of "Stress test stopped.")" -gt 0 ] || fail "no stop line"
   log_messages | grep -qE "^Stress test duration: 00:[0-9]{2}:[0-9]{2}$" || fail "duration not logged"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # End-to-end runs of the stress-test program's frame under Wine:
-#   spine_e2e.sh <scenario> <kova_torvane.exe> <kova_windriver.exe>
+#   spine_e2e.sh <tree> <scenario> <kova_torvane.exe> <kova_windriver.exe>
+# <tree> is the build tree, i686 or x86_64.
 # The program runs from a scratch copy of its folder while the working
 # directory is elsewhere, so every file must be found through its own folder.
 set -uo pipefail
 . "$(dirname "$0")/../e2e_common.sh"
-scenario=$1 program=$2 driver=$3
+tree=$1 scenario=$2 program=$3 driver=$4
 e2e_begin spine
 mkdir -p "$work/program" "$work/elsewhere"
 cp "$program" "$work/program/kova_torvane.exe"
@@ -49,6 +50,10 @@ start_and_close)
   messages=$(log_messages)
   [ "$(sed -n 1p <<<"$messages")" = "KOVA Torvane X is starting up." ] || fail "first line: $messages"
   grep -qx "Main OpenGL graphics card: .*" <<<"$messages" || fail "no graphics card line"
+  # The session's prefix is a 64-bit system, for the 32-bit build (WOW64)
+  # and the 64-bit one alike.
+  grep -qx "Operating system: Windows .* 64-bit build .*" <<<"$messages" ||
+    fail "system not named 64-bit: $(grep "^Operating system" <<<"$messages")"
   grep -qx "Freeing KOVA Torvane X resources..." <<<"$messages" || fail "no freeing line"
   [ "$(tail -n 1 <<<"$messages")" = "Exit from KOVA Torvane X." ] || fail "last line: $messages"
   check_prefixes

@@ -8,7 +8,10 @@
 //               missing one is a reading the board does not have),
 //               activity {engine_clock, memory_clock, vddc, percent, level},
 //               levels [[engine, memory, vddc], ...], od_parameters_levels,
-//               memory {size, type, bandwidth}
+//               memory {size, type, bandwidth},
+//               od6_thermal_caps (capability bits; default: temperature,
+//               and fan speed with both readings when the board has a fan),
+//               power_control {supported, current, default, min, max}
 //   reported_adapters: the count ADL_Adapter_NumberOfAdapters_Get answers
 //   status {export name: status}: a forced answer for that export
 //   call_delay_ms: time spent inside every call, to expose unserialised callers
@@ -313,12 +316,70 @@ SIM_EXPORT int ADL_Overdrive6_FanSpeed_Get(int adapterIndex, adl::Od6FanSpeedInf
   const json* a = nullptr;
   if (int status = overdriveAdapter(adapterIndex, 6, &a)) return status;
   if (!info) return kErrInvalidParam;
+  // NOTE: the requested type decides which words the driver fills; both
+  // bits ask for both.
+  if (info->speedType == adl::kSpeedTypePercentAndRpm) {
+    if (!a->contains("fan_percent") || !a->contains("fan_rpm")) return kErrNotSupported;
+    info->fanSpeedPercent = number(*a, "fan_percent", 0);
+    info->fanSpeedRpm = number(*a, "fan_rpm", 0);
+    return adl::kOk;
+  }
   const char* key = fanKey(info->speedType);
   if (!key) return kErrInvalidParam;
   if (!a->contains(key)) return kErrNotSupported;
-  // NOTE: the requested type decides which word the driver fills.
   int& word = info->speedType == adl::kSpeedTypeRpm ? info->fanSpeedRpm : info->fanSpeedPercent;
   word = number(*a, key, 0);
+  return adl::kOk;
+}
+
+SIM_EXPORT int ADL_Overdrive6_ThermalController_Caps(int adapterIndex, adl::Od6ThermalControllerCaps* caps) {
+  SIM_CALL(ADL_Overdrive6_ThermalController_Caps);
+  const json* a = nullptr;
+  if (int status = overdriveAdapter(adapterIndex, 6, &a)) return status;
+  if (!caps) return kErrInvalidParam;
+  int bits = 0;
+  if (a->contains("temperature")) bits |= adl::kOd6ThermalCapTemperature;
+  if (a->contains("fan_percent") || a->contains("fan_rpm"))
+    bits |= adl::kOd6ThermalCapFanSpeed | adl::kOd6ThermalCapFanPercentRead | adl::kOd6ThermalCapFanRpmRead;
+  *caps = adl::Od6ThermalControllerCaps{};
+  caps->capabilities = number(*a, "od6_thermal_caps", bits);
+  caps->fanMaxPercent = 100;
+  return adl::kOk;
+}
+
+SIM_EXPORT int ADL_Overdrive6_PowerControl_Caps(int adapterIndex, int* supported) {
+  SIM_CALL(ADL_Overdrive6_PowerControl_Caps);
+  const json* a = nullptr;
+  if (int status = overdriveAdapter(adapterIndex, 6, &a)) return status;
+  if (!supported) return kErrInvalidParam;
+  const json& power = simcommon::Scenario::child(*a, "power_control");
+  *supported = power.is_object() ? number(power, "supported", 1) : 0;
+  return adl::kOk;
+}
+
+SIM_EXPORT int ADL_Overdrive6_PowerControlInfo_Get(int adapterIndex, adl::Od6PowerControlInfo* info) {
+  SIM_CALL(ADL_Overdrive6_PowerControlInfo_Get);
+  const json* a = nullptr;
+  if (int status = overdriveAdapter(adapterIndex, 6, &a)) return status;
+  if (!info) return kErrInvalidParam;
+  const json& power = simcommon::Scenario::child(*a, "power_control");
+  if (!power.is_object()) return kErrNotSupported;
+  *info = adl::Od6PowerControlInfo{};
+  info->minValue = number(power, "min", -20);
+  info->maxValue = number(power, "max", 20);
+  info->stepValue = 1;
+  return adl::kOk;
+}
+
+SIM_EXPORT int ADL_Overdrive6_PowerControl_Get(int adapterIndex, int* current, int* defaultValue) {
+  SIM_CALL(ADL_Overdrive6_PowerControl_Get);
+  const json* a = nullptr;
+  if (int status = overdriveAdapter(adapterIndex, 6, &a)) return status;
+  if (!current || !defaultValue) return kErrInvalidParam;
+  const json& power = simcommon::Scenario::child(*a, "power_control");
+  if (!power.is_object()) return kErrNotSupported;
+  *current = number(power, "current", 0);
+  *defaultValue = number(power, "default", 0);
   return adl::kOk;
 }
 

@@ -6,7 +6,10 @@
 // a "start" command launched, so tests running side by side never touch each
 // other's windows. Controls are addressed by their id in such a window.
 // Exit code 0 when every command succeeded, 1 at the first failure, 2 on a
-// usage error. Each command is one row of kCommands.
+// usage error. A started program never outlives the driver: the driver ends
+// it at a failure, and a job object ends it when the driver itself is
+// killed (a time limit) or ends before it. Each command is one row of
+// kCommands.
 #include <windows.h>
 
 #include <cstdio>
@@ -23,6 +26,7 @@ struct Driver {
     LARGE_INTEGER clock_frequency;
     HANDLE process;               // the program of the last "start"
     DWORD process_id;             // windows are looked for in it alone; 0: in any
+    HANDLE job;                   // holds the started programs; ends them when closed
 };
 
 double elapsedMs(const Driver& driver)
@@ -274,6 +278,63 @@ bool runCloseClass(Driver& driver, char** args)
     return true;
 }
 
+// A job whose programs end when its last handle closes, which the system
+// does for the driver however the driver ends.
+// NOTE: what the program starts breaks away from the job: the first window
+// of a Wine session starts the session's desktop process, which must outlive
+// the program.
+HANDLE createKillOnCloseJob()
+{
+    HANDLE job = CreateJobObjectA(nullptr, nullptr);
+    if (!job)
+        return nullptr;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+    limits.BasicLimitInformation.LimitFlags =
+        JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK;
+    if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof(limits))) {
+        CloseHandle(job);
+        return nullptr;
+    }
+    return job;
+}
+
+// Waits for two title changes of the window of a class in a row and prints
+// the time between them with the title they led to. A program that retitles
+// its window at the end of a frame once a second gives the time a frame can
+// take at most: every frame between the two changes lies within it.
+bool runTitleGap(Driver& driver, char** args)
+{
+    DWORD limit = 0;
+    if (!parseMs(args[1], &limit))
+        return fail("bad time '%s'", args[1]);
+    HWND window = findWindow(driver, args[0], nullptr, limit);
+    if (!window)
+        return fail("no window of class \"%s\"", args[0]);
+    const DWORD start = GetTickCount();
+    char title[256] = "";
+    GetWindowTextA(window, title, sizeof(title));
+    LARGE_INTEGER changes[2];
+    for (int seen = 0; seen < 2;) {
+        if (GetTickCount() - start >= limit)
+            return fail("the title of \"%s\" did not change twice in time", args[0]);
+        if (!IsWindow(window))
+            return fail("window of class \"%s\" went away", args[0]);
+        char now[256] = "";
+        GetWindowTextA(window, now, sizeof(now));
+        if (strcmp(now, title) != 0) {
+            QueryPerformanceCounter(&changes[seen++]);
+            strcpy(title, now);
+        }
+        Sleep(1);
+    }
+    printf("titlegap: %.0f ms before \"%s\"\n",
+           static_cast<double>(changes[1].QuadPart - changes[0].QuadPart) * 1000.0 /
+               static_cast<double>(driver.clock_frequency.QuadPart),
+           title);
+    fflush(stdout);
+    return true;
+}
+
 bool runStart(Driver& driver, char** args)
 {
     STARTUPINFOA startup = {};
@@ -281,10 +342,20 @@ bool runStart(Driver& driver, char** args)
     PROCESS_INFORMATION process = {};
     char command_line[4096];
     snprintf(command_line, sizeof(command_line), "%s", args[0]);
+    if (!driver.job && !(driver.job = createKillOnCloseJob()))
+        return fail("%s: cannot make the job that ends the program with the driver", "start");
     QueryPerformanceCounter(&driver.clock_start);
-    if (!CreateProcessA(nullptr, command_line, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
+    // NOTE: suspended until it is in the job, so that it cannot end before.
+    if (!CreateProcessA(nullptr, command_line, nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                        nullptr, &startup, &process))
         return fail("cannot start %s", args[0]);
+    if (!AssignProcessToJobObject(driver.job, process.hProcess)) {
+        TerminateProcess(process.hProcess, 1);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        return fail("%s: cannot put the program in the driver's job", "start");
+    }
+    ResumeThread(process.hThread);
     CloseHandle(process.hThread);
     if (driver.process)
         CloseHandle(driver.process);
@@ -406,6 +477,70 @@ bool runClick(Driver& driver, char** args)
     return true;
 }
 
+// Posts the command <id> to the window, as a menu or accelerator would.
+bool runCommand(Driver& driver, char** args)
+{
+    HWND window = findNamedWindow(driver, args[0], driver.wait_limit_ms);
+    int id = 0;
+    if (!window)
+        return fail("no window \"%s\"", args[0]);
+    if (!parseControlId(args[1], &id))
+        return fail("bad id '%s'", args[1]);
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    return true;
+}
+
+// A left click in the middle of the control, as the mouse gives it.
+bool runMouseClick(Driver& driver, char** args)
+{
+    HWND control = findControl(driver, args[0], args[1]);
+    if (!control)
+        return fail("no control %s", args[1]);
+    RECT rect;
+    GetClientRect(control, &rect);
+    const LPARAM middle = MAKELPARAM((rect.right - rect.left) / 2, (rect.bottom - rect.top) / 2);
+    PostMessageA(control, WM_MOUSEMOVE, 0, middle);
+    PostMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, middle);
+    PostMessageA(control, WM_LBUTTONUP, 0, middle);
+    return true;
+}
+
+// Prints the colour of a pixel of the control's client area (id 0: of the
+// window's own client area) as it is on the screen; negative coordinates
+// count from the right and bottom edges.
+bool runPixel(Driver& driver, char** args)
+{
+    HWND window = findNamedWindow(driver, args[0], driver.wait_limit_ms);
+    int id = 0;
+    if (!window || !parseControlId(args[1], &id))
+        return fail("no window \"%s\" or bad id", args[0]);
+    HWND target = id == 0 ? window : GetDlgItem(window, id);
+    if (!target)
+        return fail("no control %s", args[1]);
+    RECT client;
+    GetClientRect(target, &client);
+    // A negative coordinate counts from the right or bottom edge.
+    POINT point = {atoi(args[2]), atoi(args[3])};
+    if (point.x < 0)
+        point.x += client.right;
+    if (point.y < 0)
+        point.y += client.bottom;
+    // NOTE: read from the screen (another process's window DC gives
+    // nothing under Wine), so the window is raised first; a test that
+    // reads pixels must not share the display with other windows.
+    SetForegroundWindow(window);
+    BringWindowToTop(window);
+    Sleep(200);
+    ClientToScreen(target, &point);
+    HDC screen = GetDC(nullptr);
+    const COLORREF colour = GetPixel(screen, point.x, point.y);
+    ReleaseDC(nullptr, screen);
+    printf("pixel %s %s %s: %d %d %d\n", args[1], args[2], args[3], GetRValue(colour), GetGValue(colour),
+           GetBValue(colour));
+    fflush(stdout);
+    return colour != CLR_INVALID || fail("pixel of %s outside the control", args[1]);
+}
+
 // Selects the item with exactly this text and returns its index, or -1
 // (the selection then stays as it was).
 // NOTE: Wine does not carry CB_GETLBTEXT between processes, so each item is
@@ -467,6 +602,56 @@ bool runBox(Driver& driver, char** args)
     return runDismiss(driver, args);
 }
 
+// Writes the window's pixels, as the window itself drew them, to a 24-bit
+// BMP file; prints the window's size.
+bool runCapture(Driver& driver, char** args)
+{
+    HWND window = findNamedWindow(driver, args[0], driver.wait_limit_ms);
+    RECT rect;
+    if (!window || !GetWindowRect(window, &rect))
+        return fail("no window \"%s\"", args[0]);
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof(header);
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits,
+                                      nullptr, 0);
+    if (!bitmap)
+        return fail("cannot capture \"%s\"", args[0]);
+    HDC source = GetWindowDC(window);
+    HDC target = CreateCompatibleDC(source);
+    HGDIOBJ previous = SelectObject(target, bitmap);
+    BitBlt(target, 0, 0, width, height, source, 0, 0, SRCCOPY);
+    GdiFlush();
+    SelectObject(target, previous);
+    DeleteDC(target);
+    ReleaseDC(window, source);
+
+    const DWORD row_bytes = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
+    header.biSizeImage = row_bytes * static_cast<DWORD>(height);
+    BITMAPFILEHEADER file_header = {};
+    file_header.bfType = 0x4D42;
+    file_header.bfOffBits = sizeof(file_header) + sizeof(header);
+    file_header.bfSize = file_header.bfOffBits + header.biSizeImage;
+    FILE* file = fopen(args[1], "wb");
+    const bool written = file && fwrite(&file_header, sizeof(file_header), 1, file) == 1 &&
+                         fwrite(&header, sizeof(header), 1, file) == 1 &&
+                         fwrite(bits, header.biSizeImage, 1, file) == 1;
+    if (file)
+        fclose(file);
+    DeleteObject(bitmap);
+    if (!written)
+        return fail("cannot write %s", args[1]);
+    printf("capture: %dx%d\n", width, height);
+    fflush(stdout);
+    return true;
+}
+
 struct Command {
     const char* name;
     int arg_count;
@@ -482,8 +667,10 @@ const Command kCommands[] = {
     {"dismiss", 1, runDismiss, "dismiss <title>       answer the dialog or message box <title> with OK"},
     {"close", 1, runClose, "close <title>         send close to the window <title>, wait until gone"},
     {"closeclass", 1, runCloseClass, "closeclass <class>    close the window of <class>, print its title and times"},
+    {"titlegap", 2, runTitleGap, "titlegap <class> <ms>  time between the next two title changes of the window\n"
+                                 "                        of <class>, with the title they led to"},
     {"start", 1, runStart, "start <command line>  start a program; later commands look only at its\n"
-                           "                        windows and time from its start"},
+                           "                        windows and time from its start; it ends with the driver"},
     {"waitexit", 1, runWaitExit, "waitexit <ms>         the started program ends with exit code 0"},
     {"waitclass", 3, runWaitClass, "waitclass <class> <title> <ms>  until a window of that class and title exists"},
     {"text", 2, runText, "text <window> <id>    print the text of control <id>; <window> is a title\n"
@@ -492,8 +679,13 @@ const Command kCommands[] = {
                                  "                        <fragment> (\"=text\": is exactly text, \"!text\": is not)"},
     {"waitenabled", 3, runWaitEnabled, "waitenabled <window> <id> 0|1  until the control is disabled or enabled"},
     {"click", 2, runClick, "click <window> <id>   press an enabled button"},
+    {"command", 2, runCommand, "command <window> <id>  post the command <id> to the window"},
+    {"mouseclick", 2, runMouseClick, "mouseclick <window> <id>  a left click in the middle of the control"},
+    {"pixel", 4, runPixel, "pixel <window> <id> <x> <y>  print the screen colour at x, y of control <id>\n"
+                           "                        (0: the window's client area)"},
     {"settext", 3, runSetText, "settext <window> <id> <text>  replace the text of an enabled control"},
     {"select", 3, runSelect, "select <window> <id> <item>  choose an item of a drop-down list"},
+    {"capture", 2, runCapture, "capture <window> <file.bmp>  save the window's pixels as a BMP file"},
     {"box", 2, runBox, "box <title> <fragment>  a message box holding <fragment>: print and answer it"},
 };
 
@@ -514,6 +706,17 @@ int usage()
     return 2;
 }
 
+// Ends the started program if it still runs: a failed run leaves nothing
+// behind to slow the runs after it.
+void endStartedProgram(Driver& driver)
+{
+    if (!driver.process || WaitForSingleObject(driver.process, 0) == WAIT_OBJECT_0)
+        return;
+    fprintf(stderr, "kova_windriver: ending the started program (process %lu)\n", driver.process_id);
+    TerminateProcess(driver.process, 1);
+    WaitForSingleObject(driver.process, 10000);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -528,13 +731,18 @@ int main(int argc, char** argv)
         const Command* command = findCommand(argv[i]);
         if (!command || i + command->arg_count >= argc) {
             fprintf(stderr, "kova_windriver: unknown command or missing arguments at '%s'\n", argv[i]);
+            endStartedProgram(driver);
             return usage();
         }
-        if (!command->run(driver, argv + i + 1))
+        if (!command->run(driver, argv + i + 1)) {
+            endStartedProgram(driver);
             return 1;
+        }
         i += 1 + command->arg_count;
     }
     if (driver.process)
         CloseHandle(driver.process);
+    if (driver.job)
+        CloseHandle(driver.job);
     return 0;
 }

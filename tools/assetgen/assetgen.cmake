@@ -27,7 +27,8 @@ list(APPEND KOVA_DATA_BUFFER_FILES kova_logo.mesh)
 
 set(KOVA_PROGRAM_ASSET_FILES
   torvane_fur_colour.jpg torvane_tess_background.jpg torvane_tess_surface.jpg
-  torvane_tess_normal.jpg torvane_skin_159.bmp torvane_icon_168.ico trvn_alarm.wav)
+  torvane_tess_normal.jpg torvane_skin_159.bmp torvane_icon_168.ico trvn_alarm.wav
+  torvane_close_153.bmp)
 foreach(_id 1000 161 1014 1043 1061 1066 1018 164)
   list(APPEND KOVA_PROGRAM_ASSET_FILES torvane_button_${_id}.bmp)
 endforeach()

@@ -101,6 +101,7 @@ void writeProgramAssets(const Options& options) {
   for (const ButtonArt& button : skinButtons())
     writeFile(out + "/torvane_button_" + std::to_string(button.resource_id) + ".bmp",
               encodeBmp(buttonBitmap(button, options.bold_font)));
+  writeFile(out + "/torvane_close_153.bmp", encodeBmp(closeButtonBitmap()));
   writeFile(out + "/torvane_icon_168.ico", programIcon());
   writeFile(out + "/trvn_alarm.wav", alarmSound());
 }

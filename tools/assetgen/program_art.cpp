@@ -69,7 +69,7 @@ const std::vector<ButtonArt>& skinButtons() {
   static const std::vector<ButtonArt> buttons{
       {1000, 99, 46, {"Start GPU", "stress test"}}, {161, 90, 23, {"Vantix"}},    {1014, 98, 32, {"Reset All"}},
       {1043, 131, 27, {"Reset All"}},                {1061, 131, 27, {"Log file"}}, {1066, 131, 27, {"Settings"}},
-      {1018, 95, 36, {"Start benchmark"}},           {164, 95, 36, {"Screenshot"}},
+      {1018, 95, 36, {"Start", "benchmark"}},           {164, 95, 36, {"Screenshot"}},
   };
   return buttons;
 }
@@ -90,6 +90,7 @@ Image skinBackground(const std::string& bold_font_path) {
       image.set(x, y, border ? kOrange : c);
     }
   }
+  for (int x = 24; x < kWidth - 24; ++x) image.set(x, 54, kOrange);  // under the header
   drawWordmark(image, 24, 14, 5, kOrange);
   Typeface title(bold_font_path, 18);
   title.drawText(image, 24 + 5 * wordmark::kColumns + 12, 44, "Torvane X", {0.9, 0.9, 0.9});
@@ -106,6 +107,19 @@ Image buttonBitmap(const ButtonArt& button, const std::string& bold_font_path) {
   const int pixel_size = button.height >= 30 ? 13 : 12;
   Typeface caption(bold_font_path, pixel_size);
   drawCentredLines(image, caption, button.caption_lines, pixel_size + 3, {1, 1, 1});
+  return image;
+}
+
+Image closeButtonBitmap() {
+  constexpr int kWidth = 18, kHeight = 14;
+  Image image(kWidth, kHeight, 3);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      // Two strokes two pixels wide from corner to corner, inset by three.
+      const int u = x - 4, v = y - 2, size = kHeight - 4;
+      const bool stroke = u >= 0 && u <= size && v >= 0 && v <= size && (std::abs(u - v) <= 1 || std::abs(u + v - size) <= 1);
+      image.set(x, y, stroke ? kOrange : Rgb{0.10, 0.10, 0.12});
+    }
   return image;
 }
 

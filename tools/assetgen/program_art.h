@@ -20,6 +20,8 @@ const std::vector<ButtonArt>& skinButtons();
 // the transparent parts of the window.
 Image skinBackground(const std::string& bold_font_path);
 Image buttonBitmap(const ButtonArt& button, const std::string& bold_font_path);
+// The main dialog's close button picture, an orange cross, 18 x 14.
+Image closeButtonBitmap();
 
 // Icon file with 32 x 32 and 16 x 16 images of 32 bits.
 Bytes programIcon();

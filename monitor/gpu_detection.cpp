@@ -1,0 +1,233 @@
+#include "gpu_detection.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "monitor_rules.h"
+#include "monitor_state.h"
+#include "probix.h"
+
+namespace {
+
+const int kNvidiaVendor = 0x10DE;
+
+// Library text into a record field: at most limit characters.
+void takeText(char* field, const char* text, unsigned limit) {
+    if (text)
+        copyMonitorText(field, limit + 1, text);
+}
+
+void describeGpu(int i, MonitoredGpu& gpu) {
+    takeText(gpu.name, Probix::getGPUName(i), 127);
+    takeText(gpu.codename, Probix::getGPUCodename(i), 127);
+    Probix::getGPUPCIIds(i, &gpu.vendorId, &gpu.deviceId, &gpu.subVendorId, &gpu.subDeviceId);
+    gpu.numCores = Probix::getGPUNumCores(i);
+    gpu.pcieWidth = Probix::getGPUPCIeWidth(i);
+    gpu.tmuCount = Probix::getGPUNumTMUs(i);
+    gpu.ropCount = Probix::getGPUNumROPs(i);
+    gpu.tdpWatts = Probix::getGPUTDP(i);
+    gpu.memorySizeMB = Probix::getGPUMemorySize(i);
+    Probix::getGPUMemoryBusInfo(i, &gpu.memoryBusWidth, nullptr);
+    takeText(gpu.memoryType, Probix::getGPUMemoryType(i), 126);
+    takeText(gpu.biosString, Probix::getGPUBiosString(i), 126);
+
+    const char* driver = Probix::getGPUDriverVersion(i);
+    if (driver && driver[0]) {
+        if (gpu.vendorId == kNvidiaVendor && Probix::getDriverVersionNumber() != 0) {
+            const char* branch = Probix::getDriverBranch();
+            std::snprintf(gpu.driverText, sizeof gpu.driverText, "R%.2f (%s - %s)",
+                          Probix::getDriverVersionNumber() / 100.0, driver, branch ? branch : "");
+        } else {
+            std::snprintf(gpu.driverText, sizeof gpu.driverText, "%s", driver);
+        }
+    }
+
+    gpu.busId = Probix::getGPUBusId(i);
+    Probix::getGPUIRQ(i, &gpu.irq);
+
+    float base = 0, boost = 0, limit = 0, maxPolicy = 0, ignored = 0;
+    Probix::getGPUClocks(i, 1, &base, &ignored);
+    Probix::getGPUClocks(i, 2, &boost, &ignored);
+    Probix::getGPUPowerLimit(i, &limit, nullptr);
+    Probix::getGPUPowerPolicies(i, nullptr, nullptr, &maxPolicy, nullptr, nullptr, nullptr);
+    if (base > 0 && boost > 0) {
+        gpu.baseClockMHz = base;
+        gpu.boostClockMHz = boost;
+        gpu.boostCapable = 1;
+    }
+    if (maxPolicy > 0)
+        gpu.powerTargetPercent = limit;
+}
+
+void decideSli(int nvidiaGpus) {
+    g_monitor.sliEnabled = 0;
+    if (nvidiaGpus <= 1)
+        return;
+    const SliState sli = sliStateOf(nvidiaGpus, Probix::getNumLogicalGPUs());
+    g_monitor.sliEnabled = sli.enabled ? 1 : 0;
+    if (sli.enabled)
+        g_monitor.sliWayCount = sli.wayCount;
+}
+
+void pairOpenCLDevices() {
+    if (!g_monitor.openCLAvailable)
+        return;
+    const int n = static_cast<int>(g_monitor.numGpus);
+    std::vector<int> vendors(n);
+    std::vector<unsigned char> paired(n);
+    for (int k = 0; k < n; ++k)
+        vendors[k] = g_monitor.gpus[k].vendorId;
+    const int platforms = static_cast<int>(Probix::getNumOpenCLPlatforms());
+    for (int p = 0; p < platforms; ++p) {
+        const char* vendorText = Probix::getOpenCLPlatformVendor(p);
+        if (!vendorText)
+            continue;
+        const int vendor = openCLPlatformPciVendor(vendorText);
+        const int devices = static_cast<int>(Probix::getNumOpenCLDevices(p));
+        for (int d = 0; d < devices; ++d) {
+            if (Probix::getOpenCLDeviceType(p, d) != 4)
+                continue;
+            const int k = nextUnpairedGpu(vendors.data(), paired.data(), n, vendor);
+            if (k < 0)
+                continue;
+            MonitoredGpu& gpu = g_monitor.gpus[k];
+            openCLVersionText(Probix::getOpenCLDeviceVersion(p, d), gpu.clVersionText);
+            gpu.clComputeUnits = static_cast<int>(Probix::getOpenCLDeviceComputeUnits(p, d));
+            gpu.clMaxClockMHz = static_cast<int>(Probix::getOpenCLDeviceMaxClock(p, d));
+            gpu.clMatched = 1;
+            paired[k] = 1;
+        }
+    }
+}
+
+void readMachineFacts() {
+    g_monitor.glMajor = Probix::getGLVersionMajor();
+    g_monitor.glMinor = Probix::getGLVersionMinor();
+    g_monitor.numGLExtensions = Probix::getNumGLExtensions();
+    takeText(g_monitor.glRenderer, Probix::getGLRenderer(), 127);
+    takeText(g_monitor.cpuName, Probix::getCPUName(), 126);
+    takeText(g_monitor.osName, Probix::getOSName(), 126);
+    g_monitor.systemMemoryMB = static_cast<std::uint32_t>(Probix::getTotalPhysicalMemory()) >> 10;
+    g_monitor.cpuLogicalCores = Probix::getCPUNumLogicalCores();
+}
+
+void refreshPStates(int i, MonitoredGpu& gpu) {
+    const int count = Probix::getGPUNumPStates(i);
+    if (count <= 0)
+        return;
+    if (!gpu.perfLevels) {
+        PerfLevel* table = new (std::nothrow) PerfLevel[count];
+        if (!table)
+            return;
+        for (int k = 0; k < count; ++k)
+            table[k] = {-1, 0.0f, 0.0f, 0.0f, 0.0f};
+        gpu.numPerfLevels = count;
+        gpu.perfLevels = table;
+    }
+    for (int k = 0; k < count && k < gpu.numPerfLevels; ++k) {
+        PerfLevel level = {0, 0.0f, 0.0f, 0.0f, 0.0f};
+        if (Probix::getGPUPState(i, k, &level.id, &level.gpuClockMHz, &level.memoryClockMHz, &level.shaderClockMHz,
+                                 &level.voltage))
+            gpu.perfLevels[k] = level;
+    }
+    gpu.maxPerfLevel = &gpu.perfLevels[0];
+
+    PerfLevel current = {0, 0.0f, 0.0f, 0.0f, 0.0f};
+    if (Probix::getGPUCurrentPState(i, &current.id, &current.gpuClockMHz, &current.memoryClockMHz,
+                                    &current.shaderClockMHz, &current.voltage)) {
+        for (int k = 0; k < gpu.numPerfLevels; ++k) {
+            if (gpu.perfLevels[k].id == current.id) {
+                gpu.currentPState = current;
+                gpu.currentPerfLevel = &gpu.currentPState;
+                break;
+            }
+        }
+    }
+    const float m = gpu.maxPerfLevel->gpuClockMHz;
+    gpu.pixelFillRate = static_cast<float>(gpu.ropCount * m / 1000.0);
+    gpu.texelFillRate = static_cast<float>(gpu.tmuCount * m / 1000.0);
+}
+
+void refreshGpu(int i, MonitoredGpu& gpu) {
+    Probix::updateGPULimitingPolicies(i);
+    for (int j = 0; j < MonitorPolicy_Count; ++j) {
+        int active = 0;
+        if (Probix::getGPULimitingPolicy(i, j, &active, nullptr))
+            gpu.limitingPolicyActive[j] = active;
+    }
+    Probix::getGPUTemperatures(i, &gpu.gpuTemperature, &gpu.boardTemperature, &gpu.memoryTemperature,
+                               &gpu.powerSupplyTemperature);
+    Probix::getGPUUsage(i, &gpu.gpuUsage, &gpu.memoryControllerUsage);
+    int total = 0, free = 0;
+    float percent = 0;
+    if (Probix::getGPUMemoryUsage(i, &total, &free, &percent)) {
+        gpu.memoryTotalKB = static_cast<std::uint32_t>(total);
+        gpu.memoryFreeKB = static_cast<std::uint32_t>(free);
+        gpu.memoryUsage = percent;
+    }
+
+    float fanPercent = 0, fanRPM = 0;
+    if (Probix::getGPUFanSpeed(i, &fanPercent, &fanRPM)) {
+        gpu.fanPercent = fanPercent;
+        gpu.fanRPM = fanRPM;
+    }
+
+    float gpuMHz = 0, memMHz = 0, volts = 0;
+    if (Probix::getGPUClocks(i, 0, &gpuMHz, &memMHz))
+        gpu.currentClocks = {-1, gpuMHz, memMHz, 0.0f, 0.0f};
+    if (Probix::getGPUVoltage(i, &volts))
+        gpu.currentClocks.voltage = volts;
+
+    if (gpu.boostCapable) {
+        float base = 0, boost = 0, ignored = 0;
+        Probix::getGPUClocks(i, 1, &base, &ignored);
+        Probix::getGPUClocks(i, 2, &boost, &ignored);
+        gpu.baseClockMHz = base;
+        gpu.boostClockMHz = boost;
+        gpu.pixelFillRate = static_cast<float>(gpu.ropCount * base / 1000.0);
+        gpu.texelFillRate = static_cast<float>(gpu.tmuCount * base / 1000.0);
+        Probix::getGPUPowerUsage(i, &gpu.powerPercentTDP, nullptr);
+        Probix::getGPUPowerLimit(i, &gpu.powerTargetPercent, nullptr);
+    }
+    refreshPStates(i, gpu);
+}
+
+}  // namespace
+
+bool detectGpus() {
+    const int n = Probix::getNumGPUs();
+    if (n <= 0)
+        return false;
+    MonitoredGpu* gpus = new (std::nothrow) MonitoredGpu[n];
+    if (!gpus)
+        return false;
+    int nvidiaGpus = 0;
+    for (int i = 0; i < n; ++i) {
+        describeGpu(i, gpus[i]);
+        if (gpus[i].vendorId == kNvidiaVendor)
+            ++nvidiaGpus;
+    }
+    g_monitor.gpus = gpus;
+    g_monitor.numGpus = static_cast<std::uint32_t>(n);
+    decideSli(nvidiaGpus);
+    pairOpenCLDevices();
+    readMachineFacts();
+    updateSensors();
+    return true;
+}
+
+bool updateSensors() {
+    if (!g_monitor.gpus || g_monitor.numGpus == 0)
+        return false;
+    for (std::uint32_t i = 0; i < g_monitor.numGpus; ++i) {
+        // NOTE: one GPU's whole refresh under the lock: a reader copies
+        // either the old or the new values of a GPU, never a mix.
+        MonitoredGpu& gpu = g_monitor.gpus[i];
+        EnterCriticalSection(&g_monitor.recordLock);
+        refreshGpu(static_cast<int>(i), gpu);
+        LeaveCriticalSection(&g_monitor.recordLock);
+    }
+    return true;
+}

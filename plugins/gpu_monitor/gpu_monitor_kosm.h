@@ -1,0 +1,133 @@
+// The GPU monitor plug-in object: finds the GPUs once at initialize, keeps a
+// GpuData record per GPU for the host to read in place, and refreshes the
+// live values from the NVIDIA and AMD drivers.
+#pragma once
+
+#include <cstdint>
+
+#include "amd_backend.h"
+#include "display_devices.h"
+#include "gpu_data.h"
+#include "gpu_monitor.h"
+#include "nv_backend.h"
+#include "plugin_frame.h"
+#include "system_facts.h"
+
+class GpuMonitorKOSM : public kova_frame::PluginFrame<GpuMonitorKOSM, GpuMonitor> {
+ public:
+  GpuMonitorKOSM();
+  ~GpuMonitorKOSM();
+
+  bool initialize() override;
+  bool terminate() override;
+  bool start() override;
+  bool stop() override;
+
+  bool update_dynamic_data() override;
+  bool shm_update_dynamic_data(u32 signature) override;
+  bool start_polling_thread() override;
+  bool stop_polling_thread() override;
+  bool init_overlay(vexa3d::Renderer* renderer) override;
+  bool cleanup_overlay(vexa3d::Renderer* renderer) override;
+  void set_viewport(int x, int y, int width, int height) override;
+  vexa3d::Viewport get_viewport() override;
+  bool render_overlay(vexa3d::Renderer* renderer, void* first, void* second) override;
+  bool draw_gpu_data(vexa3d::Renderer* renderer, int x, int y, int width, int height) override;
+  bool draw_gpu_data_v2(vexa3d::Renderer* renderer, int x, int y, int width, int height,
+                        vexa3d::RenderWindow* window, vexa3d::Font* font) override;
+  bool draw_gpu_data_v3(vexa3d::Renderer* renderer, int x, int y, int width, int height, vexa3d::Font* font,
+                        vexa3d::GpuProgram* program, vexa3d::Camera* camera, float scale, int text_x,
+                        int text_y, int line_step) override;
+  void set_bkg_quad_color(float r, float g, float b, float a) override;
+  void set_bkg_quad_vertex_color(u64 vertex, float r, float g, float b, float a) override;
+  bool set_gpu_data_color(u64 gpu, float r, float g, float b, float a) override;
+  u64 get_num_gpus() override;
+  GpuData* get_gpu_data(u64 gpu) override;
+  bool set_power_target(u64 gpu, float percent) override;
+  bool is_illumination_supported(u64 gpu) override;
+  bool set_illumination_level(u64 gpu, float level) override;
+  bool get_illumination_level(u64 gpu, float* level) override;
+  const char* get_cpu_name() override;
+  u64 get_cpu_speed_mhz() override;
+  u64 get_total_memory_kb() override;
+  u64 get_installed_memory_mb() override;
+  const char* get_os_description() override;
+  const char* get_gl_string_1() override;
+  const char* get_gl_string_2() override;
+  const char* get_gl_string_3() override;
+  int get_gl_version_major() override;
+  int get_gl_version_minor() override;
+  u64 get_gl_num_extensions() override;
+  const char* get_gl_extension(u64 index) override;
+  bool capture_gl_info(vexa3d::Renderer* renderer, vexa3d::ExtensionList* extensions) override;
+  bool get_gl_limit(const char* name, int* first, int* second, int* third, int* fourth) override;
+  bool shm_connect(u32 signature) override;
+  bool shm_disconnect() override;
+  bool shm_open(u32 signature) override;
+  bool shm_close() override;
+  bool shm_read(u32 signature) override;
+  bool shm_build_gpu_list() override;
+  bool shm_get_num_gpus(u64* count) override;
+  bool shm_get_gpu_name(u64 gpu, char* name) override;
+  bool shm_get_gpu_core_temperature(u64 gpu, float* value) override;
+  bool shm_get_gpu_mem_temperature(u64 gpu, float* value) override;
+  bool shm_get_gpu_vrm_temperature(u64 gpu, float* value) override;
+  bool shm_get_gpu_core_usage(u64 gpu, float* value) override;
+  bool shm_get_gpu_mem_usage(u64 gpu, float* value) override;
+  bool shm_get_gpu_core_clock(u64 gpu, float* value) override;
+  bool shm_get_gpu_mem_clock(u64 gpu, float* value) override;
+  bool shm_get_gpu_power(u64 gpu, float* value) override;
+  bool shm_get_gpu_power_limit(u64 gpu, int* value) override;
+  bool shm_get_gpu_temperature_limit(u64 gpu, int* value) override;
+  bool shm_get_gpu_voltage_limit(u64 gpu, int* value) override;
+  bool shm_get_gpu_overvoltage_limit(u64 gpu, int* value) override;
+  bool shm_get_all_limiting_policies(u64 gpu, int* power_limit, int* temperature_limit, int* voltage_limit,
+                                     int* overvoltage_limit) override;
+
+  // The current clocks of one GPU (NVIDIA or AMD); false for other vendors.
+  bool update_clocks(u64 gpu);
+  // Refreshes the live values of every active record from the drivers.
+  bool update_driver_records();
+
+  u64 get_active_gpu_count() const { return m_active_gpu_count; }
+  NvBackend& nvidia() { return m_nvidia; }
+  AmdBackend& amd() { return m_amd; }
+
+  static const int kGlTextSize = 128;
+  static const int kGlLimitCount = 55;
+
+ private:
+  void detect_gpus();
+  void log_gpus();
+  static void log_amd_adapters(void* self, int adapters);
+
+  GpuList m_gpus;
+  // Polling (run by the polling thread).
+  bool m_polling_stop = false;
+  bool m_polling_enabled = true;
+  u64 m_polling_interval_ms = 1000;
+  void* m_polling_thread = nullptr;
+  SystemFacts m_system;
+  DisplayDeviceTable m_displays;
+  // Overlay.
+  vexa3d::Viewport m_viewport;
+  float m_bkg_quad_color[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  void* m_camera = nullptr;
+  void* m_graph = nullptr;
+  u64 m_curve_samples = 1000;
+  void* m_line_program = nullptr;
+  void* m_bkg_quad = nullptr;
+  void* m_bar_quad = nullptr;
+  void* m_quad_program = nullptr;
+  bool m_gl3 = false;
+  u64 m_active_gpu_count = 0;
+  NvBackend m_nvidia;
+  AmdBackend m_amd;
+  u32 m_shm_signature = 0;
+  // OpenGL facts of the host's renderer.
+  char m_gl_strings[3][kGlTextSize];
+  int m_gl_version[2] = {0, 0};
+  u64 m_gl_extension_count = 0;
+  char (*m_gl_extensions)[64] = nullptr;
+  int m_gl_limits[kGlLimitCount][4];
+};

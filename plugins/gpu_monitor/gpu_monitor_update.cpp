@@ -1,0 +1,40 @@
+// The refresh of the records' live values from the drivers.
+#include "gpu_monitor_kosm.h"
+
+namespace {
+const uint64_t kNvidiaVendor = 0x10DE;
+const uint64_t kAmdVendor = 0x1002;
+}  // namespace
+
+bool GpuMonitorKOSM::update_clocks(u64 gpu) {
+  GpuData* record = m_gpus.at(gpu);
+  if (!record) return false;
+  if (record->vendor_id == kNvidiaVendor) return m_nvidia.read_current_clocks(record);
+  if (record->vendor_id == kAmdVendor) return m_amd.read_clocks(record);
+  return false;
+}
+
+bool GpuMonitorKOSM::update_driver_records() {
+  const u64 count = m_gpus.size();
+  if (count == 0) return false;
+  for (u64 i = 0; i < count; ++i) {
+    GpuData* gpu = m_gpus.at(i);
+    if (!gpu->active) continue;
+    update_clocks(i);
+    if (gpu->vendor_id == kNvidiaVendor) {
+      m_nvidia.read_usages(gpu);
+      m_nvidia.read_temperatures(gpu);
+      m_nvidia.read_fan(gpu);
+      m_nvidia.read_power(gpu);
+      m_nvidia.read_limits(gpu);
+    } else if (gpu->vendor_id == kAmdVendor) {
+      m_amd.read_usage(gpu);
+      m_amd.read_temperature(gpu);
+      m_amd.read_fan(gpu);
+      if (gpu->overdrive_version == 6) m_amd.read_power(gpu);
+    }
+  }
+  return true;
+}
+
+bool GpuMonitorKOSM::update_dynamic_data() { return update_driver_records(); }

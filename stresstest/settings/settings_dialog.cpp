@@ -1,0 +1,454 @@
+#include "settings/settings_dialog.h"
+
+#include "app_identity.h"
+#include "app_log.h"
+#include "app_state.h"
+#include "message_boxes.h"
+#include "program_folder.h"
+#include "resources/settings_dialog_ids.h"
+#include "scenes/fur_layers.h"
+#include "scenes/kova_demo.h"
+#include "settings/power_draw_dialog.h"
+#include "settings/settings_choosers.h"
+#include "settings/settings_values.h"
+#include "skin/control_colour.h"
+#include "startup_options.h"
+#include "number_text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// [SECTION] Constants
+
+constexpr int kChoiceTextSize = 128;
+constexpr int kTypedTextSize = 64;
+constexpr int kMaxBenchmarkDurationMs = 2000000000;
+constexpr const char* kScreenshotsFolderTitle = "Destination folder for screenshots";
+constexpr COLORREF kGroupBackground = RGB(245, 75, 0);
+constexpr int kOrangeGroups[] = {IDC_SET_STRESS_TEST_GROUP, IDC_SET_GPU_PROTECTION_GROUP, IDC_SET_POWER_GROUP};
+
+// Refused typed values of one "Apply changes", for the warning box.
+typedef std::vector<std::string> Refusals;
+
+// [SECTION] Control helpers
+
+void setText(HWND dialog, int control, const char* text)
+{
+    SetDlgItemTextA(dialog, control, text);
+}
+
+void setNumber(HWND dialog, int control, int value)
+{
+    char text[32];
+    snprintf(text, sizeof(text), "%d", value);
+    setText(dialog, control, text);
+}
+
+std::string controlText(HWND dialog, int control, int size)
+{
+    std::vector<char> text(static_cast<size_t>(size), '\0');
+    GetDlgItemTextA(dialog, control, text.data(), size);
+    return text.data();
+}
+
+void check(HWND dialog, int control, bool on)
+{
+    CheckDlgButton(dialog, control, on ? BST_CHECKED : BST_UNCHECKED);
+}
+
+bool checked(HWND dialog, int control)
+{
+    return IsDlgButtonChecked(dialog, control) == BST_CHECKED;
+}
+
+void enable(HWND dialog, int control, bool enabled)
+{
+    EnableWindow(GetDlgItem(dialog, control), enabled ? TRUE : FALSE);
+}
+
+void fillList(HWND dialog, int control, const char* const* items, int count)
+{
+    SendDlgItemMessageA(dialog, control, CB_RESETCONTENT, 0, 0);
+    for (int i = 0; i < count; ++i)
+        SendDlgItemMessageA(dialog, control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(items[i]));
+}
+
+std::string selectedItem(HWND dialog, int control)
+{
+    return controlText(dialog, control, kChoiceTextSize);
+}
+
+void copyPath(char (&field)[kPathTextSize], const char* path)
+{
+    const size_t length = strnlen(path, kPathTextSize - 1);
+    memcpy(field, path, length);
+    field[length] = '\0';
+}
+
+// [SECTION] Fill
+
+void showDelay(HWND dialog)
+{
+    char text[64];
+    snprintf(text, sizeof(text), "Extra rendering delay: %dms", g_app.tone_down_delay_ms);
+    setText(dialog, IDC_SET_DELAY, text);
+}
+
+void showCustomSize(HWND dialog, bool custom)
+{
+    enable(dialog, IDC_SET_CUSTOM_WIDTH, custom);
+    enable(dialog, IDC_SET_CUSTOM_HEIGHT, custom);
+    if (custom) {
+        setNumber(dialog, IDC_SET_CUSTOM_WIDTH, g_app.width);
+        setNumber(dialog, IDC_SET_CUSTOM_HEIGHT, g_app.height);
+    } else {
+        setText(dialog, IDC_SET_CUSTOM_WIDTH, "");
+        setText(dialog, IDC_SET_CUSTOM_HEIGHT, "");
+    }
+}
+
+void fillWindowSize(HWND dialog)
+{
+    fillList(dialog, IDC_SET_RESOLUTION, kResolutionItems, kResolutionItemCount);
+    const int item = resolutionItem(g_app.width, g_app.height);
+    SendDlgItemMessageA(dialog, IDC_SET_RESOLUTION, CB_SETCURSEL, item, 0);
+    enable(dialog, IDC_SET_RESOLUTION, true);
+    showCustomSize(dialog, item == 0);
+}
+
+void resolutionChosen(HWND dialog)
+{
+    const bool custom = selectedItem(dialog, IDC_SET_RESOLUTION) == kCustomResolutionItem;
+    showCustomSize(dialog, custom);
+}
+
+// [SECTION] Apply
+
+// A typed number for the options-file setting `key`; false, with a refusal
+// noted, when it is outside the file's range.
+bool readTypedSetting(HWND dialog, int control, const char* key, const char* label, double old_value,
+                      double* value, Refusals* refusals)
+{
+    const std::string text = controlText(dialog, control, kTypedTextSize);
+    std::string refusal;
+    if (checkTypedSetting(key, label, text.c_str(), old_value, value, &refusal))
+        return true;
+    refusals->push_back(refusal);
+    return false;
+}
+
+void applyTypedInt(HWND dialog, int control, const char* key, const char* label, int& field, Refusals* refusals)
+{
+    double value = 0.0;
+    if (readTypedSetting(dialog, control, key, label, field, &value, refusals))
+        field = static_cast<int>(std::trunc(value));
+}
+
+void applyWindowSize(HWND dialog, Refusals* refusals)
+{
+    const std::string item = selectedItem(dialog, IDC_SET_RESOLUTION);
+    int width = 0, height = 0;
+    if (item == kCustomResolutionItem) {
+        double typed_width = 0.0, typed_height = 0.0;
+        const bool width_ok = readTypedSetting(dialog, IDC_SET_CUSTOM_WIDTH, "width", "Window width",
+                                               g_app.width, &typed_width, refusals);
+        const bool height_ok = readTypedSetting(dialog, IDC_SET_CUSTOM_HEIGHT, "height", "Window height",
+                                                g_app.height, &typed_height, refusals);
+        // NOTE: a size is taken whole or not at all.
+        if (!width_ok || !height_ok)
+            return;
+        width = static_cast<int>(typed_width);
+        height = static_cast<int>(typed_height);
+    } else if (!resolutionOfItem(item.c_str(), &width, &height)) {
+        char refusal[256];
+        snprintf(refusal, sizeof(refusal), "Window size: \"%.40s\" is not a size; %dx%d kept.", item.c_str(),
+                 g_app.width, g_app.height);
+        refusals->push_back(refusal);
+        return;
+    }
+    g_app.width = width;
+    g_app.height = height;
+}
+
+void applyTemperature(HWND dialog, Refusals* refusals)
+{
+    g_app.gpu_temp_protection = checked(dialog, IDC_SET_TEMP_PROTECTION);
+    double value = 0.0;
+    if (readTypedSetting(dialog, IDC_SET_MAX_TEMP, "gpu_temp_threshold", "Max GPU temp (\xB0" "C)",
+                         std::trunc(g_app.gpu_temp_threshold), &value, refusals))
+        g_app.gpu_temp_threshold = static_cast<float>(value);
+}
+
+void applyScannerInterval(HWND dialog)
+{
+    double interval = 0.0;
+    if (!parseFiniteNumber(selectedItem(dialog, IDC_SET_SCANNER_INTERVAL).c_str(), &interval))
+        return;
+    g_app.scanner_polling_interval = static_cast<float>(interval);
+    setScanInterval(g_app.scanner_polling_interval);
+}
+
+void applyBenchmarkDuration(HWND dialog)
+{
+    long long duration = 0;
+    const std::string text = controlText(dialog, IDC_SET_BENCHMARK_DURATION, kTypedTextSize);
+    if (parseLeadingInteger(text.c_str(), &duration) && duration > 0)
+        g_app.benchmark_duration_ms = static_cast<int>(duration < kMaxBenchmarkDurationMs ? duration
+                                                                                          : kMaxBenchmarkDurationMs);
+}
+
+void applyLimits(HWND dialog, Refusals* refusals)
+{
+    g_app.enable_stress_test_max_artifacts = checked(dialog, IDC_SET_MAX_ARTIFACTS_SWITCH);
+    applyTypedInt(dialog, IDC_SET_MAX_ARTIFACTS, "stress_test_max_artifacts_value", "Max artifacts (# pixels)",
+                  g_app.stress_test_max_artifacts_value, refusals);
+    g_app.enable_stress_test_max_duration = checked(dialog, IDC_SET_MAX_DURATION_SWITCH);
+    applyTypedInt(dialog, IDC_SET_MAX_DURATION, "stress_test_max_duration_value_sec", "Max duration (in sec)",
+                  g_app.stress_test_max_duration_value_sec, refusals);
+    g_app.enable_alarm = checked(dialog, IDC_SET_ENABLE_ALARM);
+}
+
+void saveOptionsFile()
+{
+    char path[kAppDirSize + 32];
+    snprintf(path, sizeof(path), "%s%s", g_app_dir, kOptionsFileName);
+    saveStartupOptions(path);
+}
+
+void tellRefusals(HWND dialog, const Refusals& refusals)
+{
+    std::string text = "These values were not applied:";
+    for (const std::string& refusal : refusals)
+        text += "\n" + refusal;
+    showWarning(dialog, "%s", text.c_str());
+}
+
+// [SECTION] Commands
+
+void endSettingsDialog(HWND dialog)
+{
+    EndDialog(dialog, 0);
+    g_app.settings_dialog = nullptr;
+}
+
+void changeDelay(HWND dialog, int step)
+{
+    double min = 0.0, max = 0.0;
+    startupOptionRange("tone_down_delay_ms", &min, &max);
+    const int delay = g_app.tone_down_delay_ms + step;
+    // NOTE: kept within what the options file reads back.
+    if (delay >= min && delay <= max)
+        g_app.tone_down_delay_ms = delay;
+    showDelay(dialog);
+}
+
+void editDelay(HWND dialog)
+{
+    const INT_PTR result = DialogBoxParamA(g_app.hinstance, MAKEINTRESOURCEA(IDD_POWER_DRAW), dialog,
+                                           powerDrawDlgProc, 0);
+    if (result == 1)
+        showDelay(dialog);
+}
+
+void chooseImage(HWND dialog, char (&field)[kPathTextSize], bool& changed, int edit)
+{
+    char path[kImagePathSize] = "";
+    if (!chooseImageFile(dialog, path))
+        return;
+    copyPath(field, path);
+    setText(dialog, edit, field);
+    changed = true;
+}
+
+void clearImage(HWND dialog, char (&field)[kPathTextSize], bool& changed, int edit)
+{
+    field[0] = '\0';
+    setText(dialog, edit, field);
+    changed = true;
+}
+
+BYTE colourByte(float component)
+{
+    const float scaled = component * 255.0f;
+    return static_cast<BYTE>(scaled <= 0.0f ? 0 : scaled >= 255.0f ? 255 : static_cast<int>(scaled));
+}
+
+void chooseOsiColour(HWND dialog)
+{
+    COLORREF colour = RGB(colourByte(g_app.osi_color_red), colourByte(g_app.osi_color_green),
+                          colourByte(g_app.osi_color_blue));
+    if (!g_settings_choosers.chooseColour(dialog, &colour))
+        return;
+    g_app.osi_color_red = GetRValue(colour) / 255.0f;
+    g_app.osi_color_green = GetGValue(colour) / 255.0f;
+    g_app.osi_color_blue = GetBValue(colour) / 255.0f;
+}
+
+void chooseScreenshotsFolder(HWND dialog)
+{
+    std::string folder;
+    if (!g_settings_choosers.chooseFolder(dialog, kScreenshotsFolderTitle, &folder))
+        return;
+    g_app.screenshots_folder = folder.substr(0, kPathTextSize - 1);
+    setText(dialog, IDC_SET_SCREENSHOTS_FOLDER, g_app.screenshots_folder.c_str());
+}
+
+void onCommand(HWND dialog, int id, int notification)
+{
+    switch (id) {
+    case IDC_SET_APPLY:
+        applySettings(dialog);
+        endSettingsDialog(dialog);
+        break;
+    case IDCANCEL:
+        endSettingsDialog(dialog);
+        break;
+    case IDC_SET_DELAY:
+        editDelay(dialog);
+        break;
+    case IDC_SET_DELAY_UP:
+        changeDelay(dialog, 1);
+        break;
+    case IDC_SET_DELAY_DOWN:
+        changeDelay(dialog, -1);
+        break;
+    case IDC_SET_CHOOSE_BKG_IMAGE:
+        chooseImage(dialog, g_app.custom_bkg_img, g_app.custom_bkg_img_changed, IDC_SET_BKG_IMAGE);
+        break;
+    case IDC_SET_CHOOSE_FUR_MAP:
+        chooseImage(dialog, g_app.custom_fur_diffuse_map, g_app.custom_fur_diffuse_map_changed, IDC_SET_FUR_MAP);
+        break;
+    case IDC_SET_CLEAR_BKG_IMAGE:
+        clearImage(dialog, g_app.custom_bkg_img, g_app.custom_bkg_img_changed, IDC_SET_BKG_IMAGE);
+        break;
+    case IDC_SET_CLEAR_FUR_MAP:
+        clearImage(dialog, g_app.custom_fur_diffuse_map, g_app.custom_fur_diffuse_map_changed, IDC_SET_FUR_MAP);
+        break;
+    case IDC_SET_OSI_COLOUR:
+        chooseOsiColour(dialog);
+        break;
+    case IDC_SET_BROWSE_SCREENSHOTS:
+        chooseScreenshotsFolder(dialog);
+        break;
+    case IDC_SET_RESOLUTION:
+        if (notification == CBN_SELCHANGE)
+            resolutionChosen(dialog);
+        break;
+    default:
+        break;
+    }
+}
+
+// [SECTION] Colours
+
+INT_PTR onControlColour(HDC dc, HWND control)
+{
+    const int id = GetDlgCtrlID(control);
+    for (const int group : kOrangeGroups) {
+        if (id == group)
+            return answerControlColour(dc, RGB(255, 255, 255), true, kGroupBackground, g_black_brush);
+    }
+    return answerSettingsColour(dc, control);
+}
+
+} // namespace
+
+void fillSettingsDialog(HWND dialog)
+{
+    setText(dialog, IDC_SET_BKG_IMAGE, g_app.custom_bkg_img);
+    setText(dialog, IDC_SET_FUR_MAP, g_app.custom_fur_diffuse_map);
+    setText(dialog, IDC_SET_SCREENSHOTS_FOLDER, g_app.screenshots_folder.c_str());
+
+    check(dialog, IDC_SET_TRUE_CLOCKS, g_app.display_true_clock_speeds);
+    enable(dialog, IDC_SET_FXAA, true);
+    check(dialog, IDC_SET_FXAA, g_app.fxaa);
+    enable(dialog, IDC_SET_DYNAMIC_BKG, true);
+    check(dialog, IDC_SET_DYNAMIC_BKG, g_app.fur_test_dyn_bkg);
+    enable(dialog, IDC_SET_LOAD_LIMITER, g_app.gpu_load_limiter_available);
+    check(dialog, IDC_SET_LOAD_LIMITER, g_app.gpu_load_limiter_available && g_app.gpu_load_limiter);
+
+    showDelay(dialog);
+    setNumber(dialog, IDC_SET_MAX_TEMP, static_cast<int>(g_app.gpu_temp_threshold));
+    check(dialog, IDC_SET_TEMP_PROTECTION, g_app.gpu_temp_protection);
+    enable(dialog, IDC_SET_ENABLE_OSI, true);
+    check(dialog, IDC_SET_ENABLE_OSI, g_app.enable_osi);
+
+    fillList(dialog, IDC_SET_SCANNER_INTERVAL, kScannerIntervalItems, kScannerIntervalItemCount);
+    SendDlgItemMessageA(dialog, IDC_SET_SCANNER_INTERVAL, CB_SETCURSEL,
+                        scannerIntervalItem(g_app.scanner_polling_interval), 0);
+    enable(dialog, IDC_SET_SCANNER_INTERVAL, true);
+
+    setNumber(dialog, IDC_SET_BENCHMARK_DURATION, g_app.benchmark_duration_ms);
+    enable(dialog, IDC_SET_BENCHMARK_DURATION, false);
+    enable(dialog, IDC_SET_BENCHMARK_LABEL, false);
+
+    check(dialog, IDC_SET_MAX_ARTIFACTS_SWITCH, g_app.enable_stress_test_max_artifacts);
+    check(dialog, IDC_SET_MAX_DURATION_SWITCH, g_app.enable_stress_test_max_duration);
+    check(dialog, IDC_SET_ENABLE_ALARM, g_app.enable_alarm);
+    check(dialog, IDC_SET_FULLSCREEN, g_app.fullscreen);
+    setNumber(dialog, IDC_SET_MAX_ARTIFACTS, g_app.stress_test_max_artifacts_value);
+    setNumber(dialog, IDC_SET_MAX_DURATION, g_app.stress_test_max_duration_value_sec);
+
+    fillWindowSize(dialog);
+}
+
+bool applySettings(HWND dialog)
+{
+    Refusals refusals;
+    g_app.gpu_load_limiter = checked(dialog, IDC_SET_LOAD_LIMITER);
+    g_app.display_true_clock_speeds = checked(dialog, IDC_SET_TRUE_CLOCKS);
+    g_app.fxaa = checked(dialog, IDC_SET_FXAA);
+    g_app.fur_test_dyn_bkg = checked(dialog, IDC_SET_DYNAMIC_BKG);
+    g_app.quick_artifact_scanning = false;
+    g_app.fullscreen = checked(dialog, IDC_SET_FULLSCREEN);
+    applyWindowSize(dialog, &refusals);
+    applyTemperature(dialog, &refusals);
+    applyScannerInterval(dialog);
+    g_app.enable_osi = checked(dialog, IDC_SET_ENABLE_OSI);
+    applyBenchmarkDuration(dialog);
+    g_app.screenshots_folder = controlText(dialog, IDC_SET_SCREENSHOTS_FOLDER, kPathTextSize);
+    g_app.gpu_load_limiter_delay_us = 500;
+    setFurDensityPreset();
+    applyLimits(dialog, &refusals);
+
+    saveOptionsFile();
+    if (refusals.empty())
+        return true;
+    tellRefusals(dialog, refusals);
+    return false;
+}
+
+void runSettingsDialog(HWND owner)
+{
+    DialogBoxParamA(g_app.hinstance, MAKEINTRESOURCEA(IDD_SETTINGS), owner, settingsDlgProc, 0);
+}
+
+INT_PTR CALLBACK settingsDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        g_app.settings_dialog = dialog;
+        fillSettingsDialog(dialog);
+        return TRUE;
+    case WM_COMMAND:
+        onCommand(dialog, LOWORD(wparam), HIWORD(wparam));
+        return TRUE;
+    case WM_CLOSE:
+        endSettingsDialog(dialog);
+        return TRUE;
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+        return onControlColour(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam));
+    default:
+        (void)lparam;
+        return FALSE;
+    }
+}

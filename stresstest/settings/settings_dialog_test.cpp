@@ -1,0 +1,557 @@
+#include "settings/settings_dialog.h"
+
+#include "app_state.h"
+#include "program_folder.h"
+#include "resources/settings_dialog_ids.h"
+#include "settings/power_draw_dialog.h"
+#include "settings/settings_choosers.h"
+#include "startup_options.h"
+#include "settings/modal_driver.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+void command(HWND dialog, int id, int notification = BN_CLICKED)
+{
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, notification),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+// Types `name` into an open-file dialog's name field and confirms.
+void typeFileName(HWND chooser, const char* name)
+{
+    // NOTE: the name field is edt1 or cmb13, depending on the template.
+    SetDlgItemTextA(chooser, 0x480, name);
+    SetDlgItemTextA(chooser, 0x47c, name);
+    PostMessageA(chooser, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
+
+// [SECTION] Fake choosers
+
+struct ChooserAnswers {
+    bool confirm = true;
+    std::string image = "C:\\pictures\\sky.png";
+    COLORREF colour = RGB(255, 128, 0);
+    COLORREF colour_offered = 0;
+    std::string folder = "C:\\shots";
+    std::string folder_title;
+};
+ChooserAnswers g_answers;
+
+bool fakeImage(HWND, char* path, size_t size)
+{
+    if (g_answers.confirm)
+        snprintf(path, size, "%s", g_answers.image.c_str());
+    return g_answers.confirm;
+}
+
+bool fakeColour(HWND, COLORREF* colour)
+{
+    g_answers.colour_offered = *colour;
+    if (g_answers.confirm)
+        *colour = g_answers.colour;
+    return g_answers.confirm;
+}
+
+bool fakeFolder(HWND, const char* title, std::string* path)
+{
+    g_answers.folder_title = title;
+    if (g_answers.confirm)
+        *path = g_answers.folder;
+    return g_answers.confirm;
+}
+
+// [SECTION] Fixture
+
+class SettingsDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_app.hinstance = GetModuleHandleA(nullptr);
+        if (!g_black_brush)
+            g_black_brush = CreateSolidBrush(RGB(0, 0, 0));
+        memcpy(m_saved_dir, g_app_dir, sizeof(m_saved_dir));
+        snprintf(g_app_dir, sizeof(g_app_dir), "%s\\", m_folder.path().c_str());
+        m_saved_choosers = g_settings_choosers;
+        g_settings_choosers = {fakeImage, fakeColour, fakeFolder};
+        g_answers = ChooserAnswers();
+        g_app_platform.messageBox = fakeMessageBox;
+        g_shown_boxes.clear();
+
+        g_app.width = 800;
+        g_app.height = 600;
+        g_app.scanner_polling_interval = 1000.0f;
+        g_app.gpu_temp_threshold = 100.0f;
+        g_app.gpu_temp_protection = false;
+        g_app.tone_down_delay_ms = 0;
+        g_app.stress_test_max_artifacts_value = 1;
+        g_app.stress_test_max_duration_value_sec = 900;
+        g_app.benchmark_duration_ms = 60000;
+        g_app.gpu_load_limiter_available = true;
+        g_app.gpu_load_limiter = false;
+        g_app.fullscreen = false;
+        g_app.enable_osi = false;
+        g_app.enable_alarm = true;
+        g_app.custom_bkg_img[0] = '\0';
+        g_app.custom_fur_diffuse_map[0] = '\0';
+        g_app.custom_bkg_img_changed = false;
+        g_app.custom_fur_diffuse_map_changed = false;
+        g_app.screenshots_folder = "./";
+        g_app.osi_color_red = g_app.osi_color_green = g_app.osi_color_blue = 1.0f;
+    }
+
+    void TearDown() override
+    {
+        close();
+        g_settings_choosers = m_saved_choosers;
+        memcpy(g_app_dir, m_saved_dir, sizeof(m_saved_dir));
+    }
+
+    HWND open()
+    {
+        close();
+        m_dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_SETTINGS), nullptr,
+                                      settingsDlgProc, 0);
+        EXPECT_NE(m_dialog, nullptr);
+        return m_dialog;
+    }
+
+    void close()
+    {
+        if (m_dialog && IsWindow(m_dialog))
+            DestroyWindow(m_dialog);
+        m_dialog = nullptr;
+    }
+
+    std::string text(int id) const
+    {
+        char value[1024] = "";
+        GetDlgItemTextA(m_dialog, id, value, sizeof(value));
+        return value;
+    }
+
+    void type(int id, const char* value) { SetDlgItemTextA(m_dialog, id, value); }
+    bool enabled(int id) const { return IsWindowEnabled(GetDlgItem(m_dialog, id)) != FALSE; }
+    bool isChecked(int id) const { return IsDlgButtonChecked(m_dialog, id) == BST_CHECKED; }
+    void setCheck(int id, bool on) { CheckDlgButton(m_dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
+
+    void choose(int id, const char* item)
+    {
+        const LRESULT index = SendDlgItemMessageA(m_dialog, id, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                  reinterpret_cast<LPARAM>(item));
+        ASSERT_GE(index, 0) << item;
+        SendDlgItemMessageA(m_dialog, id, CB_SETCURSEL, index, 0);
+        command(m_dialog, id, CBN_SELCHANGE);
+    }
+
+    std::string optionsFile() const { return readFileBytes(m_folder.file("startup_options.xml")); }
+
+    ScratchFolder m_folder;
+    PlatformGuard m_platform;
+    LogCapture m_log;
+    HWND m_dialog = nullptr;
+    char m_saved_dir[kAppDirSize];
+    SettingsChoosers m_saved_choosers;
+};
+
+// [SECTION] Fill
+
+TEST_F(SettingsDialogTest, AListedSizeOpensSelectedWithTheCustomEditsOff)
+{
+    open();
+    EXPECT_EQ(text(IDC_SET_RESOLUTION), "800x600");
+    EXPECT_EQ(SendDlgItemMessageA(m_dialog, IDC_SET_RESOLUTION, CB_GETCOUNT, 0, 0), 39);
+    EXPECT_FALSE(enabled(IDC_SET_CUSTOM_WIDTH));
+    EXPECT_FALSE(enabled(IDC_SET_CUSTOM_HEIGHT));
+    EXPECT_EQ(text(IDC_SET_CUSTOM_WIDTH), "");
+}
+
+TEST_F(SettingsDialogTest, AnUnlistedSizeOpensOnCustomWithItsNumbers)
+{
+    g_app.width = 700;
+    g_app.height = 500;
+    open();
+    EXPECT_EQ(text(IDC_SET_RESOLUTION), "Custom");
+    EXPECT_TRUE(enabled(IDC_SET_CUSTOM_WIDTH));
+    EXPECT_EQ(text(IDC_SET_CUSTOM_WIDTH), "700");
+    EXPECT_EQ(text(IDC_SET_CUSTOM_HEIGHT), "500");
+}
+
+TEST_F(SettingsDialogTest, AnUnlistedScanPeriodShows2000AndApplyingSetsIt)
+{
+    g_app.scanner_polling_interval = 750.0f;
+    open();
+    EXPECT_EQ(text(IDC_SET_SCANNER_INTERVAL), "2000");
+    command(m_dialog, IDC_SET_APPLY);
+    EXPECT_EQ(g_app.scanner_polling_interval, 2000.0f);
+}
+
+TEST_F(SettingsDialogTest, FillShowsEverySetting)
+{
+    g_app.gpu_temp_threshold = 87.9f;
+    g_app.gpu_temp_protection = true;
+    g_app.tone_down_delay_ms = 12;
+    g_app.benchmark_duration_ms = 30000;
+    g_app.stress_test_max_artifacts_value = 25;
+    g_app.enable_stress_test_max_duration = true;
+    snprintf(g_app.custom_bkg_img, kPathTextSize, "C:\\bkg.jpg");
+    g_app.screenshots_folder = "D:\\shots";
+    g_app.gpu_load_limiter = true;
+    g_app.gpu_load_limiter_available = false;
+    open();
+    EXPECT_EQ(GetWindowTextLengthA(m_dialog), 21);
+    EXPECT_EQ(text(IDC_SET_MAX_TEMP), "87");
+    EXPECT_TRUE(isChecked(IDC_SET_TEMP_PROTECTION));
+    EXPECT_EQ(text(IDC_SET_DELAY), "Extra rendering delay: 12ms");
+    EXPECT_EQ(text(IDC_SET_BENCHMARK_DURATION), "30000");
+    EXPECT_FALSE(enabled(IDC_SET_BENCHMARK_DURATION));
+    EXPECT_FALSE(enabled(IDC_SET_BENCHMARK_LABEL));
+    EXPECT_EQ(text(IDC_SET_MAX_ARTIFACTS), "25");
+    EXPECT_EQ(text(IDC_SET_MAX_DURATION), "900");
+    EXPECT_TRUE(isChecked(IDC_SET_MAX_DURATION_SWITCH));
+    EXPECT_TRUE(isChecked(IDC_SET_ENABLE_ALARM));
+    EXPECT_EQ(text(IDC_SET_BKG_IMAGE), "C:\\bkg.jpg");
+    EXPECT_EQ(text(IDC_SET_SCREENSHOTS_FOLDER), "D:\\shots");
+    EXPECT_EQ(text(IDC_SET_MAX_TEMP_LABEL), "Max GPU temp (\xB0" "C):");
+    // Without the limiter the check box is off and clear.
+    EXPECT_FALSE(enabled(IDC_SET_LOAD_LIMITER));
+    EXPECT_FALSE(isChecked(IDC_SET_LOAD_LIMITER));
+}
+
+// [SECTION] Apply
+
+TEST_F(SettingsDialogTest, AppliedValuesReopenTheSameAndReachTheOptionsFile)
+{
+    open();
+    choose(IDC_SET_RESOLUTION, "Custom");
+    EXPECT_TRUE(enabled(IDC_SET_CUSTOM_WIDTH));
+    type(IDC_SET_CUSTOM_WIDTH, "750");
+    type(IDC_SET_CUSTOM_HEIGHT, "2000");
+    choose(IDC_SET_SCANNER_INTERVAL, "1500");
+    type(IDC_SET_MAX_TEMP, "85");
+    setCheck(IDC_SET_TEMP_PROTECTION, true);
+    type(IDC_SET_MAX_ARTIFACTS, "10");
+    setCheck(IDC_SET_MAX_ARTIFACTS_SWITCH, true);
+    type(IDC_SET_MAX_DURATION, "60");
+    setCheck(IDC_SET_FULLSCREEN, true);
+    setCheck(IDC_SET_ENABLE_OSI, true);
+    setCheck(IDC_SET_ENABLE_ALARM, false);
+    setCheck(IDC_SET_FXAA, false);
+    setCheck(IDC_SET_LOAD_LIMITER, true);
+    command(m_dialog, IDC_SET_APPLY);
+
+    EXPECT_TRUE(g_shown_boxes.empty());
+    EXPECT_EQ(g_app.settings_dialog, nullptr);
+    EXPECT_EQ(g_app.width, 750);
+    EXPECT_EQ(g_app.height, 2000);
+    EXPECT_EQ(g_app.scanner_polling_interval, 1500.0f);
+    EXPECT_EQ(g_app.gpu_temp_threshold, 85.0f);
+    EXPECT_TRUE(g_app.gpu_temp_protection);
+    EXPECT_EQ(g_app.stress_test_max_artifacts_value, 10);
+    EXPECT_TRUE(g_app.enable_stress_test_max_artifacts);
+    EXPECT_EQ(g_app.stress_test_max_duration_value_sec, 60);
+    EXPECT_TRUE(g_app.fullscreen);
+    EXPECT_TRUE(g_app.enable_osi);
+    EXPECT_FALSE(g_app.enable_alarm);
+    EXPECT_FALSE(g_app.fxaa);
+    EXPECT_TRUE(g_app.gpu_load_limiter);
+    EXPECT_EQ(g_app.gpu_load_limiter_delay_us, 500);
+    EXPECT_FALSE(g_app.quick_artifact_scanning);
+
+    // The options file holds them, written in one piece.
+    const std::string file = optionsFile();
+    for (const char* attribute : {"width=\"750\"", "height=\"2000\"", "scanner_polling_interval=\"1500\"",
+                                  "gpu_temp_threshold=\"85\"", "stress_test_max_artifacts_value=\"10\"",
+                                  "fullscreen=\"1\"", "enable_alarm=\"0\"", "fxaa=\"0\""})
+        EXPECT_NE(file.find(attribute), std::string::npos) << attribute;
+    EXPECT_FALSE(fileExists(m_folder.file("startup_options.xml.tmp")));
+    std::unique_ptr<cAppState> reread(new cAppState);
+    ASSERT_TRUE(loadStartupOptions(m_folder.file("startup_options.xml").c_str(), *reread));
+    EXPECT_EQ(reread->width, 750);
+    EXPECT_EQ(reread->stress_test_max_duration_value_sec, 60);
+
+    open();
+    EXPECT_EQ(text(IDC_SET_RESOLUTION), "Custom");
+    EXPECT_EQ(text(IDC_SET_CUSTOM_WIDTH), "750");
+    EXPECT_EQ(text(IDC_SET_CUSTOM_HEIGHT), "2000");
+    EXPECT_EQ(text(IDC_SET_SCANNER_INTERVAL), "1500");
+    EXPECT_EQ(text(IDC_SET_MAX_TEMP), "85");
+    EXPECT_EQ(text(IDC_SET_MAX_ARTIFACTS), "10");
+    EXPECT_EQ(text(IDC_SET_MAX_DURATION), "60");
+    EXPECT_TRUE(isChecked(IDC_SET_FULLSCREEN));
+    EXPECT_TRUE(isChecked(IDC_SET_ENABLE_OSI));
+    EXPECT_FALSE(isChecked(IDC_SET_ENABLE_ALARM));
+    EXPECT_TRUE(isChecked(IDC_SET_LOAD_LIMITER));
+}
+
+TEST_F(SettingsDialogTest, AChosenListSizeIsApplied)
+{
+    g_app.width = 700;
+    g_app.height = 500;
+    open();
+    choose(IDC_SET_RESOLUTION, "1280x720");
+    EXPECT_FALSE(enabled(IDC_SET_CUSTOM_WIDTH));
+    EXPECT_TRUE(applySettings(m_dialog));
+    EXPECT_EQ(g_app.width, 1280);
+    EXPECT_EQ(g_app.height, 720);
+}
+
+TEST_F(SettingsDialogTest, RefusedValuesKeepTheOldOnesAndTheWarningNamesThem)
+{
+    g_app.width = 700;
+    g_app.height = 500;
+    open();
+    type(IDC_SET_CUSTOM_WIDTH, "8");
+    type(IDC_SET_MAX_TEMP, "500");
+    type(IDC_SET_MAX_DURATION, "-1");
+    type(IDC_SET_MAX_ARTIFACTS, "40");
+    EXPECT_FALSE(applySettings(m_dialog));
+
+    EXPECT_EQ(g_app.width, 700);
+    EXPECT_EQ(g_app.height, 500);
+    EXPECT_EQ(g_app.gpu_temp_threshold, 100.0f);
+    EXPECT_EQ(g_app.stress_test_max_duration_value_sec, 900);
+    EXPECT_EQ(g_app.stress_test_max_artifacts_value, 40);   // the valid one is taken
+    ASSERT_EQ(g_shown_boxes.size(), 1u);
+    EXPECT_EQ(g_shown_boxes[0].owner, m_dialog);
+    EXPECT_EQ(g_shown_boxes[0].title, "KOVA Torvane WARNING");
+    const std::string& box = g_shown_boxes[0].text;
+    EXPECT_NE(box.find("Window width: \"8\" is not a number from 16 to 16384; 700 kept."), std::string::npos) << box;
+    EXPECT_NE(box.find("Max GPU temp (\xB0" "C): \"500\" is not a number from 1 to 200; 100 kept."),
+              std::string::npos) << box;
+    EXPECT_NE(box.find("Max duration (in sec): \"-1\""), std::string::npos) << box;
+    EXPECT_EQ(box.find("Max artifacts"), std::string::npos) << box;
+}
+
+TEST_F(SettingsDialogTest, AHeadingRowKeepsTheWindowSize)
+{
+    open();
+    choose(IDC_SET_RESOLUTION, "-------- [ 16/9 ]-");
+    EXPECT_FALSE(applySettings(m_dialog));
+    EXPECT_EQ(g_app.width, 800);
+    EXPECT_EQ(g_app.height, 600);
+    ASSERT_EQ(g_shown_boxes.size(), 1u);
+    EXPECT_NE(g_shown_boxes[0].text.find("is not a size; 800x600 kept."), std::string::npos);
+}
+
+TEST_F(SettingsDialogTest, CancelAppliesNothingButTheImmediateButtonsStay)
+{
+    open();
+    type(IDC_SET_MAX_TEMP, "70");
+    setCheck(IDC_SET_FULLSCREEN, true);
+    for (int i = 0; i < 3; ++i)
+        command(m_dialog, IDC_SET_DELAY_UP);
+    EXPECT_EQ(text(IDC_SET_DELAY), "Extra rendering delay: 3ms");
+    command(m_dialog, IDC_SET_CHOOSE_BKG_IMAGE);
+    command(m_dialog, IDCANCEL);
+    EXPECT_EQ(g_app.settings_dialog, nullptr);
+    EXPECT_EQ(g_app.tone_down_delay_ms, 3);
+    EXPECT_STREQ(g_app.custom_bkg_img, "C:\\pictures\\sky.png");
+    EXPECT_EQ(g_app.gpu_temp_threshold, 100.0f);
+    EXPECT_FALSE(g_app.fullscreen);
+    EXPECT_FALSE(fileExists(m_folder.file("startup_options.xml")));
+}
+
+TEST_F(SettingsDialogTest, TheDelayButtonsStayWithinTheOptionsFileRange)
+{
+    open();
+    command(m_dialog, IDC_SET_DELAY_DOWN);
+    EXPECT_EQ(g_app.tone_down_delay_ms, 0);
+    EXPECT_EQ(text(IDC_SET_DELAY), "Extra rendering delay: 0ms");
+    g_app.tone_down_delay_ms = 10000;
+    command(m_dialog, IDC_SET_DELAY_UP);
+    EXPECT_EQ(g_app.tone_down_delay_ms, 10000);
+    command(m_dialog, IDC_SET_DELAY_DOWN);
+    EXPECT_EQ(g_app.tone_down_delay_ms, 9999);
+}
+
+// [SECTION] Choosers
+
+TEST_F(SettingsDialogTest, ChosenImagesAreTakenAtOnceAndClearEmptiesThem)
+{
+    open();
+    command(m_dialog, IDC_SET_CHOOSE_FUR_MAP);
+    EXPECT_STREQ(g_app.custom_fur_diffuse_map, "C:\\pictures\\sky.png");
+    EXPECT_TRUE(g_app.custom_fur_diffuse_map_changed);
+    EXPECT_EQ(text(IDC_SET_FUR_MAP), "C:\\pictures\\sky.png");
+
+    g_app.custom_fur_diffuse_map_changed = false;
+    command(m_dialog, IDC_SET_CLEAR_FUR_MAP);
+    EXPECT_STREQ(g_app.custom_fur_diffuse_map, "");
+    EXPECT_TRUE(g_app.custom_fur_diffuse_map_changed);
+    EXPECT_EQ(text(IDC_SET_FUR_MAP), "");
+
+    // A cancelled chooser changes nothing.
+    g_answers.confirm = false;
+    snprintf(g_app.custom_bkg_img, kPathTextSize, "old.bmp");
+    command(m_dialog, IDC_SET_CHOOSE_BKG_IMAGE);
+    EXPECT_STREQ(g_app.custom_bkg_img, "old.bmp");
+    EXPECT_FALSE(g_app.custom_bkg_img_changed);
+}
+
+TEST_F(SettingsDialogTest, ALongChosenPathIsCutToTheField)
+{
+    g_answers.image = "C:\\" + std::string(1500, 'a') + ".png";
+    open();
+    command(m_dialog, IDC_SET_CHOOSE_BKG_IMAGE);
+    EXPECT_EQ(strlen(g_app.custom_bkg_img), static_cast<size_t>(kPathTextSize - 1));
+}
+
+TEST_F(SettingsDialogTest, TheColourChooserStartsAtTheOsiColourAndSetsIt)
+{
+    g_app.osi_color_red = 0.5f;
+    g_app.osi_color_green = 1.0f;
+    g_app.osi_color_blue = 0.0f;
+    open();
+    command(m_dialog, IDC_SET_OSI_COLOUR);
+    EXPECT_EQ(g_answers.colour_offered, RGB(127, 255, 0));
+    EXPECT_EQ(g_app.osi_color_red, 1.0f);
+    EXPECT_FLOAT_EQ(g_app.osi_color_green, 128.0f / 255.0f);
+    EXPECT_EQ(g_app.osi_color_blue, 0.0f);
+
+    g_answers.confirm = false;
+    command(m_dialog, IDC_SET_OSI_COLOUR);
+    EXPECT_EQ(g_app.osi_color_red, 1.0f);
+}
+
+TEST_F(SettingsDialogTest, TheFolderChooserSetsTheScreenshotsFolder)
+{
+    open();
+    command(m_dialog, IDC_SET_BROWSE_SCREENSHOTS);
+    EXPECT_EQ(g_answers.folder_title, "Destination folder for screenshots");
+    EXPECT_EQ(g_app.screenshots_folder, "C:\\shots");
+    EXPECT_EQ(text(IDC_SET_SCREENSHOTS_FOLDER), "C:\\shots");
+    g_answers.confirm = false;
+    g_app.screenshots_folder = "./";
+    command(m_dialog, IDC_SET_BROWSE_SCREENSHOTS);
+    EXPECT_EQ(g_app.screenshots_folder, "./");
+}
+
+TEST_F(SettingsDialogTest, TheImageChooserLeavesTheCurrentFolderAlone)
+{
+    ScratchFolder pictures;
+    const std::string picture = pictures.file("logo.bmp");
+    writeFileBytes(picture, "BM");
+    char before[MAX_PATH] = "";
+    GetCurrentDirectoryA(sizeof(before), before);
+    ASSERT_STRNE(before, pictures.path().c_str());
+
+    g_settings_choosers = kWin32SettingsChoosers;
+    // Like a user: into the folder first, then the file.
+    const std::string folder = pictures.path();
+    driveWhenShown("KOVA Torvane - Image selection", [folder](HWND chooser) {
+        typeFileName(chooser, folder.c_str());
+        driveWhenShown("KOVA Torvane - Image selection", [](HWND same) { typeFileName(same, "logo.bmp"); });
+    });
+    char path[kImagePathSize] = "";
+    ASSERT_TRUE(chooseImageFile(nullptr, path));
+    EXPECT_STRCASEEQ(path, picture.c_str());
+    char after[MAX_PATH] = "";
+    GetCurrentDirectoryA(sizeof(after), after);
+    EXPECT_STREQ(after, before);
+}
+
+// [SECTION] Power draw dialog
+
+struct PowerDrawCase {
+    const char* typed;
+    int command;
+    INT_PTR result;
+    int delay;
+    size_t boxes;
+};
+
+TEST_F(SettingsDialogTest, ThePowerDrawDialogTakesOnlyDelaysTheOptionsFileReads)
+{
+    const PowerDrawCase cases[] = {
+        {"25", IDOK, 1, 25, 0},
+        {"-5", IDOK, 1, 7, 1},
+        {"99999", IDOK, 1, 7, 1},
+        {"30", IDCANCEL, 2, 7, 0},
+    };
+    for (const PowerDrawCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        g_app.tone_down_delay_ms = 7;
+        g_shown_boxes.clear();
+        std::string shown;
+        driveWhenShown("Power draw control", [&c, &shown](HWND dialog) {
+            char text[32] = "";
+            GetDlgItemTextA(dialog, IDC_POWER_DELAY, text, sizeof(text));
+            shown = text;
+            SetDlgItemTextA(dialog, IDC_POWER_DELAY, c.typed);
+            PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(c.command, BN_CLICKED), 0);
+        });
+        const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_POWER_DRAW),
+                                               nullptr, powerDrawDlgProc, 0);
+        EXPECT_EQ(shown, "7");
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(g_app.tone_down_delay_ms, c.delay);
+        EXPECT_EQ(g_shown_boxes.size(), c.boxes);
+    }
+}
+
+TEST_F(SettingsDialogTest, TheDelayButtonOpensThePowerDrawDialog)
+{
+    open();
+    driveWhenShown("Power draw control", [](HWND dialog) {
+        EXPECT_NE(GetWindow(dialog, GW_OWNER), nullptr);
+        SetDlgItemTextA(dialog, IDC_POWER_DELAY, "42");
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    command(m_dialog, IDC_SET_DELAY);
+    EXPECT_EQ(g_app.tone_down_delay_ms, 42);
+    EXPECT_EQ(text(IDC_SET_DELAY), "Extra rendering delay: 42ms");
+}
+
+// [SECTION] Colours
+
+struct ColourAnswer {
+    HBRUSH brush;
+    COLORREF text;
+    COLORREF background;
+    int mode;
+};
+
+ColourAnswer askColour(HWND dialog, UINT message, int control)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    SetBkColor(dc, RGB(255, 255, 255));
+    ColourAnswer answer;
+    answer.brush = reinterpret_cast<HBRUSH>(SendMessageA(dialog, message, reinterpret_cast<WPARAM>(dc),
+                                                         reinterpret_cast<LPARAM>(GetDlgItem(dialog, control))));
+    answer.text = GetTextColor(dc);
+    answer.background = GetBkColor(dc);
+    answer.mode = GetBkMode(dc);
+    DeleteDC(dc);
+    return answer;
+}
+
+TEST_F(SettingsDialogTest, OrangeGroupsAndWhiteTextOnBlackEverywhereElse)
+{
+    open();
+    for (const int group : {IDC_SET_STRESS_TEST_GROUP, IDC_SET_GPU_PROTECTION_GROUP, IDC_SET_POWER_GROUP}) {
+        const ColourAnswer answer = askColour(m_dialog, WM_CTLCOLORSTATIC, group);
+        EXPECT_EQ(answer.brush, g_black_brush) << group;
+        EXPECT_EQ(answer.text, RGB(255, 255, 255));
+        EXPECT_EQ(answer.mode, OPAQUE);
+        EXPECT_EQ(answer.background, RGB(245, 75, 0));
+    }
+    // The drop-down lists paint their field in the DC's background colour
+    // under Wine: it must match the black brush, or white text vanishes.
+    for (const UINT message : {WM_CTLCOLOREDIT, WM_CTLCOLORLISTBOX, WM_CTLCOLORSTATIC}) {
+        const ColourAnswer answer = askColour(m_dialog, message, IDC_SET_RESOLUTION);
+        EXPECT_EQ(answer.brush, g_black_brush);
+        EXPECT_EQ(answer.text, RGB(255, 255, 255));
+        EXPECT_EQ(answer.mode, TRANSPARENT);
+        EXPECT_EQ(answer.background, RGB(0, 0, 0));
+    }
+}
+
+} // namespace
