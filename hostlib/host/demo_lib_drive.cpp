@@ -1,11 +1,12 @@
 #include "demo_lib_drive.h"
 
+#include "solid_bmp.h"
+
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace kova_host {
 
@@ -22,30 +23,7 @@ std::string write_fur_colour() {
   GetTempPathA(MAX_PATH, folder);
   const std::string path =
       std::string(folder) + "kova_fur_colour_" + std::to_string(GetCurrentProcessId()) + ".bmp";
-  const int w = 8, h = 8, size = 54 + w * h * 3;
-  std::vector<unsigned char> file(static_cast<std::size_t>(size), 0);
-  auto put32 = [&](int at, std::uint32_t v) {
-    for (int k = 0; k < 4; ++k) file[at + k] = static_cast<unsigned char>(v >> (8 * k));
-  };
-  file[0] = 'B';
-  file[1] = 'M';
-  put32(2, size);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, w);
-  put32(22, h);
-  file[26] = 1;
-  file[28] = 24;
-  for (int p = 0; p < w * h; ++p) {
-    file[54 + p * 3] = 40;        // blue
-    file[54 + p * 3 + 1] = 90;    // green
-    file[54 + p * 3 + 2] = 160;   // red
-  }
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return "";
-  std::fwrite(file.data(), 1, file.size(), f);
-  std::fclose(f);
-  return path;
+  return write_solid_bmp(path, 8, 8, 160, 90, 40) ? path : "";
 }
 
 }  // namespace

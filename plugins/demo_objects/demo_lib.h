@@ -89,6 +89,9 @@ class DemoLib : public kova_frame::PluginFrame<DemoLib, DemoLibPlugin> {
   bool cl_device_indices_get_value(vexa3d::u64 platform, vexa3d::u64 position,
                                    vexa3d::u64* device) override;
 
+  // The Julia renderer itself, for the tests and the bench.
+  Julia4DRenderer& julia() { return m_julia; }
+
  private:
   // Hands one progress increment to the host's callback, when one is set.
   void report_progress(float increment, const char* caption);
@@ -97,11 +100,6 @@ class DemoLib : public kova_frame::PluginFrame<DemoLib, DemoLibPlugin> {
   void release_cl_catalogue();
   // The device record after ensuring the catalogue; null for bad indices.
   ClDeviceRecord* catalogue_device(vexa3d::u64 platform, vexa3d::u64 device);
-  // The renderer for the tests and the bench.
- public:
-  Julia4DRenderer& julia() { return m_julia; }
-
- private:
 
   // Fur.
   std::vector<vexa3d::Texture*> m_layer_textures;  // not owned by the list

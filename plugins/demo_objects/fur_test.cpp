@@ -11,6 +11,7 @@
 
 #include "demo_lib.h"
 #include "fur_layers.h"
+#include "solid_bmp.h"
 #include "vexa3d/vexa3d.h"
 
 namespace {
@@ -149,25 +150,7 @@ TEST(Fur, RenderWithoutResourcesFails) {
 // A white 8 x 8 BMP, for the colour texture.
 std::string write_white_bmp() {
   const std::string path = "fur_base_" + std::to_string(_getpid()) + ".bmp";
-  const int w = 8, h = 8, row = w * 3, size = 54 + row * h;
-  std::vector<std::uint8_t> file(static_cast<std::size_t>(size), 0xFF);
-  auto put32 = [&](int at, std::uint32_t v) {
-    for (int k = 0; k < 4; ++k) file[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
-  };
-  std::fill(file.begin(), file.begin() + 54, 0);
-  file[0] = 'B';
-  file[1] = 'M';
-  put32(2, size);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, w);
-  put32(22, h);
-  file[26] = 1;
-  file[28] = 24;
-  put32(34, row * h);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  std::fwrite(file.data(), 1, file.size(), f);
-  std::fclose(f);
+  EXPECT_TRUE(kova_host::write_solid_bmp(path, 8, 8, 255, 255, 255));
   return path;
 }
 
