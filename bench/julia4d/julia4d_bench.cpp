@@ -44,11 +44,11 @@ double frame_seconds(DemoLib& plugin, const Kernel& kernel, u64 devices, u64 wid
   plugin.julia4d_cleanup();
   if (!plugin.cl_device_indices_init(0, devices)) return 0;
   plugin.julia4d_update_global_params(0, true);
-  plugin.julia4d_update_render_params(1, 2, fast, 10, 0.00225f, 0);
   if (!plugin.julia4d_init_from_source(nullptr, nullptr, 0, width, height, kernel.text,
                                        kernel.length, false, nullptr, 1.0f)) {
     return 0;
   }
+  plugin.julia4d_update_render_params(1, 2, fast, 10, 0.00225f, 0);
   plugin.julia4d_compute(nullptr, 0.0f, nullptr);
   std::vector<double> times;
   for (int f = 0; f < frames; ++f) {

@@ -57,14 +57,18 @@ class JuliaOnPocl : public ::testing::Test {
       EXPECT_TRUE(plugin_.cl_device_indices_init(0, devices));
     }
     plugin_.julia4d_update_global_params(0, one_context_per_device);
+    const KernelText k = kernel_text();
+    if (!plugin_.julia4d_init_from_source(nullptr, nullptr, 0, kWidth, kHeight, k.text, k.length,
+                                          false, nullptr, 1.0f)) {
+      return false;
+    }
+    // Set after init, which starts from the defaults, as the scripts do.
     plugin_.julia4d_update_render_params(0, 2, 1, 10, 0.00225f, show_devices);
     const float mu[4] = {0, 0, 0, 0};
     const float origin[3] = {0.6f, 0.4f, 2.5f}, target[3] = {0, 0, 0};
     plugin_.julia4d_update_mu_params(&mu);
     plugin_.julia4d_update_camera_params(&origin, &target);
-    const KernelText k = kernel_text();
-    return plugin_.julia4d_init_from_source(nullptr, nullptr, 0, kWidth, kHeight, k.text,
-                                            k.length, false, nullptr, 1.0f);
+    return true;
   }
 
   // Each device's band out of its own read-back copy.

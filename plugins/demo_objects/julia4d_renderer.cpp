@@ -225,13 +225,10 @@ bool Julia4DRenderer::init(const JuliaInitRequest& request, const char* source,
     m_log->tracef_error("Julia4D init - the platform %s has no OpenCL device.", platform.name);
     return false;
   }
-  // The master config keeps the scripts' settings made before init except
-  // the size; the device count and size are this run's.
-  m_config.width = static_cast<std::uint32_t>(request.width);
-  m_config.height = static_cast<std::uint32_t>(request.height);
-  m_config.height_per_gpu = m_config.height;
+  // Every run starts from the defaults; the scripts set their own after.
+  reset_config(static_cast<std::uint32_t>(request.width),
+               static_cast<std::uint32_t>(request.height));
   m_config.num_gpus = static_cast<std::uint32_t>(chosen.size());
-  derive_camera_basis();
   m_vendor = vendor_of(platform.name);
 
   std::vector<cl_context_properties> properties;

@@ -295,8 +295,22 @@ TEST_F(JuliaOnSim, CleanupReleasesEveryObject) {
   EXPECT_FALSE(plugin_.julia4d_compute(nullptr, 0.0f, nullptr));
 }
 
-TEST_F(JuliaOnSim, ASecondInitChangesNothing) {
+TEST_F(JuliaOnSim, InitStartsFromTheDefaultsAndASecondInitChangesNothing) {
+  const float mu[4] = {1, 1, 1, 1};
+  plugin_.julia4d_update_mu_params(&mu);
+  plugin_.julia4d_update_render_params(0, 4, 0, 30, 0.5f, 1);
   ASSERT_TRUE(init(1, true, false, nullptr));
+  const RenderingConfig& c = plugin_.julia().config();
+  EXPECT_EQ(c.num_gpus, 1u);
+  EXPECT_EQ(c.mu[0], -0.278f);
+  EXPECT_EQ(c.superSamplingSize, 2);
+  EXPECT_EQ(c.actvateFastRendering, 1);
+  EXPECT_EQ(c.enableShadow, 1);
+  EXPECT_EQ(c.maxIterations, 10u);
+  EXPECT_EQ(c.epsilon, 0.00225f);
+  EXPECT_EQ(c.camera.orig[2], 6.0f);
+  EXPECT_NEAR(c.camera.x[0] * c.camera.x[0] + c.camera.x[2] * c.camera.x[2],
+              (100 * 0.51f / 10) * (100 * 0.51f / 10), 1e-3f);
   sim_.clear_trace();
   EXPECT_TRUE(plugin_.julia4d_init_from_source(nullptr, nullptr, 0, 640, 480, kSource,
                                                kSourceLength, false, nullptr, 1.0f));
