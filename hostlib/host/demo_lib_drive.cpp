@@ -72,7 +72,9 @@ void DemoLibDrive::begin() {
   host_log()->tracef("host: Julia4D %s", m_julia ? "ready" : "not ready");
 }
 
-void DemoLibDrive::draw(float time_s, int frame_index) {
+void DemoLibDrive::draw() {
+  const int frame_index = m_frame++;
+  const float time_s = static_cast<float>(frame_index) / 60.0f;
   if (m_fur) {
     const int w = m_window->get_width(), h = m_window->get_height();
     m_camera->set_viewport(0, 0, w, h);

@@ -15,7 +15,7 @@ class DemoLibDrive {
       : m_demo(demo), m_renderer(renderer), m_window(window) {}
   void begin();
   // After the host scene: the shells over it, the Julia frame into its texture.
-  void draw(float time_s, int frame_index);
+  void draw();
   void end();
 
  private:
@@ -29,6 +29,7 @@ class DemoLibDrive {
   vexa3d::Texture* m_julia_texture = nullptr;
   bool m_fur = false;
   bool m_julia = false;
+  int m_frame = 0;  // frames drawn, for the animation and the first frame's lines
 };
 
 }  // namespace kova_host

@@ -97,7 +97,7 @@ int run(const Options& options) {
     drive.frame(static_cast<float>(t - last_s), static_cast<int>(frame));
     last_s = t;
     scene.render(static_cast<float>(t), lines, 3);
-    drive.draw(static_cast<float>(t), static_cast<int>(frame));
+    drive.draw();
     ++frame;
     if (frame == options.frames) {
       vexa3d::u8 rgba[4] = {0, 0, 0, 0};

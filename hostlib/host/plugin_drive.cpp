@@ -1,7 +1,9 @@
 #include "plugin_drive.h"
 
+#include "demo_lib_drive.h"
 #include "demo_lib_plugin.h"
 #include "gpu_monitor.h"
+#include "gpu_monitor_drive.h"
 #include "vexa3d/log_mgr.h"
 #include "vexa3d/math.h"
 #include "vexa3d/opencl_plugin.h"
@@ -104,6 +106,11 @@ void refresh_gpus(GpuMonitor* monitor) {
 
 }  // namespace
 
+PluginDrive::PluginDrive(vexa3d::Plugin* plugin, vexa3d::Renderer* renderer, vexa3d::RenderWindow* window)
+    : m_plugin(plugin), m_renderer(renderer), m_window(window) {}
+
+PluginDrive::~PluginDrive() {}
+
 void PluginDrive::begin() {
   switch (m_plugin->get_type()) {
     case vexa3d::PLUGIN_TYPE_OPENCL:
@@ -111,7 +118,10 @@ void PluginDrive::begin() {
       break;
     case vexa3d::PLUGIN_TYPE_DEMO_LIB:
       list_demo_lib_catalogue(static_cast<DemoLibPlugin*>(m_plugin));
-      m_demo.begin();
+      if (m_renderer && m_window) {
+        m_demo.reset(new DemoLibDrive(static_cast<DemoLibPlugin*>(m_plugin), m_renderer, m_window));
+        m_demo->begin();
+      }
       break;
     case vexa3d::PLUGIN_TYPE_PHYSX: {
       vexa3d::PhysX* physx = static_cast<vexa3d::PhysX*>(m_plugin);
@@ -124,10 +134,19 @@ void PluginDrive::begin() {
     }
     case vexa3d::PLUGIN_TYPE_GPU_MONITOR:
       list_gpus(static_cast<GpuMonitor*>(m_plugin));
+      if (m_renderer && m_window) {
+        m_gpu_monitor.reset(new GpuMonitorDrive(static_cast<GpuMonitor*>(m_plugin), m_renderer, m_window));
+        m_gpu_monitor->begin();
+      }
       break;
     default:
       break;
   }
+}
+
+void PluginDrive::draw() {
+  if (m_gpu_monitor) m_gpu_monitor->draw();
+  if (m_demo) m_demo->draw();
 }
 
 void PluginDrive::frame(float dt_s, int frame_index) {
@@ -147,12 +166,11 @@ void PluginDrive::frame(float dt_s, int frame_index) {
   }
 }
 
-void PluginDrive::draw(float time_s, int frame_index) {
-  if (m_plugin->get_type() == vexa3d::PLUGIN_TYPE_DEMO_LIB) m_demo.draw(time_s, frame_index);
-}
-
 void PluginDrive::end() {
-  if (m_plugin->get_type() == vexa3d::PLUGIN_TYPE_DEMO_LIB) m_demo.end();
+  if (m_gpu_monitor) m_gpu_monitor->end();
+  m_gpu_monitor.reset();
+  if (m_demo) m_demo->end();
+  m_demo.reset();
   if (m_plugin->get_type() == vexa3d::PLUGIN_TYPE_PHYSX) {
     vexa3d::PhysX* physx = static_cast<vexa3d::PhysX*>(m_plugin);
     physx->release_all_actors();

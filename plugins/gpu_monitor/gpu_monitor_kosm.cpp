@@ -16,7 +16,9 @@ GpuMonitorKOSM::GpuMonitorKOSM() {
   std::memset(m_gl_limits, 0, sizeof(m_gl_limits));
 }
 
-GpuMonitorKOSM::~GpuMonitorKOSM() {}
+// NOTE: a host that forgets stop_polling_thread must not leave the thread
+// running over a freed object.
+GpuMonitorKOSM::~GpuMonitorKOSM() { stop_polling_thread(); }
 
 bool GpuMonitorKOSM::initialize() {
   if (m_initialized) return true;
@@ -59,6 +61,7 @@ void GpuMonitorKOSM::log_gpus() {
 }
 
 bool GpuMonitorKOSM::terminate() {
+  stop_polling_thread();
   if (!m_initialized) return true;
   m_amd.release();
   m_nvidia.release();
@@ -67,6 +70,7 @@ bool GpuMonitorKOSM::terminate() {
   m_gl_extensions = nullptr;
   m_gl_extension_count = 0;
   m_gpus.clear();
+  m_gpu_list_from_shm = false;
   m_active_gpu_count = 0;
   m_initialized = false;
   return true;

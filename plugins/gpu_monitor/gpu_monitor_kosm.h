@@ -3,6 +3,9 @@
 // live values from the NVIDIA and AMD drivers.
 #pragma once
 
+#include <windows.h>
+
+#include <atomic>
 #include <cstdint>
 
 #include "amd_backend.h"
@@ -12,6 +15,11 @@
 #include "nv_backend.h"
 #include "plugin_frame.h"
 #include "system_facts.h"
+
+namespace vexa3d {
+class Graph2d;
+class MeshQuad;
+}  // namespace vexa3d
 
 class GpuMonitorKOSM : public kova_frame::PluginFrame<GpuMonitorKOSM, GpuMonitor> {
  public:
@@ -98,27 +106,37 @@ class GpuMonitorKOSM : public kova_frame::PluginFrame<GpuMonitorKOSM, GpuMonitor
 
  private:
   void detect_gpus();
+  // Hardware-monitor updates (the caller holds m_update_lock).
+  bool shm_update_records(u32 signature);
+  void clear_shm_live_values(GpuData* gpu);
+  // Feeds a core temperature to GPU i's curve of the overlay graph.
+  void add_temperature_sample(u64 gpu, float core_temp);
+  static DWORD WINAPI polling_thread_main(void* self);
   void log_gpus();
   static void log_amd_adapters(void* self, int adapters);
 
   GpuList m_gpus;
-  // Polling (run by the polling thread).
-  bool m_polling_stop = false;
-  bool m_polling_enabled = true;
+  // Polling (run by the polling thread). The update lock keeps the thread's
+  // updates and the host's GPU-list rebuilds from running over each other.
+  std::atomic<bool> m_polling_stop{false};
+  std::atomic<bool> m_polling_enabled{true};
   u64 m_polling_interval_ms = 1000;
-  void* m_polling_thread = nullptr;
+  HANDLE m_polling_thread = nullptr;
+  SRWLOCK m_update_lock = SRWLOCK_INIT;
+  // True while the GPU list holds the GPUs of a hardware-monitor block.
+  bool m_gpu_list_from_shm = false;
   SystemFacts m_system;
   DisplayDeviceTable m_displays;
   // Overlay.
   vexa3d::Viewport m_viewport;
   float m_bkg_quad_color[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-  void* m_camera = nullptr;
-  void* m_graph = nullptr;
+  vexa3d::Camera* m_camera = nullptr;
+  vexa3d::Graph2d* m_graph = nullptr;
   u64 m_curve_samples = 1000;
-  void* m_line_program = nullptr;
-  void* m_bkg_quad = nullptr;
-  void* m_bar_quad = nullptr;
-  void* m_quad_program = nullptr;
+  vexa3d::GpuProgram* m_line_program = nullptr;
+  vexa3d::MeshQuad* m_bkg_quad = nullptr;
+  vexa3d::MeshQuad* m_bar_quad = nullptr;
+  vexa3d::GpuProgram* m_quad_program = nullptr;
   bool m_gl3 = false;
   u64 m_active_gpu_count = 0;
   NvBackend m_nvidia;

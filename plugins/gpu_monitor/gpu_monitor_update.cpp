@@ -1,5 +1,6 @@
 // The refresh of the records' live values from the drivers.
 #include "gpu_monitor_kosm.h"
+#include "srw_lock_guard.h"
 
 namespace {
 const uint64_t kNvidiaVendor = 0x10DE;
@@ -33,8 +34,19 @@ bool GpuMonitorKOSM::update_driver_records() {
       m_amd.read_fan(gpu);
       if (gpu->overdrive_version == 6) m_amd.read_power(gpu);
     }
+    if (gpu->has_temperature) add_temperature_sample(i, gpu->core_temp);
   }
   return true;
 }
 
-bool GpuMonitorKOSM::update_dynamic_data() { return update_driver_records(); }
+// While a hardware-monitor block is connected its values replace the
+// drivers'. A connected list whose block has gone away is still refreshed
+// from it: the read clears the values and picks the block up again once its
+// tool publishes it anew.
+bool GpuMonitorKOSM::update_dynamic_data() {
+  SrwExclusiveGuard lock(&m_update_lock);
+  u64 shm_gpus = 0;
+  shm_get_num_gpus(&shm_gpus);
+  const bool from_shm = shm_gpus > 0 || (m_gpu_list_from_shm && m_shm_signature != 0);
+  return from_shm ? shm_update_records(m_shm_signature) : update_driver_records();
+}

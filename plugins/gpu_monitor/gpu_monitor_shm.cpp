@@ -1,0 +1,184 @@
+// The plug-in's side of the hardware-monitor shared memory: connecting, the
+// GPU list built from a block, the value getters and the refresh of the
+// records from the block.
+#include <cstring>
+
+#include "gpu_monitor_kosm.h"
+#include "hw_monitor_shm.h"
+#include "srw_lock_guard.h"
+
+namespace {
+
+// A reading, with 0 written first so that a failed call leaves no stale value.
+bool read_value(uint64_t gpu, HwMonitorValue which, float* value) {
+  if (!value) return false;
+  *value = 0.0f;
+  return hw_monitor_shm().value(gpu, which, value);
+}
+
+bool read_limit(uint64_t gpu, HwMonitorValue which, int* value) {
+  if (!value) return false;
+  *value = 0;
+  float limit = 0.0f;
+  if (!hw_monitor_shm().value(gpu, which, &limit)) return false;
+  *value = static_cast<int>(limit);
+  return true;
+}
+
+void track(float value, float* lowest, float* highest) {
+  if (lowest && value < *lowest) *lowest = value;
+  if (value > *highest) *highest = value;
+}
+
+}  // namespace
+
+bool GpuMonitorKOSM::shm_connect(u32 signature) {
+  m_shm_signature = signature;
+  if (!shm_open(signature)) {
+    m_shm_signature = 0;
+    return false;
+  }
+  const bool read = shm_read(signature);
+  // NOTE: a block that fails its checks or lists no GPU must not replace the
+  // GPUs the drivers found.
+  u64 count = 0;
+  if (read && shm_get_num_gpus(&count) && count > 0) shm_build_gpu_list();
+  return read;
+}
+
+bool GpuMonitorKOSM::shm_disconnect() {
+  m_shm_signature = 0;
+  shm_close();
+  hw_monitor_shm().free_records();
+  SrwExclusiveGuard lock(&m_update_lock);
+  if (m_gpu_list_from_shm) {
+    for (u64 i = 0; i < m_gpus.size(); ++i) clear_shm_live_values(m_gpus.at(i));
+  }
+  return true;
+}
+
+bool GpuMonitorKOSM::shm_open(u32 signature) { return hw_monitor_shm().open(signature); }
+
+bool GpuMonitorKOSM::shm_close() { return hw_monitor_shm().close(); }
+
+bool GpuMonitorKOSM::shm_read(u32 signature) {
+  HwMonitorShm& shm = hw_monitor_shm();
+  if (shm.read(signature)) return true;
+  if (hw_monitor_tool(signature) && shm.last_result() != HwMonitorParse_Ok)
+    tracef_debug("Hardware monitor: %s", hw_monitor_parse_result_text(shm.last_result()));
+  return false;
+}
+
+bool GpuMonitorKOSM::shm_build_gpu_list() {
+  SrwExclusiveGuard lock(&m_update_lock);
+  m_gpus.clear();
+  m_active_gpu_count = 0;
+  tracef("Initializing GPUs list from Thrustline data.");
+  const u64 count = hw_monitor_shm().gpu_count();
+  for (u64 i = 0; i < count; ++i) {
+    GpuData* gpu = m_gpus.append();
+    gpu->active = 1;
+    gpu->has_temperature = 1;
+    gpu->has_usage = 1;
+    ++m_active_gpu_count;
+    char name[128] = "";
+    hw_monitor_shm().gpu_name(i, name);
+    copy_text(gpu->fullname, name);
+    tracef("- GPU%lu - %s", static_cast<unsigned long>(i), gpu->fullname);
+  }
+  m_gpu_list_from_shm = true;
+  return count > 0;
+}
+
+bool GpuMonitorKOSM::shm_get_num_gpus(u64* count) {
+  if (!count) return false;
+  *count = hw_monitor_shm().gpu_count();
+  return true;
+}
+
+bool GpuMonitorKOSM::shm_get_gpu_name(u64 gpu, char* name) { return hw_monitor_shm().gpu_name(gpu, name); }
+
+bool GpuMonitorKOSM::shm_get_gpu_core_temperature(u64 gpu, float* value) {
+  return read_value(gpu, HwMonitorValue_TempCore, value);
+}
+bool GpuMonitorKOSM::shm_get_gpu_mem_temperature(u64 gpu, float* value) {
+  return read_value(gpu, HwMonitorValue_TempMemory, value);
+}
+bool GpuMonitorKOSM::shm_get_gpu_vrm_temperature(u64 gpu, float* value) {
+  return read_value(gpu, HwMonitorValue_TempVrm, value);
+}
+bool GpuMonitorKOSM::shm_get_gpu_core_usage(u64 gpu, float* value) {
+  return read_value(gpu, HwMonitorValue_UsageCore, value);
+}
+bool GpuMonitorKOSM::shm_get_gpu_mem_usage(u64 gpu, float* value) {
+  return read_value(gpu, HwMonitorValue_UsageMemory, value);
+}
+bool GpuMonitorKOSM::shm_get_gpu_core_clock(u64 gpu, float* value) {
+  return read_value(gpu, HwMonitorValue_ClockCore, value);
+}
+bool GpuMonitorKOSM::shm_get_gpu_mem_clock(u64 gpu, float* value) {
+  return read_value(gpu, HwMonitorValue_ClockMemory, value);
+}
+bool GpuMonitorKOSM::shm_get_gpu_power(u64 gpu, float* value) { return read_value(gpu, HwMonitorValue_Power, value); }
+bool GpuMonitorKOSM::shm_get_gpu_power_limit(u64 gpu, int* value) {
+  return read_limit(gpu, HwMonitorValue_PowerLimit, value);
+}
+bool GpuMonitorKOSM::shm_get_gpu_temperature_limit(u64 gpu, int* value) {
+  return read_limit(gpu, HwMonitorValue_TempLimit, value);
+}
+bool GpuMonitorKOSM::shm_get_gpu_voltage_limit(u64 gpu, int* value) {
+  return read_limit(gpu, HwMonitorValue_VoltageLimit, value);
+}
+bool GpuMonitorKOSM::shm_get_gpu_overvoltage_limit(u64 gpu, int* value) {
+  return read_limit(gpu, HwMonitorValue_OvervoltageLimit, value);
+}
+
+bool GpuMonitorKOSM::shm_get_all_limiting_policies(u64 gpu, int* power_limit, int* temperature_limit,
+                                                   int* voltage_limit, int* overvoltage_limit) {
+  if (gpu >= hw_monitor_shm().gpu_count()) return false;
+  int scratch = 0;
+  read_limit(gpu, HwMonitorValue_PowerLimit, power_limit ? power_limit : &scratch);
+  read_limit(gpu, HwMonitorValue_TempLimit, temperature_limit ? temperature_limit : &scratch);
+  read_limit(gpu, HwMonitorValue_VoltageLimit, voltage_limit ? voltage_limit : &scratch);
+  read_limit(gpu, HwMonitorValue_OvervoltageLimit, overvoltage_limit ? overvoltage_limit : &scratch);
+  return true;
+}
+
+bool GpuMonitorKOSM::shm_update_dynamic_data(u32 signature) {
+  SrwExclusiveGuard lock(&m_update_lock);
+  return shm_update_records(signature);
+}
+
+bool GpuMonitorKOSM::shm_update_records(u32 signature) {
+  shm_read(signature);
+  const u64 count = hw_monitor_shm().gpu_count();
+  for (u64 i = 0; i < m_gpus.size(); ++i) {
+    GpuData* gpu = m_gpus.at(i);
+    // A GPU the block no longer lists has no live value to show.
+    if (i >= count) {
+      if (m_gpu_list_from_shm) clear_shm_live_values(gpu);
+      continue;
+    }
+    shm_get_gpu_core_temperature(i, &gpu->core_temp);
+    shm_get_gpu_mem_temperature(i, &gpu->mem_temp);
+    shm_get_gpu_vrm_temperature(i, &gpu->vrm_temp);
+    shm_get_gpu_core_usage(i, &gpu->core_usage);
+    shm_get_gpu_mem_usage(i, &gpu->mem_usage);
+    shm_get_gpu_core_clock(i, &gpu->core_clock);
+    shm_get_gpu_mem_clock(i, &gpu->mem_clock);
+    // A value the block does not give reads 0 and is no extreme.
+    if (gpu->core_temp > 0.0f) track(gpu->core_temp, &gpu->core_temp_min, &gpu->core_temp_max);
+    if (gpu->mem_temp > 0.0f) track(gpu->mem_temp, &gpu->mem_temp_min, &gpu->mem_temp_max);
+    if (gpu->vrm_temp > 0.0f) track(gpu->vrm_temp, &gpu->vrm_temp_min, &gpu->vrm_temp_max);
+    track(gpu->core_usage, nullptr, &gpu->core_usage_max);
+    track(gpu->mem_usage, nullptr, &gpu->mem_usage_max);
+    if (gpu->core_temp > 0.0f) add_temperature_sample(i, gpu->core_temp);
+  }
+  return true;
+}
+
+void GpuMonitorKOSM::clear_shm_live_values(GpuData* gpu) {
+  gpu->core_temp = gpu->mem_temp = gpu->vrm_temp = 0.0f;
+  gpu->core_usage = gpu->mem_usage = 0.0f;
+  gpu->core_clock = gpu->mem_clock = 0.0f;
+}

@@ -1,0 +1,248 @@
+// The plug-in with a hardware-monitor block: connecting, updates from the
+// block instead of the drivers, closed and damaged blocks, the polling
+// thread. Loaded as the host loads it, beside the simulated NVIDIA driver.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "gpu_monitor.h"
+#include "hw_monitor_values.h"
+#include "nvapi_sim_control.h"
+#include "plugin_host.h"
+#include "test_support/published_block.h"
+
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class GpuMonitorShmTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(nvapiSimControlOpen(&sim_));
+    ASSERT_EQ(0, sim_.loadScenario(read_file(NVAPI_SIM_SCENARIOS_DIR "/two_nvidia_gpus.json").c_str()))
+        << sim_.lastError();
+    ASSERT_TRUE(host_.load((test_exe_dir() + "plugin_vexa3d_gpu_monitor_kosm_x64.dll").c_str()));
+    monitor_ = static_cast<GpuMonitor*>(host_.get_plugin());
+  }
+  void TearDown() override { host_.unload(); }
+
+  void initialize_with_drivers() {
+    ASSERT_TRUE(host_.initialize());
+    driver_gpus_ = monitor_->get_num_gpus();
+    ASSERT_GT(driver_gpus_, 0u);
+    driver_name_ = monitor_->get_gpu_data(0)->fullname;
+  }
+  void expect_driver_list() {
+    ASSERT_EQ(driver_gpus_, monitor_->get_num_gpus());
+    EXPECT_EQ(driver_name_, monitor_->get_gpu_data(0)->fullname);
+  }
+
+  static std::vector<uint8_t> sample(uint32_t signature, uint32_t gpus) {
+    return hw_monitor_block_image(hw_monitor_sample_plan(signature, gpus));
+  }
+
+  NvapiSimControl sim_;
+  kova_host::PluginHost host_;
+  GpuMonitor* monitor_ = nullptr;
+  GpuMonitor::u64 driver_gpus_ = 0;
+  std::string driver_name_;
+};
+
+TEST_F(GpuMonitorShmTest, ConnectedBlockReplacesTheDrivers) {
+  initialize_with_drivers();
+  PublishedBlock block("QRHMSharedMemory", sample(kThrustlineSignature, 3));
+  ASSERT_TRUE(block.ok());
+  ASSERT_TRUE(monitor_->shm_connect(kThrustlineSignature));
+  ASSERT_EQ(3u, monitor_->get_num_gpus());
+  const GpuData* gpu = monitor_->get_gpu_data(1);
+  EXPECT_STREQ("Sim GPU 1", gpu->fullname);
+  EXPECT_EQ(1, gpu->active);
+  EXPECT_EQ(1, gpu->has_temperature);
+  EXPECT_EQ(1, gpu->has_usage);
+
+  sim_.resetCounts();
+  EXPECT_TRUE(monitor_->update_dynamic_data());
+  EXPECT_EQ(0u, sim_.callCount(0)) << "a connected block means no driver call";
+  EXPECT_EQ(61.0f, gpu->core_temp);
+  EXPECT_EQ(71.0f, gpu->mem_temp);
+  EXPECT_EQ(81.0f, gpu->vrm_temp);
+  EXPECT_EQ(51.0f, gpu->core_usage);
+  EXPECT_EQ(31.0f, gpu->mem_usage);
+  EXPECT_EQ(1501.0f, gpu->core_clock);
+  EXPECT_EQ(7001.0f, gpu->mem_clock);
+  // Extremes follow the block's values too.
+  EXPECT_EQ(61.0f, gpu->core_temp_min);
+  EXPECT_EQ(61.0f, gpu->core_temp_max);
+  EXPECT_EQ(51.0f, gpu->core_usage_max);
+
+  int power = 0, temperature = 0, voltage = -1, overvoltage = -1;
+  EXPECT_TRUE(monitor_->shm_get_all_limiting_policies(2, &power, &temperature, nullptr, &overvoltage));
+  EXPECT_EQ(112, power);
+  EXPECT_EQ(92, temperature);
+  EXPECT_EQ(0, overvoltage);  // Thrustline names no overvoltage limit
+  EXPECT_FALSE(monitor_->shm_get_all_limiting_policies(3, &power, nullptr, &voltage, nullptr));
+  EXPECT_EQ(-1, voltage);
+  float value = -1;
+  EXPECT_FALSE(monitor_->shm_get_gpu_power(3, &value));
+  EXPECT_EQ(0.0f, value);
+  EXPECT_FALSE(monitor_->shm_get_gpu_power(0, nullptr));
+  char name[128];
+  EXPECT_TRUE(monitor_->shm_get_gpu_name(2, name));
+  EXPECT_STREQ("Sim GPU 2", name);
+}
+
+// The block's state is one for the library: a second monitor that found the
+// drivers' GPUs stops asking the drivers once any monitor has connected.
+TEST_F(GpuMonitorShmTest, ConnectedBlockSilencesTheDriversOfEveryMonitor) {
+  initialize_with_drivers();
+  GpuMonitor* second = static_cast<GpuMonitor*>(host_.get_create()());
+  ASSERT_TRUE(second);
+  ASSERT_TRUE(second->initialize());
+  sim_.resetCounts();
+  EXPECT_TRUE(second->update_dynamic_data());
+  EXPECT_GT(sim_.callCount(0), 0u) << "not connected: the drivers are read";
+
+  PublishedBlock block("QRHMSharedMemory", sample(kThrustlineSignature, 2));
+  ASSERT_TRUE(monitor_->shm_connect(kThrustlineSignature));
+  sim_.resetCounts();
+  EXPECT_TRUE(second->update_dynamic_data());
+  EXPECT_EQ(0u, sim_.callCount(0));
+  second->terminate();
+  host_.get_destroy()(second);
+}
+
+TEST_F(GpuMonitorShmTest, FailedConnectionKeepsTheDriverList) {
+  initialize_with_drivers();
+  EXPECT_FALSE(monitor_->shm_connect(kKovatuneSignature));  // no tool running
+  expect_driver_list();
+  EXPECT_FALSE(monitor_->shm_connect(0x12345678));
+  expect_driver_list();
+  for (const char* variant : {"gpu_count_max", "header_beyond_view", "old_version", "dead"}) {
+    std::vector<uint8_t> image = sample(kKovatuneSignature, 2);
+    hw_monitor_apply_variant(variant, &image);
+    PublishedBlock block("KVHMSharedMemory", image);
+    ASSERT_TRUE(block.ok());
+    EXPECT_FALSE(monitor_->shm_connect(kKovatuneSignature)) << variant;
+    expect_driver_list();
+    monitor_->shm_disconnect();
+  }
+  // A block that lists no GPU is read but replaces nothing.
+  PublishedBlock empty("KVHMSharedMemory", sample(kKovatuneSignature, 0));
+  EXPECT_TRUE(monitor_->shm_connect(kKovatuneSignature));
+  expect_driver_list();
+}
+
+TEST_F(GpuMonitorShmTest, ClosedBlockClearsTheValuesUntilItsToolReturns) {
+  initialize_with_drivers();
+  PublishedBlock block("QRHMSharedMemory", sample(kThrustlineSignature, 1));
+  ASSERT_TRUE(monitor_->shm_connect(kThrustlineSignature));
+  ASSERT_TRUE(monitor_->update_dynamic_data());
+  const GpuData* gpu = monitor_->get_gpu_data(0);
+  ASSERT_EQ(60.0f, gpu->core_temp);
+
+  block.put_u32(kBlockSignatureWord, 0xDEAD);
+  sim_.resetCounts();
+  EXPECT_TRUE(monitor_->update_dynamic_data());
+  EXPECT_EQ(0u, sim_.callCount(0));
+  GpuMonitor::u64 records = 9;
+  EXPECT_TRUE(monitor_->shm_get_num_gpus(&records));
+  EXPECT_EQ(0u, records);
+  EXPECT_EQ(0.0f, gpu->core_temp);
+  EXPECT_EQ(0.0f, gpu->core_usage);
+  EXPECT_EQ(1u, monitor_->get_num_gpus());
+
+  block.put_u32(kBlockSignatureWord, kThrustlineSignature);
+  EXPECT_TRUE(monitor_->update_dynamic_data());
+  EXPECT_EQ(60.0f, gpu->core_temp);
+}
+
+TEST_F(GpuMonitorShmTest, DisconnectKeepsTheListButNoLiveValues) {
+  initialize_with_drivers();
+  PublishedBlock block("KVHMSharedMemory", sample(kKovatuneSignature, 2));
+  ASSERT_TRUE(monitor_->shm_connect(kKovatuneSignature));
+  ASSERT_TRUE(monitor_->update_dynamic_data());
+  EXPECT_TRUE(monitor_->shm_disconnect());
+  ASSERT_EQ(2u, monitor_->get_num_gpus());
+  EXPECT_EQ(0.0f, monitor_->get_gpu_data(1)->core_temp);
+  EXPECT_EQ(0.0f, monitor_->get_gpu_data(1)->core_clock);
+  GpuMonitor::u64 records = 9;
+  EXPECT_TRUE(monitor_->shm_get_num_gpus(&records));
+  EXPECT_EQ(0u, records);
+  EXPECT_FALSE(monitor_->shm_get_num_gpus(nullptr));
+  // The drivers' GPUs are gone from the list, so nothing comes back.
+  EXPECT_TRUE(monitor_->update_dynamic_data());
+  EXPECT_EQ(0.0f, monitor_->get_gpu_data(1)->core_temp);
+}
+
+TEST_F(GpuMonitorShmTest, PollingThreadLifecycle) {
+  EXPECT_FALSE(monitor_->start_polling_thread()) << "no GPU yet";
+  EXPECT_TRUE(monitor_->stop_polling_thread());
+  initialize_with_drivers();
+  PublishedBlock block("QRHMSharedMemory", sample(kThrustlineSignature, 2));
+  ASSERT_TRUE(monitor_->shm_connect(kThrustlineSignature));
+  ASSERT_TRUE(monitor_->start_polling_thread());
+  EXPECT_FALSE(monitor_->start_polling_thread()) << "one thread at a time";
+  // The first update comes at once.
+  const GpuData* gpu = monitor_->get_gpu_data(1);
+  for (int i = 0; i < 500 && gpu->core_temp == 0.0f; ++i) Sleep(10);
+  EXPECT_EQ(61.0f, gpu->core_temp);
+
+  // The thread sleeps its one-second interval now; a stop must not wait it out.
+  const ULONGLONG before = GetTickCount64();
+  EXPECT_TRUE(monitor_->stop_polling_thread());
+  EXPECT_LT(GetTickCount64() - before, 500u);
+  // A restart polls again.
+  block.put_u32(kBlockSignatureWord, 0xDEAD);
+  ASSERT_TRUE(monitor_->start_polling_thread());
+  for (int i = 0; i < 500 && gpu->core_temp != 0.0f; ++i) Sleep(10);
+  EXPECT_EQ(0.0f, gpu->core_temp);
+  // terminate stops the thread before it frees the records.
+  EXPECT_TRUE(host_.terminate());
+  EXPECT_TRUE(monitor_->start_polling_thread() == false);
+}
+
+TEST_F(GpuMonitorShmTest, DestroyingThePluginStopsItsThread) {
+  initialize_with_drivers();
+  ASSERT_TRUE(monitor_->start_polling_thread());
+  EXPECT_TRUE(host_.unload());
+}
+
+// The host thread connects, reads and disconnects while the polling thread
+// updates: the thread never works on a list or a value array being freed.
+TEST_F(GpuMonitorShmTest, HostCallsRacingThePollingThread) {
+  initialize_with_drivers();
+  PublishedBlock block("KVHMSharedMemory", sample(kKovatuneSignature, 4));
+  ASSERT_TRUE(monitor_->shm_connect(kKovatuneSignature));
+  struct Updater {
+    GpuMonitor* monitor;
+    volatile LONG stop;
+    static DWORD WINAPI run(void* p) {
+      Updater* u = static_cast<Updater*>(p);
+      while (!InterlockedCompareExchange(&u->stop, 0, 0)) u->monitor->update_dynamic_data();
+      return 0;
+    }
+  } updater = {monitor_, 0};
+  HANDLE thread = CreateThread(nullptr, 0, Updater::run, &updater, 0, nullptr);
+  ASSERT_TRUE(thread);
+  float value = 0;
+  for (int i = 0; i < 300; ++i) {
+    if (i % 2) {
+      monitor_->shm_disconnect();
+    } else {
+      monitor_->shm_connect(kKovatuneSignature);
+    }
+    monitor_->shm_get_gpu_core_temperature(3, &value);
+    EXPECT_TRUE(value == 0.0f || value == 63.0f) << value;
+  }
+  InterlockedExchange(&updater.stop, 1);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+}
+
+}  // namespace
