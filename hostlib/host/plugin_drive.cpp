@@ -1,5 +1,6 @@
 #include "plugin_drive.h"
 
+#include "demo_lib_drive.h"
 #include "demo_lib_plugin.h"
 #include "gpu_monitor.h"
 #include "gpu_monitor_drive.h"
@@ -117,6 +118,10 @@ void PluginDrive::begin() {
       break;
     case vexa3d::PLUGIN_TYPE_DEMO_LIB:
       list_demo_lib_catalogue(static_cast<DemoLibPlugin*>(m_plugin));
+      if (m_renderer && m_window) {
+        m_demo.reset(new DemoLibDrive(static_cast<DemoLibPlugin*>(m_plugin), m_renderer, m_window));
+        m_demo->begin();
+      }
       break;
     case vexa3d::PLUGIN_TYPE_PHYSX: {
       vexa3d::PhysX* physx = static_cast<vexa3d::PhysX*>(m_plugin);
@@ -141,6 +146,7 @@ void PluginDrive::begin() {
 
 void PluginDrive::draw() {
   if (m_gpu_monitor) m_gpu_monitor->draw();
+  if (m_demo) m_demo->draw();
 }
 
 void PluginDrive::frame(float dt_s, int frame_index) {
@@ -163,10 +169,8 @@ void PluginDrive::frame(float dt_s, int frame_index) {
 void PluginDrive::end() {
   if (m_gpu_monitor) m_gpu_monitor->end();
   m_gpu_monitor.reset();
-  if (m_plugin->get_type() == vexa3d::PLUGIN_TYPE_DEMO_LIB) {
-    // The host's scripts release what they made: here the catalogue and runtime.
-    static_cast<DemoLibPlugin*>(m_plugin)->julia4d_cleanup();
-  }
+  if (m_demo) m_demo->end();
+  m_demo.reset();
   if (m_plugin->get_type() == vexa3d::PLUGIN_TYPE_PHYSX) {
     vexa3d::PhysX* physx = static_cast<vexa3d::PhysX*>(m_plugin);
     physx->release_all_actors();

@@ -10,6 +10,7 @@
 
 namespace kova_host {
 
+class DemoLibDrive;
 class GpuMonitorDrive;
 
 class PluginDrive {
@@ -32,6 +33,7 @@ class PluginDrive {
   vexa3d::Renderer* m_renderer;
   vexa3d::RenderWindow* m_window;
   std::unique_ptr<GpuMonitorDrive> m_gpu_monitor;
+  std::unique_ptr<DemoLibDrive> m_demo;
   int m_scene = 0;
   int m_ball = -1;
 };

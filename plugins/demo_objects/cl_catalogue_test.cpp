@@ -130,10 +130,14 @@ TEST(DemoLibCatalogue, EntryPointsRequiredAndOptional) {
   cl_test::SimRuntime sim(cl_test::two_gpus_one_cpu());
   ClEntryPoints cl;
   for (int e = 0; e < ClEntry_Count; ++e) EXPECT_EQ(cl.entry(static_cast<ClEntry>(e)), nullptr);
+  sim.hide_entry("clFlush");
   ASSERT_TRUE(cl.load_opencl());
-  // The simulated runtime has only the four query entry points.
+  // Every entry the simulated runtime exports; the optional ones it lacks
+  // (and the hidden one) stay null.
   for (int e = 0; e < ClEntry_Count; ++e) {
-    EXPECT_EQ(cl.entry(static_cast<ClEntry>(e)) != nullptr, e < ClEntry_Required) << kClEntryNames[e];
+    const bool exported = e != ClEntry_Flush && e != ClEntry_CreateContextFromType &&
+                          e != ClEntry_GetExtensionFunctionAddressForPlatform;
+    EXPECT_EQ(cl.entry(static_cast<ClEntry>(e)) != nullptr, exported) << kClEntryNames[e];
   }
   EXPECT_STREQ(kClEntryNames[ClEntry_Count - 1], "clGetExtensionFunctionAddressForPlatform");
   cl.unload_opencl();

@@ -14,7 +14,8 @@ DemoLib::DemoLib()
       m_progress_user_data(nullptr),
       m_cl_catalogue_ready(false),
       m_num_selected_devices(0),
-      m_has_selected_devices(false) {
+      m_has_selected_devices(false),
+      m_julia(&m_cl, this) {
   set_identity("DemoLib", "DemoLib plugin", vexa3d::PLUGIN_TYPE_DEMO_LIB);
   m_initialized = false;
   m_started = false;

@@ -10,6 +10,7 @@
 
 #include "cl_entry_points.h"
 #include "demo_lib_plugin.h"
+#include "julia4d_renderer.h"
 #include "plugin_frame.h"
 
 namespace vexa3d {
@@ -88,6 +89,9 @@ class DemoLib : public kova_frame::PluginFrame<DemoLib, DemoLibPlugin> {
   bool cl_device_indices_get_value(vexa3d::u64 platform, vexa3d::u64 position,
                                    vexa3d::u64* device) override;
 
+  // The Julia renderer itself, for the tests and the bench.
+  Julia4DRenderer& julia() { return m_julia; }
+
  private:
   // Hands one progress increment to the host's callback, when one is set.
   void report_progress(float increment, const char* caption);
@@ -119,4 +123,5 @@ class DemoLib : public kova_frame::PluginFrame<DemoLib, DemoLibPlugin> {
   vexa3d::u64 m_num_selected_devices;  // 0: every device of the platform
   std::vector<vexa3d::u64> m_selected_devices;
   bool m_has_selected_devices;
+  Julia4DRenderer m_julia;  // uses m_cl, so declared after it
 };

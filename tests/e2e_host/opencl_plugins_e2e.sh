@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
 # host.exe lists the machine's OpenCL platforms and devices through both
 # OpenCL plug-ins: on the simulated runtime, on the runtime Wine gives
-# (PoCL, when it has a platform) and with no runtime at all.
+# (PoCL, when it has a platform) and with no runtime at all; the demo-objects
+# plug-in also draws its fur and computes a Julia4D frame in the host.
 #   opencl_plugins_e2e.sh <host.exe> <vexa_3d_x64.dll> <OpenCL plug-in>
 #                         <demo-objects plug-in> <simulated OpenCL.dll>
+#                         <torvane_data_x64.dll>
 set -uo pipefail
 . "$(dirname "$0")/../e2e_common.sh"
-host=$1 engine=$2 info_plugin=$3 demo_plugin=$4 sim_runtime=$5
+host=$1 engine=$2 info_plugin=$3 demo_plugin=$4 sim_runtime=$5 data_library=$6
 e2e_begin opencl_plugins
 e2e_require_drawing x86_64
 info=$(basename "$info_plugin") demo=$(basename "$demo_plugin")
 mkdir "$work/sim" "$work/real"
-cp "$host" "$engine" "$info_plugin" "$demo_plugin" "$work/real/"
-cp "$host" "$engine" "$info_plugin" "$demo_plugin" "$sim_runtime" "$work/sim/"
+cp "$host" "$engine" "$info_plugin" "$demo_plugin" "$data_library" "$work/real/"
+cp "$host" "$engine" "$info_plugin" "$demo_plugin" "$data_library" "$sim_runtime" "$work/sim/"
+
+# expect_demo_frames NAME JULIA: the fur drawn, and the Julia4D line JULIA.
+expect_demo_frames() {
+  grep -qxF '[INFO] host: fur frame drawn' "$work/$1.txt" || fail "$1: the fur was not drawn"
+  grep -qxF "[INFO] host: Julia4D $2" "$work/$1.txt" || fail "$1: no 'Julia4D $2' line"
+}
 
 # host_run FOLDER PLUGIN NAME OVERRIDES: host.exe for one frame; the log in
 # $work/NAME.txt, the exit code in $status.
@@ -63,6 +71,7 @@ expected="[DEBUG] plugin DemoLib (id=$id) - initialize()
 [DEBUG] plugin DemoLib (id=$id) - terminate()"
 got=$(grep -F 'plugin DemoLib (id=' "$work/sim_demo.txt")
 [ -n "$id" ] && [ "$got" = "$expected" ] || fail "DemoLib life-cycle lines: $got"
+expect_demo_frames sim_demo "frame computed"
 unset KOVA_SIM_OPENCL_SCENARIO
 
 # --- no runtime ----------------------------------------------------------------
@@ -78,6 +87,7 @@ host_run real "$demo" none_demo "$none_overrides"
 grep -qxF '[ERROR] OpenCL init - unable to load OpenCL.dll.' "$work/none_demo.txt" ||
   fail "no load error line of DemoLib"
 grep -qxF '[INFO] host: DemoLib lists no OpenCL platform' "$work/none_demo.txt" || fail "DemoLib listed a platform"
+expect_demo_frames none_demo "not ready"
 
 # --- the machine's runtime: both plug-ins list the same devices ---------------
 host_run real "$info" real_info "mscoree,mshtml="
@@ -91,6 +101,7 @@ else
   [ -n "$info_devices" ] || fail "the OpenCL plug-in listed no device of the machine"
   [ "$info_devices" = "$demo_devices" ] ||
     fail "the two plug-ins list different devices: '$info_devices' and '$demo_devices'"
+  expect_demo_frames real_demo "frame computed"
 fi
 
 if [ "$failures" -ne 0 ]; then

@@ -1,5 +1,6 @@
 // A simulated OpenCL runtime (OpenCL.dll) for tests and benchmarks: the four
-// query entry points answered from a JSON scenario. The scenario format is
+// query entry points answered from a JSON scenario (the object entry points
+// are in sim_opencl_objects.cpp). The scenario format is
 // described in README.md beside this file.
 #include <windows.h>
 
@@ -12,9 +13,8 @@
 
 #include "opencl_api.h"
 #include "sim_counters.h"
+#include "sim_opencl_shared.h"
 #include "sim_scenario.h"
-
-#define SIM_EXPORT extern "C" __declspec(dllexport)
 
 namespace {
 
@@ -227,6 +227,25 @@ cl_int answerPreferredWidth(const json& device, cl_uint param, size_t valueSize,
 }
 
 }  // namespace
+
+simcommon::Scenario& sim_scenario() {
+    ensureScenario();
+    return g_scenario;
+}
+
+const json* sim_device_of(cl_device_id id) {
+    ensureScenario();
+    return deviceOf(id);
+}
+
+std::size_t sim_first_platform_device_count() {
+    ensureScenario();
+    if (platformCount() == 0) return 0;
+    const json& list = devicesOf(platforms()[0]);
+    return list.is_array() ? std::min<std::size_t>(list.size(), kMaxDevicesPerPlatform) : 0;
+}
+
+cl_device_id sim_device_handle(std::size_t platform, std::size_t device) { return deviceHandle(platform, device); }
 
 SIM_EXPORT cl_int KOVA_CL_CALL clGetPlatformIDs(cl_uint numEntries, cl_platform_id* ids, cl_uint* numPlatforms) {
     g_counters.bump(Entry_PlatformIDs);

@@ -69,14 +69,59 @@ int SimRuntime::handles_held() const { return g_loads - g_frees; }
 
 int SimRuntime::loads() const { return g_loads; }
 
-int SimRuntime::call_count(const char* entry) const {
+namespace {
+
+// A test hook of the loaded simulator, null when it is not loaded.
+template <class Fn>
+Fn sim_hook(const char* name) {
   HMODULE module = GetModuleHandleW(simulator_path().c_str());
-  if (module == nullptr) return 0;
+  if (module == nullptr) return nullptr;
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+int sim_counter(const char* name) {
+  typedef int (*CounterFn)();
+  CounterFn counter = sim_hook<CounterFn>(name);
+  return counter != nullptr ? counter() : 0;
+}
+
+}  // namespace
+
+int SimRuntime::call_count(const char* entry) const {
   typedef int (*CallCountFn)(const char*);
-  auto count = reinterpret_cast<CallCountFn>(
-      reinterpret_cast<void*>(GetProcAddress(module, "SimOpenCL_CallCount")));
+  CallCountFn count = sim_hook<CallCountFn>("SimOpenCL_CallCount");
   return count != nullptr ? count(entry) : 0;
 }
+
+std::vector<std::string> SimRuntime::trace() const {
+  typedef size_t (*TraceFn)(char*, size_t);
+  TraceFn read = sim_hook<TraceFn>("SimOpenCL_Trace");
+  std::vector<std::string> lines;
+  if (read == nullptr) return lines;
+  std::string text(read(nullptr, 0) + 1, '\0');
+  read(&text[0], text.size());
+  std::string line;
+  for (char c : text) {
+    if (c == '\0') break;
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  return lines;
+}
+
+void SimRuntime::clear_trace() {
+  typedef void (*ClearFn)();
+  ClearFn clear = sim_hook<ClearFn>("SimOpenCL_ClearTrace");
+  if (clear != nullptr) clear();
+}
+
+int SimRuntime::live_objects() const { return sim_counter("SimOpenCL_LiveObjects"); }
+
+int SimRuntime::bad_releases() const { return sim_counter("SimOpenCL_BadReleases"); }
 
 nlohmann::json two_gpus_one_cpu() {
   return nlohmann::json::parse(R"({

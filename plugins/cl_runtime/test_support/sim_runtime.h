@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -27,6 +28,12 @@ class SimRuntime {
   // Calls of one entry point since the simulated runtime was loaded
   // (0 when it is not loaded).
   int call_count(const char* entry) const;
+  // The object entry points' trace since the last clear, one call a line.
+  std::vector<std::string> trace() const;
+  void clear_trace();
+  // Objects made and not released, and releases of handles not live.
+  int live_objects() const;
+  int bad_releases() const;
 };
 
 // One platform, "KOVA Sim Platform", with two GPU devices and a CPU device.

@@ -1,0 +1,187 @@
+// The Julia4D renderer on this machine's OpenCL runtime (PoCL through
+// Wine's opencl.dll; the test runs with POCL_DEVICES giving three CPU
+// devices): with mu = 0 it draws the unit ball as the CPU ray tracer does,
+// and one, three and shared-context renders agree band for band. Skipped
+// where no runtime or no platform exists.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "data_library_loader.h"
+#include "demo_lib.h"
+#include "julia_unit_ball.h"
+
+namespace {
+
+using vexa3d::u64;
+
+constexpr std::uint32_t kWidth = 96, kHeight = 64;
+
+struct KernelText {
+  const char* text = nullptr;
+  u64 length = 0;
+};
+
+KernelText kernel_text() {
+  KernelText k;
+  const TorvaneData& data = torvaneData();
+  if (!data.complete()) return k;
+  k.text = static_cast<const char*>(data.data_get_buffer_I("opencl_julia4d_prog"));
+  k.length = static_cast<u64>(data.data_get_buffer_size_I("opencl_julia4d_prog"));
+  return k;
+}
+
+struct Render {
+  std::vector<std::uint32_t> pixels;  // the picture, bands put together
+  std::vector<JuliaBand> bands;
+};
+
+// One frame of the unit ball on `devices` devices of platform 0 (0: all).
+class JuliaOnPocl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(torvaneData().complete()) << "torvane_data_x64.dll is missing";
+    if (!plugin_.ensure_cl_catalogue()) GTEST_SKIP() << "no OpenCL runtime here";
+    u64 platforms = 0, devices = 0;
+    plugin_.get_num_cl_platforms(&platforms);
+    if (platforms == 0) GTEST_SKIP() << "the OpenCL runtime has no platform";
+    plugin_.get_num_cl_devices(0, &devices);
+    devices_ = devices;
+  }
+  void TearDown() override { plugin_.julia4d_cleanup(); }
+
+  bool init(u64 devices, bool one_context_per_device, int show_devices = 0) {
+    if (devices != 0) {
+      EXPECT_TRUE(plugin_.cl_device_indices_init(0, devices));
+    }
+    plugin_.julia4d_update_global_params(0, one_context_per_device);
+    const KernelText k = kernel_text();
+    if (!plugin_.julia4d_init_from_source(nullptr, nullptr, 0, kWidth, kHeight, k.text, k.length,
+                                          false, nullptr, 1.0f)) {
+      return false;
+    }
+    // Set after init, which starts from the defaults, as the scripts do.
+    plugin_.julia4d_update_render_params(0, 2, 1, 10, 0.00225f, show_devices);
+    const float mu[4] = {0, 0, 0, 0};
+    const float origin[3] = {0.6f, 0.4f, 2.5f}, target[3] = {0, 0, 0};
+    plugin_.julia4d_update_mu_params(&mu);
+    plugin_.julia4d_update_camera_params(&origin, &target);
+    return true;
+  }
+
+  // Each device's band out of its own read-back copy.
+  Render frame() {
+    Render r;
+    EXPECT_TRUE(plugin_.julia4d_compute(nullptr, 0.0f, nullptr));
+    const Julia4DRenderer& julia = plugin_.julia();
+    r.bands = julia.last_bands();
+    r.pixels.assign(std::size_t(kWidth) * kHeight, 0);
+    for (std::size_t i = 0; i < julia.num_devices(); ++i) {
+      const std::size_t first = std::size_t(r.bands[i].row_offset) * kWidth;
+      const std::size_t count = std::size_t(r.bands[i].rows) * kWidth;
+      std::memcpy(&r.pixels[first], julia.device_pixels(i).data() + first * 4, count * 4);
+    }
+    return r;
+  }
+
+  DemoLib plugin_;
+  u64 devices_ = 0;
+};
+
+TEST_F(JuliaOnPocl, UnitBallMatchesTheCpuReference) {
+  ASSERT_TRUE(init(1, true));
+  const Render r = frame();
+  ASSERT_EQ(r.bands.size(), 1u);
+  EXPECT_EQ(r.bands[0].rows, kHeight);
+  julia_reference::expectUnitBall(julia_reference::unitBallConfig(kWidth, kHeight), r.pixels,
+                                  kHeight);
+}
+
+void expect_same_pixels(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+  ASSERT_EQ(a.size(), b.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      const int d = int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF);
+      if (d > 1 || d < -1) ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0u);
+}
+
+TEST_F(JuliaOnPocl, ThreeDevicesAgreeWithOneBandForBand) {
+  if (devices_ < 3) GTEST_SKIP() << "fewer than three OpenCL devices (POCL_DEVICES)";
+  ASSERT_TRUE(init(1, true));
+  const Render one = frame();
+  plugin_.julia4d_cleanup();
+  ASSERT_TRUE(init(3, true));
+  const Render three = frame();
+  ASSERT_EQ(three.bands.size(), 3u);
+  // 64 rows: 21 and 21, and the last device takes the 22 left.
+  EXPECT_EQ(three.bands[0].rows, 21u);
+  EXPECT_EQ(three.bands[1].row_offset, 21u);
+  EXPECT_EQ(three.bands[2].row_offset, 42u);
+  EXPECT_EQ(three.bands[2].rows, 22u);
+  expect_same_pixels(one.pixels, three.pixels);
+}
+
+// NOTE: on one device only. With several identical PoCL devices in one
+// context, PoCL now and then aborts in its own kernel cache
+// (pocl_release_dlhandle_cache) while the devices run; the simulated
+// runtime covers the shared context's calls for several devices.
+TEST_F(JuliaOnPocl, OneSharedContextAgreesWithOneContextPerDevice) {
+  ASSERT_TRUE(init(1, true));
+  const Render own = frame();
+  plugin_.julia4d_cleanup();
+  ASSERT_TRUE(init(1, false));
+  const Render shared = frame();
+  expect_same_pixels(own.pixels, shared.pixels);
+}
+
+// The channel in which a row moved most towards the device tint.
+int tinted_channel(const Render& tinted, const Render& plain, std::uint32_t row) {
+  double gain[3] = {0, 0, 0};
+  for (std::uint32_t x = 0; x < kWidth; ++x) {
+    const std::size_t i = std::size_t(row) * kWidth + x;
+    for (int c = 0; c < 3; ++c) {
+      gain[c] += int((tinted.pixels[i] >> (8 * c)) & 0xFF) - int((plain.pixels[i] >> (8 * c)) & 0xFF);
+    }
+  }
+  return gain[0] >= gain[1] && gain[0] >= gain[2] ? 0 : gain[1] >= gain[2] ? 1 : 2;
+}
+
+TEST_F(JuliaOnPocl, DeviceTintsChangeAtTheBandRows) {
+  if (devices_ < 3) GTEST_SKIP() << "fewer than three OpenCL devices (POCL_DEVICES)";
+  ASSERT_TRUE(init(3, true));
+  const Render plain = frame();
+  const float tints[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+  for (u64 d = 0; d < 3; ++d) plugin_.julia4d_update_device_params(d, &tints[d], 0.5f);
+  plugin_.julia4d_update_render_params(0, 2, 1, 10, 0.00225f, 1);
+  const Render tinted = frame();
+  for (std::size_t band = 0; band < tinted.bands.size(); ++band) {
+    const JuliaBand b = tinted.bands[band];
+    for (std::uint32_t row = b.row_offset; row < b.row_offset + b.rows; ++row) {
+      ASSERT_EQ(tinted_channel(tinted, plain, row), int(band)) << "row " << row;
+    }
+  }
+}
+
+TEST_F(JuliaOnPocl, RatiosOfModeTwoSplitFromTheTop) {
+  if (devices_ < 2) GTEST_SKIP() << "fewer than two OpenCL devices (POCL_DEVICES)";
+  ASSERT_TRUE(init(2, true));
+  plugin_.julia4d_update_device_params(0, nullptr, 0.25f);
+  plugin_.julia4d_update_device_params(1, nullptr, 0.75f);
+  plugin_.julia4d_update_global_params(2, true);
+  const Render r = frame();
+  ASSERT_EQ(r.bands.size(), 2u);
+  EXPECT_EQ(r.bands[0].row_offset, 0u);
+  EXPECT_EQ(r.bands[0].rows, 16u);
+  EXPECT_EQ(r.bands[1].row_offset, 16u);
+  EXPECT_EQ(r.bands[1].rows, 48u);
+  julia_reference::expectUnitBall(julia_reference::unitBallConfig(kWidth, kHeight), r.pixels,
+                                  kHeight);
+}
+
+}  // namespace
