@@ -2,11 +2,9 @@
 // dropped onto it) through the PhysX-shaped layer and straight in Bullet,
 // and prints ms per step, the real-time factor at 60 steps per second and
 // the layer's overhead.
-#include "px_api.h"
+#include "../physx_common/layer_session.h"
 
 #include <btBulletDynamicsCommon.h>
-#include <malloc.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,12 +25,7 @@ struct Timing {
   double release_ms = 0;  // releasing every actor (the layer only)
 };
 
-double now_ms() {
-  LARGE_INTEGER f, t;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&t);
-  return 1000.0 * double(t.QuadPart) / double(f.QuadPart);
-}
+using bench::now_ms;
 
 // Body i of n: on a square grid 1.2 m apart, in layers 1.2 m high.
 void place(int i, int n, float& x, float& y, float& z) {
@@ -42,19 +35,6 @@ void place(int i, int n, float& x, float& y, float& z) {
   z = (k / side - side / 2) * 1.2f;
   y = 1.0f + layer * 1.2f;
 }
-
-class Allocator : public PxAllocatorCallback {
- public:
-  void* allocate(size_t size, const char*, const char*, int) override { return _aligned_malloc(size, 16); }
-  void deallocate(void* ptr) override { _aligned_free(ptr); }
-};
-
-class Errors : public PxErrorCallback {
- public:
-  void reportError(PxErrorCode::Enum, const char* message, const char*, int) override {
-    fprintf(stderr, "layer: %s\n", message);
-  }
-};
 
 Timing run_layer(PxPhysics& physics, int n) {
   PxSceneDesc desc(physics.getTolerancesScale());
@@ -166,8 +146,8 @@ Timing faster(const Timing& a, const Timing& b) {
 
 int main(int argc, char** argv) {
   int largest = argc > 1 ? atoi(argv[1]) : 10000;
-  Allocator allocator;
-  Errors errors;
+  bench::AlignedAllocator allocator;
+  bench::PrintedErrors errors;
   PxFoundation* foundation = PxCreateFoundation(PX_PHYSICS_VERSION, allocator, errors);
   PxTolerancesScale scale;
   PxPhysics* physics = PxCreateBasePhysics(PX_PHYSICS_VERSION, *foundation, scale);

@@ -127,7 +127,10 @@ class PhysX3 : public kova_frame::PluginFrame<PhysX3, vexa3d::PhysX> {
   // The entry with the id whose actor is of kind T, or null.
   template <class T>
   T* find_actor(int id);
-  int add_actor(physx::PxScene* scene, physx::PxRigidActor* actor);
+  // Adds the actor to the scene and lists it (with its particle data, which
+  // the entry then owns); -1 with the actor released when the scene refuses.
+  int add_actor(physx::PxScene* scene, physx::PxActor* actor, ParticleData* particles = nullptr);
+  int create_particle_actor(int scene, physx::PxParticleBase* actor, bool init);
   void release_actor_entry(ActorEntry* entry);
   void release_scene_entry(SceneEntry* entry);
   void log_cuda_device();
@@ -159,5 +162,12 @@ class PhysX3 : public kova_frame::PluginFrame<PhysX3, vexa3d::PhysX> {
   std::vector<SceneEntry*> m_scenes;
   std::vector<JointEntry*> m_joints;
 };
+
+template <class T>
+T* PhysX3::find_actor(int id) {
+  for (ActorEntry* entry : m_actors)
+    if (entry->id == id) return entry->actor->is<T>();
+  return nullptr;
+}
 
 }  // namespace physx3

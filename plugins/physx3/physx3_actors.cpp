@@ -56,26 +56,29 @@ void* PhysX3::get_material_entry(int material) {
 
 // --- actor list ---------------------------------------------------------------
 
-template <class T>
-T* PhysX3::find_actor(int id) {
-  for (ActorEntry* entry : m_actors)
-    if (entry->id == id) return entry->actor->is<T>();
-  return nullptr;
-}
-
-int PhysX3::add_actor(PxScene* scene, PxRigidActor* actor) {
+int PhysX3::add_actor(PxScene* scene, PxActor* actor, ParticleData* particles) {
   if (!scene->addActor(*actor)) {
     actor->release();
+    delete particles;
     return -1;
   }
-  ActorEntry* entry = new ActorEntry{vexa3d::GenId(), actor, nullptr, {}, {}};
+  ActorEntry* entry = new ActorEntry{vexa3d::GenId(), actor, particles, {}, {}};
   m_actors.push_back(entry);
   return entry->id;
 }
 
 void PhysX3::release_actor_entry(ActorEntry* entry) {
-  // Particle data comes with the particle systems; until then no entry has any.
   PxActor* actor = entry->actor;
+  if (entry->particles) {
+    if (auto* particles = actor->is<PxParticleBase>()) particles->releaseParticles();
+    delete entry->particles;
+    entry->particles = nullptr;
+  }
+  // The actor's joints break as it goes; their entries stop naming it.
+  for (JointEntry* joint : m_joints) {
+    if (joint->actor0 == actor) joint->actor0 = nullptr;
+    if (joint->actor1 == actor) joint->actor1 = nullptr;
+  }
   if (PxScene* scene = actor->getScene()) scene->removeActor(*actor, true);
   actor->release();
   delete entry;

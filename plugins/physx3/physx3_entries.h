@@ -2,12 +2,19 @@
 #pragma once
 
 #include "px_api.h"
+#include "vexa3d/math.h"
 
 #include <vector>
 
 namespace physx3 {
 
-struct ParticleData;  // particle actors, with the particle systems
+// The particles the plug-in itself created in a particle actor.
+struct ParticleData {
+  vexa3d::u32 count = 0;  // 0 until the first creation
+  std::vector<physx::PxU32> indices;
+  std::vector<physx::PxVec3> positions;
+  std::vector<physx::PxVec3> velocities;
+};
 
 struct SceneEntry {
   int id;
@@ -21,21 +28,30 @@ struct MaterialEntry {
   physx::PxMaterial* material;
 };
 
-struct Vec3f {
-  float x, y, z;
-};
-
 struct ActorEntry {
   int id;
   physx::PxActor* actor;
   ParticleData* particles;  // particle actors only
-  std::vector<Vec3f> cloth_positions;
-  std::vector<Vec3f> cloth_normals;
+  std::vector<physx::PxVec3> cloth_positions;  // cloths: scratch for their normals
+  std::vector<physx::PxVec3> cloth_normals;
+};
+
+// Joint kinds as the host names them.
+enum JOINT_TYPE {
+  JOINT_SPHERICAL = 0,
+  JOINT_REVOLUTE = 1,
+  JOINT_FIXED = 2,
+  JOINT_DISTANCE = 3,
+  JOINT_PRISMATIC = 4,
+  JOINT_D6 = 5,
 };
 
 struct JointEntry {
   int id;
-  void* joint;  // joints come with the joint operations
+  int type;  // JOINT_TYPE
+  physx::PxJoint* joint;
+  physx::PxRigidActor* actor0;  // null: the world
+  physx::PxRigidActor* actor1;
 };
 
 }  // namespace physx3

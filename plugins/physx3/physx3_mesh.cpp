@@ -1,6 +1,7 @@
 // Triangle-mesh actors from host meshes, cooked through memory.
 #include "physx3.h"
 
+#include "host_triangles.h"
 #include "mesh_streams.h"
 #include "vexa3d/core.h"
 #include "vexa3d/mesh.h"
@@ -42,15 +43,7 @@ int PhysX3::create_mesh(int scene, vexa3d::Mesh* mesh, float x, float y, float z
   desc.points.count = PxU32(vertex_count);
   desc.points.stride = 3 * sizeof(float);
   desc.points.data = points.get();
-  desc.triangles.count = data.m_num_faces;
-  if (data.m_index_width == 16) {
-    desc.triangles.stride = 3 * sizeof(vexa3d::u16);
-    desc.triangles.data = data.m_indices16;
-    desc.flags |= PxMeshFlag::e16_BIT_INDICES;
-  } else {
-    desc.triangles.stride = 3 * sizeof(vexa3d::u32);
-    desc.triangles.data = data.m_indices32;
-  }
+  describe_host_triangles(data, desc.triangles, desc.flags);
 
   MeshOutputStream cooked;
   if (!m_cooking->cookTriangleMesh(desc, cooked)) return -1;

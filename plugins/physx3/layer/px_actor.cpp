@@ -1,5 +1,6 @@
 #include "px_actor.h"
 
+#include "px_joint.h"
 #include "px_scene.h"
 
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
@@ -40,6 +41,7 @@ PxRigidActor::PxRigidActor(const PxTransform& pose, bool dynamic) {
 }
 
 PxRigidActor::~PxRigidActor() {
+  while (m_joints.size()) m_joints[m_joints.size() - 1]->actorGone(this);
   delete m_body;
   delete m_compound;
   delete m_empty;

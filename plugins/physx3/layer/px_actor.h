@@ -3,6 +3,8 @@
 
 #include "px_shape.h"
 
+#include <LinearMath/btAlignedObjectArray.h>
+
 class btRigidBody;
 class btCompoundShape;
 class btEmptyShape;
@@ -10,6 +12,7 @@ class btEmptyShape;
 namespace physx {
 
 class PxScene;
+class PxJoint;
 
 struct PxActorType {
   enum Enum { eRIGID_STATIC = 0, eRIGID_DYNAMIC = 1, ePARTICLE_SYSTEM = 2, ePARTICLE_FLUID = 3, eARTICULATION_LINK = 4, eCLOTH = 5 };
@@ -69,6 +72,12 @@ class PxRigidActor : public PxActor {
 
   // [Internal]
   btRigidBody* body() const { return m_body; }
+  // The mass centre in the actor's frame (the Bullet body's origin).
+  const PxTransform& massFrame() const { return m_cmass; }
+  // The joints attached to the actor, which break when it goes.
+  void attachJoint(PxJoint* joint) { m_joints.push_back(joint); }
+  void detachJoint(PxJoint* joint) { m_joints.remove(joint); }
+  const btAlignedObjectArray<PxJoint*>& joints() const { return m_joints; }
 
  protected:
   PxRigidActor(const PxTransform& pose, bool dynamic);
@@ -82,6 +91,7 @@ class PxRigidActor : public PxActor {
   btEmptyShape* m_empty = nullptr;
   PxTransform m_cmass;  // mass centre in the actor's frame
   PxU32 m_actor_flags = PxActorFlag::eVISUALIZATION;
+  btAlignedObjectArray<PxJoint*> m_joints;
 };
 
 class PxRigidStatic : public PxRigidActor {

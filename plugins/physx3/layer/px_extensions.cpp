@@ -98,6 +98,12 @@ void PxRigidBodyExt::addForceAtPos(PxRigidBody& body, const PxVec3& force, const
   body.addTorque((pos - centre).cross(force), mode, wakeup);
 }
 
+PxDefaultCpuDispatcher::PxDefaultCpuDispatcher(PxU32 workers) : m_workers(workers) {
+  if (workers >= 2) m_pool = new layer::WorkerPool(workers);
+}
+
+PxDefaultCpuDispatcher::~PxDefaultCpuDispatcher() { delete m_pool; }
+
 PxDefaultCpuDispatcher* PxDefaultCpuDispatcherCreate(PxU32 numThreads, PxU32*) {
   return new PxDefaultCpuDispatcher(numThreads);
 }

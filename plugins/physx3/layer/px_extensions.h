@@ -3,6 +3,7 @@
 #pragma once
 
 #include "px_physics.h"
+#include "px_worker_pool.h"
 
 namespace physx {
 
@@ -29,15 +30,20 @@ class PxDefaultCpuDispatcher : public PxCpuDispatcher, public PxUserAllocated {
  public:
   PxU32 getWorkerCount() const override { return m_workers; }
   void release() { delete this; }
+  // [Internal] the threads the layer's particle systems share out their
+  // work on; null with fewer than two workers.
+  layer::WorkerPool* workers() const { return m_pool; }
 
  private:
   friend PxDefaultCpuDispatcher* PxDefaultCpuDispatcherCreate(PxU32, PxU32*);
-  explicit PxDefaultCpuDispatcher(PxU32 workers) : m_workers(workers) {}
+  explicit PxDefaultCpuDispatcher(PxU32 workers);
+  ~PxDefaultCpuDispatcher();
   PxU32 m_workers;
+  layer::WorkerPool* m_pool = nullptr;
 };
 
-// NOTE: Bullet is built single-threaded, so the step runs on the caller's
-// thread; the worker count is kept for the caller to read.
+// NOTE: Bullet is built single-threaded, so its rigid-body step runs on the
+// caller's thread; the layer's particle systems spread over the workers.
 PxDefaultCpuDispatcher* PxDefaultCpuDispatcherCreate(PxU32 numThreads, PxU32* affinityMasks = nullptr);
 
 struct PxVisualDebuggerConnectionFlag {

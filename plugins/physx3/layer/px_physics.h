@@ -16,6 +16,11 @@ class PxProfileZoneManager : public PxUserAllocated {
 };
 
 class PxVisualDebuggerConnectionManager;
+class PxCloth;
+class PxClothFabric;
+struct PxClothParticle;
+class PxParticleSystem;
+class PxParticleFluid;
 
 class PxPhysics : public PxUserAllocated {
  public:
@@ -27,6 +32,13 @@ class PxPhysics : public PxUserAllocated {
   PxRigidStatic* createRigidStatic(const PxTransform& pose);
   PxRigidDynamic* createRigidDynamic(const PxTransform& pose);
   PxTriangleMesh* createTriangleMesh(PxInputData& stream);
+  // One particle per fabric particle, in the cloth's frame (px_cloth.h).
+  PxCloth* createCloth(const PxTransform& pose, PxClothFabric& fabric, const PxClothParticle* particles,
+                       PxU32 flags);
+  // Room for maxParticles (1 to 2^24), none made yet (px_particles.h).
+  // Per-particle rest offsets are not kept: asking for them gives null.
+  PxParticleSystem* createParticleSystem(PxU32 maxParticles, bool perParticleRestOffset = false);
+  PxParticleFluid* createParticleFluid(PxU32 maxParticles, bool perParticleRestOffset = false);
   // No visual debugger behind this layer.
   PxVisualDebuggerConnectionManager* getPvdConnectionManager() { return nullptr; }
 

@@ -1,5 +1,9 @@
 #include "px_scene.h"
 
+#include "px_extensions.h"
+#include "px_joint.h"
+#include "px_simulated_actor.h"
+
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
@@ -7,6 +11,7 @@
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace physx {
@@ -70,9 +75,8 @@ PxScene::~PxScene() {
 
 void PxScene::release() {
   for (int i = 0; i < m_actors.size(); ++i) {
-    auto* actor = static_cast<PxRigidActor*>(m_actors[i]);
-    m_world->removeRigidBody(actor->body());
-    actor->setScene(nullptr);
+    if (auto* rigid = m_actors[i]->is<PxRigidActor>()) leaveWorld(*rigid);
+    m_actors[i]->setScene(nullptr);
   }
   for (int i = 0; i < m_pending_targets.size(); ++i) m_pending_targets[i]->dropTarget();
   delete this;
@@ -90,15 +94,22 @@ PxVec3 PxScene::getGravity() const { return toPx(m_world->getGravity()); }
 
 bool PxScene::addActor(PxActor& actor) {
   auto* rigid = actor.is<PxRigidActor>();
-  if (!rigid || actor.getScene()) {
-    PX_REPORT(eINVALID_OPERATION, "PxScene::addActor: not a rigid actor, or already in a scene");
+  if ((!rigid && !actor.is<PxSimulatedActor>()) || actor.getScene()) {
+    PX_REPORT(eINVALID_OPERATION, "PxScene::addActor: an unknown actor, or one already in a scene");
     return false;
   }
-  m_world->addRigidBody(rigid->body());
   m_actors.push_back(&actor);
   actor.setScene(this);
+  if (!rigid) return true;
+  m_world->addRigidBody(rigid->body());
   if (auto* body = actor.is<PxRigidBody>()) body->updateCcd();
+  for (int i = 0; i < rigid->joints().size(); ++i) rigid->joints()[i]->enterSceneOfActors();
   return true;
+}
+
+void PxScene::leaveWorld(PxRigidActor& actor) {
+  for (int i = 0; i < actor.joints().size(); ++i) actor.joints()[i]->leaveWorld();
+  m_world->removeRigidBody(actor.body());
 }
 
 void PxScene::removeActor(PxActor& actor, bool wakeOnLostTouch) {
@@ -106,10 +117,14 @@ void PxScene::removeActor(PxActor& actor, bool wakeOnLostTouch) {
     PX_REPORT(eINVALID_OPERATION, "PxScene::removeActor: the actor is not in this scene");
     return;
   }
-  auto& rigid = static_cast<PxRigidActor&>(actor);
-  if (wakeOnLostTouch) wakeTouching(rigid.body());
-  m_world->removeRigidBody(rigid.body());
   m_actors.remove(&actor);
+  auto* rigid = actor.is<PxRigidActor>();
+  if (!rigid) {
+    actor.setScene(nullptr);
+    return;
+  }
+  if (wakeOnLostTouch) wakeTouching(rigid->body());
+  leaveWorld(*rigid);
   if (auto* dynamic = actor.is<PxRigidDynamic>()) {
     m_pending_targets.remove(dynamic);
     dynamic->dropTarget();
@@ -181,7 +196,14 @@ bool PxScene::simulate(PxReal dt, void* completionTask, void* scratchBlock, PxU3
     return false;
   }
   for (int i = 0; i < m_pending_targets.size(); ++i) m_pending_targets[i]->beginStep(dt);
+  for (int i = 0; i < m_world->getNumConstraints(); ++i)
+    static_cast<PxJoint*>(m_world->getConstraint(i)->getUserConstraintPtr())->beginStep(dt);
   m_world->stepSimulation(dt, 0, dt);
+  auto* dispatcher = dynamic_cast<PxDefaultCpuDispatcher*>(m_cpu_dispatcher);
+  layer::WorkerPool* workers = dispatcher ? dispatcher->workers() : nullptr;
+  PxVec3 gravity = getGravity();
+  for (int i = 0; i < m_actors.size(); ++i)
+    if (auto* simulated = m_actors[i]->is<PxSimulatedActor>()) simulated->simulateStep(dt, gravity, *m_world, workers);
   for (int i = 0; i < m_pending_targets.size(); ++i) m_pending_targets[i]->endStep();
   m_pending_targets.clear();
   m_stepping = true;

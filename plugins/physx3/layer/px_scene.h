@@ -111,6 +111,8 @@ class PxScene : public PxUserAllocated {
   PxScene() = default;
   ~PxScene();
   void wakeTouching(btRigidBody* body);
+  // Takes the actor's body and its joints out of the Bullet world.
+  void leaveWorld(PxRigidActor& actor);
   void refreshBody(PxRigidActor& actor);
   void addPendingTarget(PxRigidDynamic& body);
   friend class PxRigidActor;

@@ -1,0 +1,123 @@
+#include "px_particle_collision.h"
+
+#include "px_actor.h"
+
+#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
+
+#include <algorithm>
+#include <cfloat>
+
+namespace physx {
+namespace layer {
+
+namespace {
+
+PxVec3 rotate(const PxQuat& q, const PxVec3& v) { return toPx(quatRotate(toBt(q), toBt(v))); }
+PxVec3 unrotate(const PxQuat& q, const PxVec3& v) { return toPx(quatRotate(toBt(q).inverse(), toBt(v))); }
+
+// World bounds of a box (a sphere is a box of equal halves).
+void boxBounds(ParticleCollider& c) {
+  PxVec3 extent;
+  for (int axis = 0; axis < 3; ++axis) {
+    PxVec3 unit;
+    (&unit.x)[axis] = 1;
+    PxVec3 e = rotate(c.pose.q, unit);
+    extent.x += std::fabs(e.x) * (&c.half.x)[axis];
+    extent.y += std::fabs(e.y) * (&c.half.x)[axis];
+    extent.z += std::fabs(e.z) * (&c.half.x)[axis];
+  }
+  c.lo = c.pose.p - extent;
+  c.hi = c.pose.p + extent;
+}
+
+bool colliderOf(const PxRigidActor& actor, ParticleCollider& c) {
+  const PxShape* shape = actor.getShape();
+  if (!shape) return false;
+  c.pose = actor.getGlobalPose();
+  switch (shape->getGeometryType()) {
+    case PxGeometryType::ePLANE:
+      c.kind = ParticleCollider::ePLANE;
+      c.lo = PxVec3(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+      c.hi = PxVec3(FLT_MAX, FLT_MAX, FLT_MAX);
+      return true;
+    case PxGeometryType::eSPHERE: {
+      PxSphereGeometry sphere;
+      shape->getSphereGeometry(sphere);
+      c.kind = ParticleCollider::eSPHERE;
+      c.half = PxVec3(sphere.radius, sphere.radius, sphere.radius);
+      c.pose.q = PxQuat();
+      boxBounds(c);
+      return true;
+    }
+    case PxGeometryType::eBOX: {
+      PxBoxGeometry box;
+      shape->getBoxGeometry(box);
+      c.kind = ParticleCollider::eBOX;
+      c.half = box.halfExtents;
+      boxBounds(c);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool boxDistance(const ParticleCollider& c, const PxVec3& p, PxReal& distance, PxVec3& normal) {
+  PxVec3 local = unrotate(c.pose.q, p - c.pose.p);
+  PxVec3 outside(std::fabs(local.x) - c.half.x, std::fabs(local.y) - c.half.y, std::fabs(local.z) - c.half.z);
+  if (outside.x > 0 || outside.y > 0 || outside.z > 0) {
+    PxVec3 clamped(std::max(-c.half.x, std::min(c.half.x, local.x)), std::max(-c.half.y, std::min(c.half.y, local.y)),
+                   std::max(-c.half.z, std::min(c.half.z, local.z)));
+    PxVec3 d = local - clamped;
+    distance = d.magnitude();
+    normal = rotate(c.pose.q, d * (1 / distance));
+    return true;
+  }
+  // Inside: out through the nearest face.
+  int axis = outside.x > outside.y ? (outside.x > outside.z ? 0 : 2) : (outside.y > outside.z ? 1 : 2);
+  PxVec3 n;
+  (&n.x)[axis] = (&local.x)[axis] < 0 ? -1.0f : 1.0f;
+  distance = (&outside.x)[axis];
+  normal = rotate(c.pose.q, n);
+  return true;
+}
+
+}  // namespace
+
+std::vector<ParticleCollider> gatherColliders(const btCollisionWorld& world) {
+  std::vector<ParticleCollider> colliders;
+  const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i) {
+    auto* actor = static_cast<const PxRigidActor*>(objects[i]->getUserPointer());
+    ParticleCollider c;
+    if (actor && colliderOf(*actor, c)) colliders.push_back(c);
+  }
+  return colliders;
+}
+
+bool colliderDistance(const ParticleCollider& c, const PxVec3& p, PxReal reach, PxReal& distance, PxVec3& normal) {
+  if (p.x < c.lo.x - reach || p.y < c.lo.y - reach || p.z < c.lo.z - reach || p.x > c.hi.x + reach ||
+      p.y > c.hi.y + reach || p.z > c.hi.z + reach)
+    return false;
+  switch (c.kind) {
+    case ParticleCollider::ePLANE:
+      // Plane shapes are the plane x = 0 of their frame, solid below.
+      normal = rotate(c.pose.q, PxVec3(1, 0, 0));
+      distance = normal.dot(p - c.pose.p);
+      break;
+    case ParticleCollider::eSPHERE: {
+      PxVec3 d = p - c.pose.p;
+      PxReal length = d.magnitude();
+      normal = length > 0 ? d * (1 / length) : PxVec3(0, 1, 0);
+      distance = length - c.half.x;
+      break;
+    }
+    case ParticleCollider::eBOX:
+      boxDistance(c, p, distance, normal);
+      break;
+  }
+  return distance < reach;
+}
+
+}  // namespace layer
+}  // namespace physx

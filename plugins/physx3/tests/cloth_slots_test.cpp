@@ -1,0 +1,206 @@
+#include "fake_system.h"
+
+#include "vexa3d/mesh.h"
+
+#include <cmath>
+
+using namespace physx3_test;
+
+namespace {
+
+// An n x n grid of 0.1 m squares in the xz plane at height 1, two
+// triangles a square, every particle of weight 1 unless pinned.
+struct ClothMesh {
+  explicit ClothMesh(int n, vexa3d::u32 index_width = 32) : n(n) {
+    vexa3d::MeshData* data = mesh.get_mesh_data();
+    EXPECT_TRUE(data->alloc(vexa3d::u64(n) * n, 2 * (n - 1) * (n - 1), index_width));
+    for (int z = 0; z < n; ++z)
+      for (int x = 0; x < n; ++x) data->m_positions[z * n + x] = vexa3d::vec4(x * 0.1f, 1, z * 0.1f, 1);
+    vexa3d::u32 face = 0;
+    for (int z = 0; z + 1 < n; ++z)
+      for (int x = 0; x + 1 < n; ++x) {
+        vexa3d::u32 a = z * n + x, b = a + 1, c = a + n, d = c + 1;
+        data->set_face(face++, a, c, b);
+        data->set_face(face++, b, c, d);
+      }
+    data->m_positions_changed = 0;
+  }
+  vexa3d::MeshData& data() { return *mesh.get_mesh_data(); }
+  int n;
+  vexa3d::Mesh mesh;
+};
+
+class ClothSlots : public StartedPlugin {
+ protected:
+  int make_cloth(ClothMesh& grid, bool gpu = false) {
+    vexa3d::vec3 position, gravity(0, -1, 0);
+    vexa3d::quat rotation;
+    return host->create_cloth(gpu, 0, &grid.mesh, &position, &rotation, &gravity);
+  }
+  physx::PxCloth* cloth_of(int id) {
+    return static_cast<physx3::ActorEntry*>(host->get_actor_entry(id))->actor->is<physx::PxCloth>();
+  }
+  // Every particle's position, through a read lock.
+  std::vector<physx::PxVec3> particles(int id) {
+    physx::PxCloth* cloth = cloth_of(id);
+    physx::PxClothParticleData* data = cloth->lockParticleData();
+    std::vector<physx::PxVec3> out;
+    for (physx::PxU32 i = 0; i < cloth->getNbParticles(); ++i) out.push_back(data->particles[i].pos);
+    data->unlock();
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(ClothSlots, PinnedRowHoldsTheClothUp) {
+  ClothMesh grid(10, 16);
+  for (int x = 0; x < grid.n; ++x) grid.data().m_positions[x].w = 0;
+  int cloth = make_cloth(grid);
+  ASSERT_GT(cloth, 0);
+  EXPECT_EQ(cloth_of(cloth)->getNbParticles(), 100u);
+  step(200);
+  std::vector<physx::PxVec3> p = particles(cloth);
+  for (int x = 0; x < grid.n; ++x) EXPECT_FLOAT_EQ(p[x].y, 1.0f) << "pinned";
+  // The far row has swung down under the pinned one, about as far as the
+  // cloth is long: it hangs, it does not fall away.
+  for (int x = 0; x < grid.n; ++x) {
+    const physx::PxVec3& far = p[(grid.n - 1) * grid.n + x];
+    EXPECT_LT(far.y, 0.6f);
+    EXPECT_LT((far - physx::PxVec3(x * 0.1f, 1, 0)).magnitude(), 0.9f * 1.1f);
+  }
+}
+
+TEST_F(ClothSlots, MotionConstraintsKeepParticlesWithinTheirRadius) {
+  ClothMesh grid(6);
+  int cloth = make_cloth(grid);
+  std::vector<physx::PxVec3> start = particles(cloth);
+  EXPECT_TRUE(host->cloth_set_motion_constraints(cloth, 0.05f));
+  float worst = 0;
+  for (int i = 0; i < 100; ++i) {
+    step(1);
+    std::vector<physx::PxVec3> p = particles(cloth);
+    for (size_t k = 0; k < p.size(); ++k) worst = std::max(worst, (p[k] - start[k]).magnitude());
+  }
+  EXPECT_LE(worst, 0.05f + 1e-4f);
+  EXPECT_GT(worst, 0.04f) << "gravity pulls them to the edge of their spheres";
+  EXPECT_FALSE(host->cloth_set_motion_constraints(cloth, 0));
+  EXPECT_FALSE(host->cloth_set_motion_constraints(cloth, -1));
+}
+
+TEST_F(ClothSlots, CollisionPlanesEachStopTheCloth) {
+  ClothMesh grid(5);
+  int cloth = make_cloth(grid);
+  // A floor far below, then one at 0.5: both must act.
+  vexa3d::vec4 low(0, 1, 0, 10), floor(0, 1, 0, -0.5f);
+  EXPECT_TRUE(host->cloth_add_collision_plane(cloth, &low));
+  EXPECT_TRUE(host->cloth_add_collision_plane(cloth, &floor));
+  step(150);
+  for (const physx::PxVec3& p : particles(cloth)) EXPECT_NEAR(p.y, 0.5f, 1e-3f);
+  vexa3d::vec4 flat(0, 0, 0, 1);
+  EXPECT_FALSE(host->cloth_add_collision_plane(cloth, &flat));
+  EXPECT_FALSE(host->cloth_add_collision_plane(cloth, nullptr));
+}
+
+TEST_F(ClothSlots, UpdateMeshCopiesPositionsAndNormals) {
+  ClothMesh grid(4);
+  int cloth = make_cloth(grid);
+  step(10);
+  std::vector<physx::PxVec3> p = particles(cloth);
+  vexa3d::MeshData& data = grid.data();
+
+  EXPECT_TRUE(host->cloth_update_mesh(cloth, &grid.mesh, false, true));
+  EXPECT_EQ(data.m_positions_changed, 0) << "positions untouched";
+  EXPECT_EQ(data.m_normals_changed, 1);
+  EXPECT_FLOAT_EQ(data.m_positions[5].y, 1.0f);
+  for (int i = 0; i < 16; ++i) {
+    // A flat cloth: unit normals along y, flipped from the winding's +y.
+    EXPECT_NEAR(data.m_normals[i].y, -1.0f, 1e-4f) << i;
+  }
+
+  EXPECT_TRUE(host->cloth_update_mesh(cloth, &grid.mesh, true, false));
+  EXPECT_EQ(data.m_positions_changed, 1);
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_FLOAT_EQ(data.m_positions[i].y, p[i].y);
+    EXPECT_FLOAT_EQ(data.m_positions[i].w, 1.0f) << "the inverse weight rides along";
+  }
+  EXPECT_FALSE(host->cloth_update_mesh(cloth, nullptr, true, true));
+}
+
+TEST_F(ClothSlots, MeshCopiesTakeTheSmallerCount) {
+  ClothMesh big(4), small(2);
+  int cloth = make_cloth(big);
+  step(10);
+  // Into a smaller mesh: its four vertices only.
+  EXPECT_TRUE(host->cloth_update_mesh(cloth, &small.mesh, true, false));
+  // From a smaller mesh: the first four particles move, the rest stay.
+  std::vector<physx::PxVec3> before = particles(cloth);
+  for (int i = 0; i < 4; ++i) small.data().m_positions[i] = vexa3d::vec4(5, 5, 5, 1);
+  EXPECT_TRUE(host->cloth_set_particles_from_mesh(cloth, &small.mesh));
+  std::vector<physx::PxVec3> after = particles(cloth);
+  for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(after[i].x, 5.0f);
+  for (int i = 4; i < 16; ++i) EXPECT_FLOAT_EQ(after[i].y, before[i].y);
+  EXPECT_FALSE(host->cloth_set_particles_from_mesh(cloth, nullptr));
+}
+
+TEST_F(ClothSlots, OperationsRefuseActorsThatAreNotCloth) {
+  int box = host->create_box(0, 1, 1, 1, 0, 0, 0, 1, material, 0, 0, 0);
+  ClothMesh grid(3);
+  vexa3d::vec3 a(1, 0, 0);
+  vexa3d::vec4 plane(0, 1, 0, 0);
+  for (int id : {box, 4242}) {
+    SCOPED_TRACE(id);
+    EXPECT_FALSE(host->cloth_get_gpu_state(id));
+    EXPECT_FALSE(host->cloth_set_gpu_state(id, true));
+    EXPECT_FALSE(host->cloth_update_mesh(id, &grid.mesh, true, true));
+    EXPECT_FALSE(host->cloth_set_particles_from_mesh(id, &grid.mesh));
+    EXPECT_FALSE(host->cloth_set_external_acceleration(id, &a));
+    EXPECT_FALSE(host->cloth_set_damping_coefficient(id, 0.1f));
+    EXPECT_FALSE(host->cloth_set_friction_coefficient(id, 0.1f));
+    EXPECT_FALSE(host->cloth_set_drag_coefficient(id, 0.1f));
+    EXPECT_FALSE(host->cloth_set_collision_mass_scale(id, 0.1f));
+    EXPECT_FALSE(host->cloth_set_solver_frequency(id, 60));
+    EXPECT_FALSE(host->cloth_set_stiffness(id, 0.5f));
+    EXPECT_FALSE(host->cloth_add_collision_plane(id, &plane));
+    EXPECT_FALSE(host->cloth_set_motion_constraints(id, 0.1f));
+  }
+  EXPECT_FALSE(host->cloth_reserved_a());
+  EXPECT_FALSE(host->cloth_reserved_b());
+}
+
+TEST_F(ClothSlots, SettersAndStates) {
+  ClothMesh grid(3);
+  int cloth = make_cloth(grid);
+  EXPECT_FALSE(host->cloth_get_gpu_state(cloth));
+  EXPECT_TRUE(host->cloth_set_gpu_state(cloth, true));
+  EXPECT_TRUE(host->cloth_get_gpu_state(cloth));
+  ClothMesh other(3);
+  EXPECT_TRUE(host->cloth_get_gpu_state(make_cloth(other, true)));
+
+  physx::PxCloth* c = cloth_of(cloth);
+  EXPECT_FLOAT_EQ(c->getStiffnessFrequency(), 10.0f);
+  EXPECT_FLOAT_EQ(c->getInertiaScale(), 1.0f);
+  EXPECT_TRUE(host->cloth_set_stiffness(cloth, 0.5f));
+  EXPECT_FLOAT_EQ(c->getStretchConfig(physx::PxClothFabricPhaseType::eVERTICAL).stiffness, 0.5f);
+  for (float bad : {0.0f, -1.0f, 2.0f, NAN}) EXPECT_FALSE(host->cloth_set_stiffness(cloth, bad)) << bad;
+  EXPECT_TRUE(host->cloth_set_damping_coefficient(cloth, 0.2f));
+  EXPECT_FLOAT_EQ(c->getDampingCoefficient().z, 0.2f);
+  EXPECT_FALSE(host->cloth_set_damping_coefficient(cloth, 3.0f));
+  EXPECT_TRUE(host->cloth_set_solver_frequency(cloth, 120));
+  EXPECT_FALSE(host->cloth_set_solver_frequency(cloth, 0));
+  vexa3d::vec3 wind(2, 0, 0);
+  EXPECT_TRUE(host->cloth_set_external_acceleration(cloth, &wind));
+  EXPECT_FLOAT_EQ(c->getExternalAcceleration().x, 2.0f);
+}
+
+TEST_F(ClothSlots, CreationRefusesBadMeshes) {
+  vexa3d::vec3 position, gravity(0, -1, 0);
+  vexa3d::quat rotation;
+  vexa3d::Mesh empty;
+  EXPECT_EQ(host->create_cloth(false, 0, &empty, &position, &rotation, &gravity), -1);
+  EXPECT_EQ(host->create_cloth(false, 0, nullptr, &position, &rotation, &gravity), -1);
+  ClothMesh grid(3);
+  EXPECT_EQ(host->create_cloth(false, 999, &grid.mesh, &position, &rotation, &gravity), -1) << "no such scene";
+  grid.data().m_indices32[4] = 77;  // past the vertices
+  EXPECT_EQ(host->create_cloth(false, 0, &grid.mesh, &position, &rotation, &gravity), -1);
+}
