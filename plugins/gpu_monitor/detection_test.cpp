@@ -26,6 +26,29 @@ const char kKeyPath[] = "System\\CurrentControlSet\\Control\\Video\\{GUID}\\0000
 
 }  // namespace
 
+// The host keeps pointers to the records: a rebuilt list hands the same
+// records out again, started afresh, and frees none of them.
+TEST(GpuDataRecord, RebuiltListKeepsItsRecordsInPlace) {
+  GpuList list;
+  GpuData* first = list.append();
+  GpuData* second = list.append();
+  copy_text(first->fullname, "old GPU");
+  first->core_temp = 70.0f;
+  list.clear_keeping_records();
+  EXPECT_EQ(list.size(), 0u);
+  EXPECT_EQ(list.at(0), nullptr);
+  EXPECT_EQ(list.append(), first);
+  EXPECT_STREQ(first->fullname, "");
+  EXPECT_EQ(first->core_temp, 0.0f);
+  EXPECT_EQ(first->bus_id, -1);
+  EXPECT_EQ(list.append(), second);
+  GpuData* third = list.append();
+  EXPECT_NE(third, first);
+  EXPECT_NE(third, second);
+  EXPECT_EQ(list.size(), 3u);
+  EXPECT_EQ(list.at(2), third);
+}
+
 TEST(GpuDataRecord, FreshRecordHoldsItsStartValuesAtTheHostsOffsets) {
   GpuList list;
   GpuData* gpu = list.append();

@@ -29,15 +29,16 @@ void mark_active_when_warm(GpuData* gpu, uint64_t* active_count) {
 }
 
 GpuData* GpuList::append() {
-  GpuData* gpu = static_cast<GpuData*>(::operator new(sizeof(GpuData)));
+  if (m_size == m_records.size()) m_records.push_back(static_cast<GpuData*>(::operator new(sizeof(GpuData))));
+  GpuData* gpu = m_records[m_size++];
   gpu_data_construct(gpu);
-  m_records.push_back(gpu);
   return gpu;
 }
 
 void GpuList::clear() {
   for (GpuData* gpu : m_records) ::operator delete(gpu);
   m_records.clear();
+  m_size = 0;
 }
 
 void copy_text(char* dest, size_t size, const char* src, size_t src_max) {

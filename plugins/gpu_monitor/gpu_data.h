@@ -111,16 +111,24 @@ class GpuList {
   GpuList(const GpuList&) = delete;
   GpuList& operator=(const GpuList&) = delete;
 
-  // Allocates and constructs a record, appends it and returns it.
+  // Constructs a record, appends it and returns it: the next kept record
+  // when there is one, else a new one.
   GpuData* append();
   // Deletes every record and empties the list.
   void clear();
-  uint64_t size() const { return m_records.size(); }
+  // Empties the list but keeps its records for append to hand out again in
+  // the same order.
+  // NOTE: the host reads records in place through pointers it keeps; a list
+  // rebuilt while the plug-in runs must never free one under it.
+  void clear_keeping_records() { m_size = 0; }
+  uint64_t size() const { return m_size; }
   // The record itself, null at or past the end.
-  GpuData* at(uint64_t index) const { return index < m_records.size() ? m_records[index] : nullptr; }
+  GpuData* at(uint64_t index) const { return index < m_size ? m_records[index] : nullptr; }
 
  private:
+  // Every record made so far; the list is the first m_size of them.
   std::vector<GpuData*> m_records;
+  uint64_t m_size = 0;
 };
 
 // Texts copied into record fields: at most size - 1 characters and at most

@@ -141,7 +141,8 @@ class GpuMonitorKOSM : public kova_frame::PluginFrame<GpuMonitorKOSM, GpuMonitor
   u64 m_active_gpu_count = 0;
   NvBackend m_nvidia;
   AmdBackend m_amd;
-  u32 m_shm_signature = 0;
+  // Set by the host's connect and disconnect, read by the polling thread.
+  std::atomic<u32> m_shm_signature{0};
   // OpenGL facts of the host's renderer.
   char m_gl_strings[3][kGlTextSize];
   int m_gl_version[2] = {0, 0};

@@ -71,7 +71,7 @@ bool GpuMonitorKOSM::shm_read(u32 signature) {
 
 bool GpuMonitorKOSM::shm_build_gpu_list() {
   SrwExclusiveGuard lock(&m_update_lock);
-  m_gpus.clear();
+  m_gpus.clear_keeping_records();
   m_active_gpu_count = 0;
   tracef("Initializing GPUs list from Thrustline data.");
   const u64 count = hw_monitor_shm().gpu_count();

@@ -213,12 +213,40 @@ TEST_F(GpuMonitorShmTest, DestroyingThePluginStopsItsThread) {
   EXPECT_TRUE(host_.unload());
 }
 
-// The host thread connects, reads and disconnects while the polling thread
-// updates: the thread never works on a list or a value array being freed.
+// Every test program of the run shares one Wine session, so a tool's name
+// may already be published by another program, with a smaller block. The
+// fixture must refuse it: writing a larger image into that block wrote past
+// its end and crashed the test program.
+TEST(PublishedBlockTest, RefusesANameAlreadyPublished) {
+  HANDLE other = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 64, "KVHMSharedMemory");
+  ASSERT_TRUE(other);
+  ASSERT_NE(ERROR_ALREADY_EXISTS, GetLastError()) << "the name is in use by another test program";
+  const std::vector<uint8_t> image = hw_monitor_block_image(hw_monitor_sample_plan(kKovatuneSignature, 8));
+  ASSERT_GT(image.size(), 4096u) << "the image must not fit the other block's page";
+  {
+    PublishedBlock block("KVHMSharedMemory", image);
+    EXPECT_FALSE(block.ok());
+    EXPECT_TRUE(block.taken());
+  }
+  CloseHandle(other);
+  PublishedBlock block("KVHMSharedMemory", image);
+  EXPECT_TRUE(block.ok());
+  EXPECT_FALSE(block.taken());
+}
+
+// The host thread connects, reads and disconnects while the thread updates
+// and the tool changes its block's GPU count: the thread never works on a
+// list or a value array being freed, and a record the host holds stays the
+// record of its index however often the list is rebuilt.
 TEST_F(GpuMonitorShmTest, HostCallsRacingThePollingThread) {
   initialize_with_drivers();
-  PublishedBlock block("KVHMSharedMemory", sample(kKovatuneSignature, 4));
+  const uint32_t kMostGpus = 6;
+  PublishedBlock block("KVHMSharedMemory", sample(kKovatuneSignature, kMostGpus));
+  ASSERT_TRUE(block.ok()) << "the name is in use by another test program";
   ASSERT_TRUE(monitor_->shm_connect(kKovatuneSignature));
+  GpuData* held = monitor_->get_gpu_data(0);
+  ASSERT_TRUE(held);
+  ASSERT_TRUE(monitor_->start_polling_thread());
   struct Updater {
     GpuMonitor* monitor;
     volatile LONG stop;
@@ -230,19 +258,33 @@ TEST_F(GpuMonitorShmTest, HostCallsRacingThePollingThread) {
   } updater = {monitor_, 0};
   HANDLE thread = CreateThread(nullptr, 0, Updater::run, &updater, 0, nullptr);
   ASSERT_TRUE(thread);
-  float value = 0;
-  for (int i = 0; i < 300; ++i) {
-    if (i % 2) {
-      monitor_->shm_disconnect();
-    } else {
-      monitor_->shm_connect(kKovatuneSignature);
+  for (int i = 0; i < 400; ++i) {
+    // The block shrinks and grows in place, as a tool's does when GPUs come
+    // and go; its view keeps the size of the largest.
+    block.rewrite(sample(kKovatuneSignature, 1 + i % kMostGpus));
+    switch (i % 3) {
+      case 0: monitor_->shm_connect(kKovatuneSignature); break;
+      case 1: monitor_->shm_update_dynamic_data(kKovatuneSignature); break;
+      default: monitor_->shm_disconnect(); break;
     }
-    monitor_->shm_get_gpu_core_temperature(3, &value);
-    EXPECT_TRUE(value == 0.0f || value == 63.0f) << value;
+    if (monitor_->get_gpu_data(0) != held) {
+      ADD_FAILURE() << "GPU 0's record moved in round " << i;
+      break;
+    }
+    const float core = held->core_temp;
+    EXPECT_TRUE(core == 0.0f || core == 60.0f) << core << " in round " << i;
+    float value = -1;
+    monitor_->shm_get_gpu_core_temperature(kMostGpus - 1, &value);
+    EXPECT_TRUE(value == 0.0f || value == 65.0f) << value << " in round " << i;
+    char name[128];
+    if (monitor_->shm_get_gpu_name(0, name)) {
+      EXPECT_STREQ("Sim GPU 0", name);
+    }
   }
   InterlockedExchange(&updater.stop, 1);
   WaitForSingleObject(thread, INFINITE);
   CloseHandle(thread);
+  EXPECT_TRUE(monitor_->stop_polling_thread());
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ bool GpuMonitorKOSM::update_dynamic_data() {
   SrwExclusiveGuard lock(&m_update_lock);
   u64 shm_gpus = 0;
   shm_get_num_gpus(&shm_gpus);
-  const bool from_shm = shm_gpus > 0 || (m_gpu_list_from_shm && m_shm_signature != 0);
-  return from_shm ? shm_update_records(m_shm_signature) : update_driver_records();
+  const u32 signature = m_shm_signature.load();
+  const bool from_shm = shm_gpus > 0 || (m_gpu_list_from_shm && signature != 0);
+  return from_shm ? shm_update_records(signature) : update_driver_records();
 }
