@@ -4,7 +4,8 @@
 # folder: a fur stress test with the artifact scanner that ends by its scan
 # time ("/scan /max_scan_time=10"), then, in a second run, the "Tessy KOVA"
 # benchmark (3 s warm-up and 60 s of measuring) started from the main dialog.
-# The window driver dismisses the end boxes and closes the program; the log
+# The window driver dismisses the stress test's end box, waits for the
+# benchmark to end (its score turns in the main dialog) and closes the program; the log
 # lines that matter are printed at the end (log.txt holds the second run).
 # The 32-bit build runs where the host runs 32-bit code; where it does not,
 # the 64-bit build runs (under emulation the 32-bit build draws no frame in
@@ -64,7 +65,7 @@ tools/winerun --timeout 600 "$driver" \
   wait "KOVA Torvane X 2.3.4" 120000 \
   waitenabled "$dialog" $benchmark_button 1 select "$dialog" $scene_list "Tessy KOVA" \
   click "$dialog" $benchmark_button \
-  timeout 500000 dismiss "KOVA Torvane Information" \
+  timeout 500000 waitenabled "$dialog" $benchmark_button 0 waitenabled "$dialog" $benchmark_button 1 \
   timeout 60000 close "KOVA Torvane X 2.3.4" waitexit 60000 || status=$?
 echo "== kova_torvane.exe ($arch build) and the window driver ended with code $status"
 
