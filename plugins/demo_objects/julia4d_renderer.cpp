@@ -47,16 +47,19 @@ bool round_up(std::size_t value, std::size_t step, std::size_t* out) {
 std::vector<JuliaBand> split_bands(std::uint32_t height, const std::vector<float>& ratios) {
   std::vector<JuliaBand> bands;
   std::uint32_t offset = 0;
-  for (std::size_t i = 0; i < ratios.size(); ++i) {
-    const std::uint32_t left = height - offset;
-    std::uint32_t rows = left;
-    if (i + 1 < ratios.size()) {
-      // NOTE: a NaN ratio fails both comparisons and counts as 0.
-      const float ratio = ratios[i] > 0.0f ? std::min(ratios[i], 1.0f) : 0.0f;
-      rows = std::min(left, static_cast<std::uint32_t>(static_cast<float>(height) * ratio));
-    }
+  double wanted = 0.0;  // rows the ratios ask for, before the cut-off
+  for (float r : ratios) {
+    // NOTE: a NaN ratio fails both comparisons and counts as 0.
+    const float ratio = r > 0.0f ? std::min(r, 1.0f) : 0.0f;
+    const float exact = static_cast<float>(height) * ratio;
+    const std::uint32_t rows = std::min(height - offset, static_cast<std::uint32_t>(exact));
     bands.push_back(JuliaBand{rows, offset});
     offset += rows;
+    wanted += exact;
+  }
+  if (!bands.empty()) {
+    const double asked = std::min(std::floor(wanted + 0.5), static_cast<double>(height));
+    if (asked > offset) bands.back().rows += static_cast<std::uint32_t>(asked) - offset;
   }
   return bands;
 }
@@ -209,6 +212,7 @@ bool Julia4DRenderer::init(const JuliaInitRequest& request, const char* source,
                         static_cast<unsigned long long>(request.height));
     return false;
   }
+  if (!has_frame_entry_points(request.gl_sharing)) return false;
   m_platform = request.platform;
   m_platform_record = m_cl->platform(m_platform);
   if (m_platform_record == nullptr) {
@@ -270,6 +274,25 @@ bool Julia4DRenderer::init(const JuliaInitRequest& request, const char* source,
   for (Device& d : m_devices) d.host_pixels.assign(pixel_bytes(), 0);
   progress(0.1f, "Julia4D init DONE.");
   m_initialized = true;
+  return true;
+}
+
+// A frame calls these without looking again, so a runtime that lacks one is
+// refused before anything is made.
+bool Julia4DRenderer::has_frame_entry_points(bool gl_sharing) {
+  static const ClEntry kFrameEntries[] = {
+      ClEntry_SetKernelArg,      ClEntry_EnqueueWriteBuffer, ClEntry_EnqueueNDRangeKernel,
+      ClEntry_EnqueueReadBuffer, ClEntry_Finish,             ClEntry_EnqueueAcquireGLObjects,
+      ClEntry_EnqueueReleaseGLObjects};
+  for (ClEntry which : kFrameEntries) {
+    const bool gl_only =
+        which == ClEntry_EnqueueAcquireGLObjects || which == ClEntry_EnqueueReleaseGLObjects;
+    if (gl_only && !gl_sharing) continue;
+    if (m_cl->entry(which) == nullptr) {
+      m_log->tracef_error("Julia4D init - the OpenCL runtime has no %s.", kClEntryNames[which]);
+      return false;
+    }
+  }
   return true;
 }
 
@@ -415,7 +438,7 @@ bool Julia4DRenderer::create_gl_object(cl_context context, vexa3d::Texture* text
       device->gl_buffer = from_buffer(context, ClMem_WriteOnly, data->gl_pbo, &status);
     }
     if (device->gl_buffer == nullptr || status != 0) {
-      m_log->tracef_error("Failed to create OpenCL pixel buffer from OpenGL buffer (CL error = %d).",
+      m_log->tracef_error("Failed to create OpenCL pixel buffer from OpenGL texture (CL error = %d).",
                           status);
       return false;
     }
@@ -615,7 +638,8 @@ bool Julia4DRenderer::launch(std::size_t i, const JuliaBand& band, std::size_t p
   set_arg(kernel, 4, sizeof(cl_uint), &band.rows);
   set_arg(kernel, 5, sizeof(cl_uint), &gpu_index);
   set_arg(kernel, 6, sizeof(int), &m_show_device_rendering);
-  const bool image = d.image_output || (d.pixels == nullptr && m_image_output);
+  // Own kernels may mix output kinds; the shared kernel has one kind.
+  const bool image = d.kernel != nullptr ? d.image_output : m_image_output;
   cl_int status;
   if (image) {
     const std::size_t global2[2] = {aligned_width, aligned_rows};
@@ -652,14 +676,17 @@ bool Julia4DRenderer::compute(vexa3d::Renderer* renderer, vexa3d::Texture* textu
   std::vector<float> ratios;
   for (const Device& d : m_devices) ratios.push_back(device_ratio(d));
   m_last_bands = split_bands(m_config.height, ratios);
-  std::size_t launched = 0;
+  std::size_t launched = 0, failed = 0;
   for (std::size_t i = 0; i < m_devices.size(); ++i) {
     const JuliaBand& band = m_last_bands[i];
+    // NOTE: an empty range is an error on OpenCL 1.x; a device without rows
+    // has nothing to draw this frame.
+    if (band.rows == 0) continue;
     const std::size_t pixel_offset = static_cast<std::size_t>(band.row_offset) * m_config.width;
-    if (launch(i, band, pixel_offset)) ++launched;
+    ++(launch(i, band, pixel_offset) ? launched : failed);
   }
   wait_all();
-  if (launched == 0) return false;
+  if (launched == 0 && failed > 0) return false;
   if (m_gl_buffer_output && renderer != nullptr) {
     for (Device& d : m_devices) {
       if (d.record->texture == nullptr) continue;

@@ -42,7 +42,8 @@ struct JuliaBand {
 
 // Splits `height` rows over the devices by their ratios: each band is
 // (int)(height x ratio) rows, ratios clamped to [0, 1], no band running past
-// the picture, and the last device takes the remaining rows.
+// the picture. Rows that the cut-off loses against the ratios' sum (three
+// thirds of 1000 rows ask for 1000, not 999) go to the last band.
 std::vector<JuliaBand> split_bands(std::uint32_t height, const std::vector<float>& ratios);
 
 // The smallest multiple of `step` (at least 1) not below `value`; false on
@@ -125,6 +126,7 @@ class Julia4DRenderer {
 
   void reset_config(std::uint32_t width, std::uint32_t height);
   void derive_camera_basis();
+  bool has_frame_entry_points(bool gl_sharing);
   void log_gl_devices(const cl_context_properties* properties, const ClPlatformRecord& platform);
   bool create_programs(const char* source, std::size_t length,
                        const cl_context_properties* properties);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <process.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -211,6 +212,93 @@ TEST_F(JuliaOnSim, EveryEnqueueFailingFailsTheFrame) {
   EXPECT_TRUE(plugin_.julia4d_compute(nullptr, 0.0f, nullptr)) << "one device still drew";
 }
 
+// Mode 2: each device draws its own share, from the top; a device left
+// without rows is not launched (an empty range is an error on OpenCL 1.x).
+TEST_F(JuliaOnSim, OwnRatiosAndADeviceWithoutRows) {
+  const struct {
+    float ratio0, ratio1;
+    std::uint32_t rows0, rows1;
+    Lines launches;
+  } cases[] = {
+      {0.25f, 0.25f, 250, 250,
+       {"clEnqueueNDRangeKernel dims=1 global=25088,0 local=128,0",
+        "clEnqueueNDRangeKernel dims=1 global=25088,0 local=128,0"}},
+      {1.0f, 0.5f, 1000, 0, {"clEnqueueNDRangeKernel dims=1 global=100096,0 local=128,0"}},
+      {0.0f, 0.0f, 0, 0, {}},
+  };
+  ASSERT_TRUE(init(2, true, false, nullptr, 100, 1000));
+  plugin_.julia4d_update_global_params(2, true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.ratio0) + "/" + std::to_string(c.ratio1));
+    plugin_.julia4d_update_device_params(0, nullptr, c.ratio0);
+    plugin_.julia4d_update_device_params(1, nullptr, c.ratio1);
+    sim_.clear_trace();
+    LogCapture log;
+    EXPECT_TRUE(plugin_.julia4d_compute(nullptr, 0.0f, nullptr));
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+    const std::vector<JuliaBand>& bands = plugin_.julia().last_bands();
+    ASSERT_EQ(bands.size(), 2u);
+    EXPECT_EQ(bands[0].rows, c.rows0);
+    EXPECT_EQ(bands[1].rows, c.rows1);
+    EXPECT_EQ(bands[1].row_offset, c.rows0);
+    Lines launches;
+    for (const std::string& line : sim_.trace()) {
+      if (line.rfind("clEnqueueNDRangeKernel", 0) == 0) launches.push_back(line);
+    }
+    EXPECT_EQ(launches, c.launches);
+  }
+}
+
+// Own contexts, one device writing a GL pixel buffer and one a GL image:
+// each is launched with the kind of its own kernel.
+TEST_F(JuliaOnSim, MixedOutputKindsLaunchEachDeviceWithItsOwnKind) {
+  Texture with_buffer(7, 9), image_only(8, 0);
+  ASSERT_TRUE(plugin_.ensure_cl_catalogue());
+  ASSERT_TRUE(plugin_.set_cl_device_texture(0, 0, with_buffer.texture));
+  ASSERT_TRUE(init(2, true, true, image_only.texture));
+  const Lines trace = sim_.trace();
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "clCreateKernel JuliaGPU_pbo"), trace.end());
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "clCreateKernel JuliaGPU_img"), trace.end());
+  sim_.clear_trace();
+  ASSERT_TRUE(plugin_.julia4d_compute(nullptr, 0.0f, nullptr));
+  Lines launches;
+  for (const std::string& line : sim_.trace()) {
+    if (line.rfind("clEnqueueNDRangeKernel", 0) == 0) launches.push_back(line);
+  }
+  EXPECT_EQ(launches, (Lines{"clEnqueueNDRangeKernel dims=1 global=512,0 local=128,0",
+                             "clEnqueueNDRangeKernel dims=2 global=128,128 local=128,1"}));
+  ASSERT_TRUE(plugin_.set_cl_device_texture(0, 0, nullptr));
+}
+
+// A runtime without an entry point that a frame calls is refused when the
+// renderer starts, before anything is made; the GL ones count with sharing.
+TEST_F(JuliaOnSim, ARuntimeMissingAFrameEntryPointFailsTheInit) {
+  const struct {
+    const char* entry;
+    bool sharing;
+  } cases[] = {{"clSetKernelArg", false},         {"clEnqueueWriteBuffer", false},
+               {"clEnqueueNDRangeKernel", false}, {"clEnqueueReadBuffer", false},
+               {"clFinish", false},               {"clEnqueueAcquireGLObjects", true},
+               {"clEnqueueReleaseGLObjects", true}};
+  Texture texture(7, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    plugin_.julia4d_cleanup();
+    sim_.hide_entry(c.entry);
+    LogCapture log;
+    EXPECT_FALSE(init(1, true, c.sharing, c.sharing ? texture.texture : nullptr));
+    EXPECT_EQ(log.lines(),
+              (Lines{std::string("Julia4D init - the OpenCL runtime has no ") + c.entry + "."}));
+    EXPECT_EQ(sim_.live_objects(), 0);
+    EXPECT_FALSE(plugin_.julia4d_compute(nullptr, 0.0f, nullptr));
+  }
+  // Without sharing the GL entry points are not needed.
+  plugin_.julia4d_cleanup();
+  sim_.hide_entry("clEnqueueAcquireGLObjects");
+  EXPECT_TRUE(init(1, true, false, nullptr));
+  sim_.hide_entry("");
+}
+
 struct FailingStep {
   const char* entry;
   bool own_contexts;
@@ -237,7 +325,7 @@ TEST_F(JuliaOnSim, AFailureAtAnyStepReleasesEverything) {
       {"clCreateFromGLTexture2D", false, true, 0,
        "Failed to create OpenCL pixel buffer from OpenGL texture (CL error = -6)."},
       {"clCreateFromGLBuffer", true, true, 9,
-       "Failed to create OpenCL pixel buffer from OpenGL buffer (CL error = -6)."},
+       "Failed to create OpenCL pixel buffer from OpenGL texture (CL error = -6)."},
       {"clCreateKernel", true, false, 0, "OpenCL kernel creation failed (error: -6)"},
       {"clCreateKernel", false, true, 0, "OpenCL kernel creation failed (error: -6)"},
       {"clSetKernelArg", true, false, 0, "OpenCL kernel arguments could not be set."},
@@ -412,14 +500,18 @@ TEST(JuliaBands, Split) {
     std::vector<std::uint32_t> rows;
   } cases[] = {
       {768, {1.0f}, {768}},
-      {768, {0.5f}, {768}},  // one device draws everything
+      {768, {0.5f}, {384}},  // a device keeps its own ratio, alone too
+      // The row the cut-off loses against three thirds goes to the last band.
       {1000, {1 / 3.0f, 1 / 3.0f, 1 / 3.0f}, {333, 333, 334}},
       {1000, {0.25f, 0.75f}, {250, 750}},
+      {1000, {0.25f, 0.25f}, {250, 250}},
+      {1000, {0.5f, 0.5f, 0.5f}, {500, 500, 0}},
       {1000, {0.9f, 0.9f, 0.9f}, {900, 100, 0}},
       {1000, {2.0f, 0.5f}, {1000, 0}},
-      {1000, {-1.0f, 0.5f}, {0, 1000}},
-      {1000, {std::numeric_limits<float>::quiet_NaN(), 0.5f}, {0, 1000}},
-      {10, {0.0f, 0.0f}, {0, 10}},
+      {1000, {-1.0f, 0.5f}, {0, 500}},
+      {1000, {std::numeric_limits<float>::quiet_NaN(), 0.5f}, {0, 500}},
+      {10, {0.0f, 0.0f}, {0, 0}},
+      {0, {0.5f, 0.5f}, {0, 0}},
   };
   for (const Case& c : cases) {
     const std::vector<JuliaBand> bands = split_bands(c.height, c.ratios);

@@ -30,9 +30,10 @@ void read_device_limits(const ClQueryApi& api, cl_device_id id, ClDeviceRecord* 
   d->globalMemCachelineSize = number(ClDevice_GlobalMemCachelineSize, u32);
   d->globalMemCacheSize = number(ClDevice_GlobalMemCacheSize, u64);
   d->errorCorrectionSupport = number(ClDevice_ErrorCorrectionSupport, u32);
+  // A failed query reads 0 (CL_NONE) and names global memory, as every
+  // answer but "local" does.
   const std::uint64_t local_type = number(ClDevice_LocalMemType, u32);
-  // NOTE: 0 means the query failed; the text stays empty then.
-  if (local_type != 0) copy_text128(d->localMemType, local_type == ClLocalMem_Local ? "Local" : "Global");
+  copy_text128(d->localMemType, local_type == ClLocalMem_Local ? "Local" : "Global");
   d->localMemSize = number(ClDevice_LocalMemSize, u64);
   d->maxConstantBufferSize = number(ClDevice_MaxConstantBufferSize, u64);
   d->queueProperties = number(ClDevice_QueueProperties, u64);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "log_capture.h"
+#include "opencl_enumeration.h"
 #include "sim_runtime.h"
 
 namespace {
@@ -450,3 +451,30 @@ TEST(OpenCLPlugin, TerminateUnloadsAndInitializeLoadsAgain) {
 }
 
 }  // namespace
+
+// Only an answer of 1 names local memory; 2, CL_NONE (0) and a failed query
+// all read "Global".
+TEST(OpenCLPlugin, LocalMemoryTypeText) {
+  const struct {
+    json status;
+    const char* device0;
+  } cases[] = {{json::object(), "Local"}, {{{"clGetDeviceInfo.0x1022", -30}}, "Global"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status.dump());
+    json scenario = cl_test::two_gpus_one_cpu();
+    scenario["status"] = c.status;
+    cl_test::SimRuntime sim(scenario);
+    kova_cl::ClRuntimeModule runtime;
+    kova_cl::ClQueryApi api;
+    ASSERT_TRUE(runtime.load());
+    ASSERT_TRUE(kova_cl::resolve_query_api(runtime, &api));
+    OpenCLPluginImpl log;
+    std::vector<opencl_plugin::ClPlatformRecord> platforms;
+    ASSERT_TRUE(opencl_plugin::enumerate_platforms(api, &log, &platforms));
+    ASSERT_EQ(platforms.size(), 1u);
+    ASSERT_EQ(platforms[0].devices.size(), 3u);
+    EXPECT_STREQ(platforms[0].devices[0].localMemType, c.device0);
+    EXPECT_STREQ(platforms[0].devices[1].localMemType, "Global");  // answers 2
+    EXPECT_STREQ(platforms[0].devices[2].localMemType, "Global");  // answers CL_NONE
+  }
+}

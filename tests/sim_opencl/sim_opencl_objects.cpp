@@ -23,6 +23,7 @@ constexpr std::uint64_t kObjectBase = sizeof(void*) == 8 ? 0x2C0000000ull : 0x2C
 constexpr std::uint64_t kObjectStride = 0x10;
 constexpr cl_int kInvalidValue = -30;
 constexpr cl_int kInvalidObject = -38;  // CL_INVALID_MEM_OBJECT, for any bad handle here
+constexpr cl_int kInvalidGlobalWorkSize = -63;
 constexpr cl_int kBuildFailure = -11;
 
 std::vector<std::string> g_trace;
@@ -244,6 +245,10 @@ SIM_EXPORT cl_int KOVA_CL_CALL clEnqueueNDRangeKernel(cl_command_queue queue, cl
           ull(dims > 1 ? global[1] : 0), ull(local != nullptr ? local[0] : 0),
           ull(local != nullptr && dims > 1 ? local[1] : 0));
     if (!is_live(queue, "queue") || !is_live(kernel, "kernel")) return kInvalidObject;
+    // NOTE: OpenCL 1.x runtimes refuse an empty range.
+    for (cl_uint d = 0; d < dims; ++d) {
+        if (global[d] == 0) return kInvalidGlobalWorkSize;
+    }
     const cl_int failure = forced("clEnqueueNDRangeKernel");
     if (failure == 0 && event != nullptr) *event = static_cast<cl_event>(make("event"));
     return failure;
