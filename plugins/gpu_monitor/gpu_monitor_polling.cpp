@@ -16,7 +16,7 @@ bool GpuMonitorKOSM::start_polling_thread() {
   // One thread at a time: a second would race the first over the records.
   if (m_polling_thread) return false;
   m_polling_stop.store(false);
-  m_polling_thread = CreateThread(nullptr, 0, polling_thread_main, this, 0, nullptr);
+  m_polling_thread = CreateThread(nullptr, 0, gpu_monitor_polling_thread, this, 0, nullptr);
   if (!m_polling_thread) {
     tracef_error("GPU polling thread could not be started (error %lu)", GetLastError());
     return false;
@@ -33,7 +33,7 @@ bool GpuMonitorKOSM::stop_polling_thread() {
   return true;
 }
 
-DWORD WINAPI GpuMonitorKOSM::polling_thread_main(void* self) {
+DWORD WINAPI GpuMonitorKOSM::gpu_monitor_polling_thread(void* self) {
   GpuMonitorKOSM* monitor = static_cast<GpuMonitorKOSM*>(self);
   GpuMonitor* slots = monitor;
   while (!monitor->m_polling_stop.load()) {
