@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -313,11 +314,12 @@ TEST_F(GpuMonitorOverlayTest, EachGpusSamplesAndColourReachItsOwnCurve) {
 // Without a quad program the overlay is made and drawn, without background
 // and bars; without a line program it is not made at all.
 TEST_F(GpuMonitorOverlayTest, OverlayWithoutTheHostsQuadProgram) {
-  PublishedBlock* block = nullptr;
+  PublishedBlock* published = nullptr;
   {
     RefusedPrograms refused(overlay_quad_program);
-    connect_one_gpu(57.5f, &block);
+    connect_one_gpu(57.5f, &published);
   }
+  const std::unique_ptr<PublishedBlock> block(published);
   ASSERT_TRUE(monitor_->draw_gpu_data(renderer_, 20, 20, 400, 150));
   expect_rgba(200, 60, 0, 0, 255, "no background");
   expect_rgba(100, 135, 0, 0, 255, "no bar");
@@ -328,7 +330,6 @@ TEST_F(GpuMonitorOverlayTest, OverlayWithoutTheHostsQuadProgram) {
   }
   EXPECT_FALSE(monitor_->draw_gpu_data(renderer_, 20, 20, 400, 150));
   EXPECT_TRUE(monitor_->init_overlay(renderer_)) << "a later call tries again";
-  delete block;
 }
 
 // The text lines gathered into the font's vertex buffer and drawn with the
@@ -343,8 +344,9 @@ TEST_F(GpuMonitorOverlayTest, TextFromTheFontsVertexBuffer) {
   camera->set_viewport(0, 0, kWidth, kHeight);
   camera->build_projection_ortho(0, kWidth, 0, kHeight, 1, -1, true);
   camera->set_view_params(vec4(0, 0, 1, 0), vec4(0, 0, 0, 1), vec4(0, 1, 0, 0), true);
-  PublishedBlock* block = nullptr;
-  connect_one_gpu(50.0f, &block);
+  PublishedBlock* published = nullptr;
+  connect_one_gpu(50.0f, &published);
+  const std::unique_ptr<PublishedBlock> block(published);
 
   // Header line from row 85, the GPU's line from row 100, its usage from
   // row 120 at x 330; the background is black, the text adds its colour.
@@ -380,7 +382,6 @@ TEST_F(GpuMonitorOverlayTest, TextFromTheFontsVertexBuffer) {
   camera->release(renderer_, nullptr);
   GpuProgramMgr::get()->release_gpu_program(renderer_, program, 0);
   font->release(renderer_, nullptr);
-  delete block;
 }
 
 TEST_F(GpuMonitorOverlayTest, RenderOverlayChecksItsArguments) {

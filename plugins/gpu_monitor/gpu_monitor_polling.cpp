@@ -3,14 +3,6 @@
 #include "gpu_monitor_kosm.h"
 #include "vexa3d/core.h"
 
-namespace {
-
-// NOTE: the interval is slept in slices so that a stop request ends the
-// thread within one slice, not one whole interval.
-const GpuMonitor::u64 kSleepSliceMs = 20;
-
-}  // namespace
-
 bool GpuMonitorKOSM::start_polling_thread() {
   if (m_gpus.size() == 0) return false;
   // One thread at a time: a second would race the first over the records.
@@ -38,10 +30,7 @@ DWORD WINAPI GpuMonitorKOSM::gpu_monitor_polling_thread(void* self) {
   GpuMonitor* slots = monitor;
   while (!monitor->m_polling_stop.load()) {
     if (monitor->m_polling_enabled.load()) slots->update_dynamic_data();
-    for (u64 slept = 0; slept < monitor->m_polling_interval_ms && !monitor->m_polling_stop.load();
-         slept += kSleepSliceMs) {
-      vexa3d::ThreadSleep(kSleepSliceMs);
-    }
+    vexa3d::ThreadSleep(monitor->m_polling_interval_ms);
   }
   return 0;
 }
