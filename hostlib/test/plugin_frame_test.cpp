@@ -74,8 +74,7 @@ TEST(PluginExports, CreateAndDestroyByOrdinal) {
 
   log.clear();
   EXPECT_EQ(destroy(nullptr), 0);
-  ASSERT_EQ(log.entries().size(), 1u);
-  EXPECT_EQ(log.entries()[0].first, vexa3d::LOG_LEVEL_WARNING);
+  EXPECT_TRUE(log.entries().empty()) << "a null object is no event to log";
   FreeLibrary(module);
 }
 

@@ -20,7 +20,6 @@ vexa3d::Plugin* vexa3d_create_plugin() {
 
 int vexa3d_destroy_plugin(vexa3d::Plugin* plugin) {
   if (plugin == nullptr) {
-    vexa3d::LogMgr::get()->tracef_warning("vexa3d_destroy_plugin: no plug-in object given");
     return 0;
   }
   plugin->deleting_destructor(1);

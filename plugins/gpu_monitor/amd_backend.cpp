@@ -26,12 +26,6 @@ void track_core_temperature(GpuData* gpu, int millidegrees) {
 // Clocks come in 10 kHz units; integer division gives MHz.
 float clock_mhz(int units) { return static_cast<float>(units / 100); }
 
-bool board_listed(const GpuList& gpus, int bus) {
-  for (uint64_t i = 0; i < gpus.size(); ++i)
-    if (gpus.at(i)->vendor_id == kAmdVendor && gpus.at(i)->bus_id == bus) return true;
-  return false;
-}
-
 }  // namespace
 
 void amd_driver_text(GpuData* gpu) {
@@ -47,9 +41,9 @@ void amd_driver_text(GpuData* gpu) {
 
 AmdBackend::AmdBackend(const adl::ModuleCalls& calls) : m_calls(calls), m_entry() {}
 
-AmdBackend::~AmdBackend() { release(); }
+AmdBackend::~AmdBackend() { amd_release(); }
 
-void AmdBackend::release() {
+void AmdBackend::amd_release() {
   delete[] m_adapters;
   m_adapters = nullptr;
   m_adapter_count = 0;
@@ -71,22 +65,22 @@ bool AmdBackend::bind() {
          m_entry.ADL_Adapter_Active_Get_I && m_entry.ADL_Overdrive_Caps_I;
 }
 
-bool AmdBackend::detect(GpuList* gpus, const DisplayDeviceTable& displays, uint64_t* active_count,
+bool AmdBackend::amd_detect_gpus(GpuList* gpus, const DisplayDeviceTable& displays, uint64_t* active_count,
                         void (*log)(void* context, int adapters), void* log_context) {
   m_module = adl::loadModule(m_calls);
   if (!m_module) return false;
   if (!bind()) {
-    release();
+    amd_release();
     return false;
   }
   if (!ok(m_entry.ADL_Main_Control_Create_I(AMD_Display_Library_MemoryAlloc, 1))) {
-    release();
+    amd_release();
     return false;
   }
   m_started = true;
   int count = 0;
   if (!ok(m_entry.ADL_Adapter_NumberOfAdapters_Get_I(&count)) || count <= 0) {
-    release();
+    amd_release();
     return false;
   }
   if (log) log(log_context, count);
@@ -99,7 +93,7 @@ bool AmdBackend::detect(GpuList* gpus, const DisplayDeviceTable& displays, uint6
     const adl::AdapterInfo& adapter = m_adapters[i];
     int active = 0;
     if (!ok(m_entry.ADL_Adapter_Active_Get_I(adapter.adapterIndex, &active)) || !active) continue;
-    if (adapter.vendorId != adl::kVendorAmd || board_listed(*gpus, adapter.busNumber)) continue;
+    if (adapter.vendorId != adl::kVendorAmd) continue;
     GpuData* gpu = gpus->append();
     fill_record(gpu, adapter, displays, *gpus);
     mark_active_when_warm(gpu, active_count);
@@ -134,9 +128,9 @@ void AmdBackend::fill_record(GpuData* gpu, const adl::AdapterInfo& adapter, cons
   }
   read_memory(gpu);
   read_overdrive_version(gpu);
-  gpu->has_temperature = read_temperature(gpu);
-  gpu->has_usage = read_usage(gpu);
-  gpu->has_fan = read_fan(gpu);
+  gpu->has_temperature = amd_read_temperature(gpu);
+  gpu->has_usage = amd_read_usage(gpu);
+  gpu->has_fan = amd_read_fan(gpu);
 }
 
 void AmdBackend::read_memory(GpuData* gpu) {
@@ -165,7 +159,7 @@ bool AmdBackend::od6_thermal_caps(int adapter, int* caps) {
   return true;
 }
 
-bool AmdBackend::read_temperature(GpuData* gpu) {
+bool AmdBackend::amd_read_temperature(GpuData* gpu) {
   const int adapter = gpu->adl_adapter_index;
   if (gpu->overdrive_version == 6) {
     int caps = 0, millidegrees = 0;
@@ -202,14 +196,14 @@ bool AmdBackend::read_activity(const GpuData& gpu, Activity* activity) {
   return true;
 }
 
-bool AmdBackend::read_usage(GpuData* gpu) {
+bool AmdBackend::amd_read_usage(GpuData* gpu) {
   Activity activity;
   if (!read_activity(*gpu, &activity)) return false;
   gpu->core_usage = static_cast<float>(activity.percent);
   return true;
 }
 
-bool AmdBackend::read_clocks(GpuData* gpu) {
+bool AmdBackend::amd_read_clocks(GpuData* gpu) {
   Activity activity;
   if (!read_activity(*gpu, &activity)) return false;
   gpu->core_clock = clock_mhz(activity.engine_clock);
@@ -217,7 +211,7 @@ bool AmdBackend::read_clocks(GpuData* gpu) {
   return true;
 }
 
-bool AmdBackend::read_fan(GpuData* gpu) {
+bool AmdBackend::amd_read_fan(GpuData* gpu) {
   const int adapter = gpu->adl_adapter_index;
   if (gpu->overdrive_version == 6) {
     int caps = 0;
@@ -236,7 +230,7 @@ bool AmdBackend::read_fan(GpuData* gpu) {
   return m_entry.ADL_Overdrive5_FanSpeed_Get_I != nullptr;
 }
 
-bool AmdBackend::read_power(GpuData* gpu) {
+bool AmdBackend::amd_read_power(GpuData* gpu) {
   const int adapter = gpu->adl_adapter_index;
   if (gpu->overdrive_version != 6 || !m_entry.ADL_Overdrive6_PowerControl_Caps_I ||
       !m_entry.ADL_Overdrive6_PowerControlInfo_Get_I || !m_entry.ADL_Overdrive6_PowerControl_Get_I)

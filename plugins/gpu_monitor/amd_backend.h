@@ -1,5 +1,5 @@
 // The GPU monitor's AMD back end: binds the AMD Display Library by name,
-// finds the active AMD adapters (one record per board) and reads their
+// finds the active AMD adapters (one record each) and reads their
 // values through Overdrive 5 or Overdrive 6.
 #pragma once
 
@@ -17,24 +17,24 @@ class AmdBackend {
   AmdBackend& operator=(const AmdBackend&) = delete;
 
   // Loads and starts the library and appends a record per active AMD
-  // board. False (library released, no record) when the library is
+  // adapter. False (library released, no record) when the library is
   // missing, lacks a required entry point, does not start or reports no
   // adapter. `log` gets the adapter-count line.
-  bool detect(GpuList* gpus, const DisplayDeviceTable& displays, uint64_t* active_count,
+  bool amd_detect_gpus(GpuList* gpus, const DisplayDeviceTable& displays, uint64_t* active_count,
               void (*log)(void* context, int adapters), void* log_context);
   // Frees the adapter buffer, stops and unloads the library.
-  void release();
+  void amd_release();
 
   bool is_loaded() const { return m_module != nullptr; }
   int adapter_count() const { return m_adapter_count; }
 
   // Readers chosen by the record's Overdrive version (6, else 5); false,
   // fields unchanged, when an entry point is missing or the library fails.
-  bool read_temperature(GpuData* gpu);
-  bool read_usage(GpuData* gpu);
-  bool read_clocks(GpuData* gpu);
-  bool read_fan(GpuData* gpu);
-  bool read_power(GpuData* gpu);  // Overdrive 6 only
+  bool amd_read_temperature(GpuData* gpu);
+  bool amd_read_usage(GpuData* gpu);
+  bool amd_read_clocks(GpuData* gpu);
+  bool amd_read_fan(GpuData* gpu);
+  bool amd_read_power(GpuData* gpu);  // Overdrive 6 only
 
  private:
   bool bind();

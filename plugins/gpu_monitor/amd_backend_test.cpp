@@ -26,12 +26,12 @@ class AmdBackendTest : public ::testing::Test {
     g_logged = -1;
   }
   void TearDown() override {
-    backend_.release();
+    backend_.amd_release();
     sim_adl::setScenario("");
   }
   bool detect(const std::string& scenario) {
     sim_adl::setScenario(scenario);
-    return backend_.detect(&gpus_, displays_, &active_, remember_count, nullptr);
+    return backend_.amd_detect_gpus(&gpus_, displays_, &active_, remember_count, nullptr);
   }
 
   AmdBackend backend_{kRedirected};
@@ -65,15 +65,23 @@ TEST_F(AmdBackendTest, Overdrive6BoardIsDetectedWithItsValues) {
   EXPECT_EQ(gpu.active, 1u);
   EXPECT_EQ(active_, 1u);
   GpuData* live = gpus_.at(0);
-  ASSERT_TRUE(backend_.read_clocks(live));
+  ASSERT_TRUE(backend_.amd_read_clocks(live));
   EXPECT_EQ(live->core_clock, 925.0f);
   EXPECT_EQ(live->mem_clock, 1375.0f);
-  EXPECT_FALSE(backend_.read_power(live));  // the board has no power control
+  EXPECT_FALSE(backend_.amd_read_power(live));  // the board has no power control
 }
 
-TEST_F(AmdBackendTest, Overdrive5BoardReportedPerOutputGivesOneRecord) {
+// The board is listed once per output, every output active: each active
+// adapter is a record; those without readings stay inactive.
+TEST_F(AmdBackendTest, Overdrive5BoardGivesOneRecordPerActiveAdapter) {
   ASSERT_TRUE(detect(sim_adl::fixture("od5_board.json")));
-  ASSERT_EQ(gpus_.size(), 1u);
+  ASSERT_EQ(gpus_.size(), 3u);
+  EXPECT_EQ(active_, 1u);
+  for (uint64_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(gpus_.at(i)->adl_adapter_index, static_cast<int>(i));
+    EXPECT_EQ(gpus_.at(i)->bus_id, 1);
+    EXPECT_EQ(gpus_.at(i)->active, i == 0 ? 1u : 0u) << i;
+  }
   const GpuData& gpu = *gpus_.at(0);
   EXPECT_EQ(gpu.overdrive_version, 5);
   EXPECT_EQ(gpu.device_id, 0x6898u);
@@ -82,13 +90,37 @@ TEST_F(AmdBackendTest, Overdrive5BoardReportedPerOutputGivesOneRecord) {
   EXPECT_EQ(gpu.has_fan, 1u);
   EXPECT_EQ(gpu.fan_percent, 0.0f);  // Overdrive 5 reads no fan value
   GpuData* live = gpus_.at(0);
-  ASSERT_TRUE(backend_.read_clocks(live));
+  ASSERT_TRUE(backend_.amd_read_clocks(live));
   EXPECT_EQ(live->core_clock, 850.0f);
   EXPECT_EQ(live->mem_clock, 1200.0f);
-  ASSERT_TRUE(backend_.read_temperature(live));
+  ASSERT_TRUE(backend_.amd_read_temperature(live));
   EXPECT_EQ(live->core_temp, 63.0f);
   EXPECT_EQ(live->core_temp_min, 61.5f);
   EXPECT_EQ(live->core_temp_max, 63.0f);
+}
+
+// A second active adapter of the same board takes the next display entry
+// that matches, not the first one again.
+TEST_F(AmdBackendTest, SecondActiveAdapterOfABoardTakesTheNextDisplayEntry) {
+  const char* udid = "PCI\\VEN_1002&DEV_6798&SUBSYS_3000174B&REV_00";
+  const char* names[] = {"\\\\.\\DISPLAY1", "\\\\.\\DISPLAY2", "\\\\.\\DISPLAY3"};
+  const char* ids[] = {udid, "PCI\\VEN_8086&DEV_0412&SUBSYS_00000000&REV_06", udid};
+  for (int i = 0; i < 3; ++i) {
+    copy_text(displays_.entries[i].device_id, ids[i]);
+    copy_text(displays_.entries[i].device_name, names[i]);
+  }
+  ASSERT_TRUE(detect(R"({"adapters": [
+    {"index": 0, "bus": 2, "udid": "PCI_VEN_1002&DEV_6798&SUBSYS_3000174B&REV_00_0010A", "overdrive": {"version": 6},
+     "temperature": 58000, "activity": {"engine_clock": 92500, "memory_clock": 137500, "percent": 99}},
+    {"index": 1, "bus": 2, "udid": "PCI_VEN_1002&DEV_6798&SUBSYS_3000174B&REV_00_0011A", "overdrive": {"version": 6},
+     "temperature": 57000, "activity": {"engine_clock": 92500, "memory_clock": 137500, "percent": 98}}]})"));
+  ASSERT_EQ(gpus_.size(), 2u);
+  EXPECT_EQ(active_, 2u);
+  EXPECT_EQ(gpus_.at(0)->display_index, 0u);
+  EXPECT_STREQ(gpus_.at(0)->display_device_name, "\\\\.\\DISPLAY1");
+  EXPECT_EQ(gpus_.at(1)->display_index, 2u);
+  EXPECT_STREQ(gpus_.at(1)->display_device_name, "\\\\.\\DISPLAY3");
+  EXPECT_EQ(gpus_.at(1)->core_temp, 57.0f);
 }
 
 TEST_F(AmdBackendTest, Overdrive6PowerControlValues) {
@@ -99,7 +131,7 @@ TEST_F(AmdBackendTest, Overdrive6PowerControlValues) {
   ASSERT_TRUE(detect(scenario));
   ASSERT_EQ(gpus_.size(), 1u);
   EXPECT_EQ(gpus_.at(0)->has_fan, 0u);  // no fan readings
-  ASSERT_TRUE(backend_.read_power(gpus_.at(0)));
+  ASSERT_TRUE(backend_.amd_read_power(gpus_.at(0)));
   EXPECT_EQ(gpus_.at(0)->od6_power_current, 10.0f);
   EXPECT_EQ(gpus_.at(0)->od6_power_default, 0.0f);
 }
@@ -138,13 +170,13 @@ TEST_F(AmdBackendTest, ReadersFailWithoutTheirEntryPoints) {
   GpuList others;
   GpuData* gpu = others.append();
   gpu->overdrive_version = 6;
-  EXPECT_FALSE(backend_.read_temperature(gpu));
-  EXPECT_FALSE(backend_.read_usage(gpu));
-  EXPECT_FALSE(backend_.read_clocks(gpu));
-  EXPECT_FALSE(backend_.read_fan(gpu));
-  EXPECT_FALSE(backend_.read_power(gpu));
+  EXPECT_FALSE(backend_.amd_read_temperature(gpu));
+  EXPECT_FALSE(backend_.amd_read_usage(gpu));
+  EXPECT_FALSE(backend_.amd_read_clocks(gpu));
+  EXPECT_FALSE(backend_.amd_read_fan(gpu));
+  EXPECT_FALSE(backend_.amd_read_power(gpu));
   gpu->overdrive_version = 5;
-  EXPECT_FALSE(backend_.read_fan(gpu));
+  EXPECT_FALSE(backend_.amd_read_fan(gpu));
   EXPECT_EQ(gpu->core_temp, 0.0f);
 }
 

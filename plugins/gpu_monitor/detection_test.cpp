@@ -169,6 +169,29 @@ TEST(DisplayDevices, RepeatsInARowFillOneEntryAndIdenticalBoardsTakeEntriesOfThe
   EXPECT_EQ(find_display_device(table, 0x10DE, 0x13C0, 0x1043, 0x3170, 1000), kNoDisplayEntry);
 }
 
+// A second start (initialize after terminate) enumerates into the same
+// table: what the first start found past today's devices must be gone.
+TEST(DisplayDevices, AnotherEnumerationLeavesNoEntryOfTheLastOne) {
+  DisplayDeviceTable table;
+  clear_display_devices(&table);
+  {
+    FakeMachine machine;
+    machine.addDisplay("PCI\\VEN_10DE&DEV_13C0&SUBSYS_31701462&REV_A1", "NVIDIA GeForce GTX 980");
+    machine.addDisplay("PCI\\VEN_8086&DEV_0412&SUBSYS_00000000&REV_06", "Intel HD", "\\\\.\\DISPLAY2");
+    query_display_devices(&table);
+  }
+  ASSERT_STREQ(table.entries[1].device_string, "Intel HD");
+  FakeMachine machine;
+  machine.addDisplay("PCI\\VEN_10DE&DEV_13C0&SUBSYS_31701462&REV_A1", "NVIDIA GeForce GTX 980");
+  query_display_devices(&table);
+  EXPECT_STREQ(table.entries[0].device_string, "NVIDIA GeForce GTX 980");
+  EXPECT_STREQ(table.entries[1].device_id, "");
+  EXPECT_STREQ(table.entries[1].device_string, "");
+  GpuList gpus;
+  add_other_gpus(&gpus, table);
+  EXPECT_EQ(gpus.size(), 0u) << "the Intel adapter of the first start came back";
+}
+
 TEST(DriverRegistry, ReadsTheAdaptersValuesAndNarrowsWideBinaryTexts) {
   FakeMachine machine;
   machine.setString(kKeyPath, "MatchingDeviceId", "pci\\ven_10de&dev_13c0");

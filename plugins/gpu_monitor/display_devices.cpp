@@ -84,6 +84,9 @@ class RegistryKey {
 void clear_display_devices(DisplayDeviceTable* table) { std::memset(table, 0, sizeof(*table)); }
 
 void query_display_devices(DisplayDeviceTable* table) {
+  // NOTE: a second start fills the same table: entries of an earlier start
+  // past today's count would be listed again as GPUs.
+  clear_display_devices(table);
   int stored = 0;
   for (DWORD number = 0; number < static_cast<DWORD>(kDisplayDeviceEntries); ++number) {
     DISPLAY_DEVICEA device;

@@ -22,8 +22,9 @@ struct DisplayDeviceTable {
 
 void clear_display_devices(DisplayDeviceTable* table);
 
-// Fills the table from the display-device enumeration (devices 0 to 24); a
-// device listed again right after itself fills no second entry.
+// Refills the table from the display-device enumeration (devices 0 to 24);
+// entries not filled are empty, and a device listed again right after itself
+// fills no second entry.
 void query_display_devices(DisplayDeviceTable* table);
 
 // Four characters read as hexadecimal digits, most significant first; any

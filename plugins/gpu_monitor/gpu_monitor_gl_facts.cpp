@@ -35,6 +35,12 @@ const char* GpuMonitorKOSM::get_gl_extension(u64 index) {
   return m_gl_extensions && index < m_gl_extension_count ? m_gl_extensions[index] : nullptr;
 }
 
+void GpuMonitorKOSM::free_gl_extensions() {
+  delete[] m_gl_extensions;
+  m_gl_extensions = nullptr;
+  m_gl_extension_count = 0;
+}
+
 bool GpuMonitorKOSM::capture_gl_info(vexa3d::Renderer* renderer, vexa3d::ExtensionList* extensions) {
   if (!renderer && !extensions) return false;
   if (renderer) {
@@ -45,9 +51,7 @@ bool GpuMonitorKOSM::capture_gl_info(vexa3d::Renderer* renderer, vexa3d::Extensi
     renderer->get_gl_version(&m_gl_version[0], &m_gl_version[1]);
   }
   if (extensions) {
-    delete[] m_gl_extensions;
-    m_gl_extensions = nullptr;
-    m_gl_extension_count = 0;
+    free_gl_extensions();
     const u64 count = extensions->get_count();
     m_gl_extensions = count ? new (std::nothrow) char[count][kExtensionNameSize]() : nullptr;
     if (m_gl_extensions) {

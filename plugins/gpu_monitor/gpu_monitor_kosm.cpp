@@ -17,8 +17,12 @@ GpuMonitorKOSM::GpuMonitorKOSM() {
 }
 
 // NOTE: a host that forgets stop_polling_thread must not leave the thread
-// running over a freed object.
-GpuMonitorKOSM::~GpuMonitorKOSM() { stop_polling_thread(); }
+// running over a freed object, and one that destroys the plug-in without
+// terminate must not lose what terminate frees.
+GpuMonitorKOSM::~GpuMonitorKOSM() {
+  stop_polling_thread();
+  free_gl_extensions();
+}
 
 bool GpuMonitorKOSM::initialize() {
   if (m_initialized) return true;
@@ -34,8 +38,8 @@ bool GpuMonitorKOSM::initialize() {
 }
 
 void GpuMonitorKOSM::detect_gpus() {
-  m_nvidia.detect(&m_gpus, m_displays, &m_active_gpu_count);
-  m_amd.detect(&m_gpus, m_displays, &m_active_gpu_count, log_amd_adapters, this);
+  m_nvidia.nv_detect_gpus(&m_gpus, m_displays, &m_active_gpu_count);
+  m_amd.amd_detect_gpus(&m_gpus, m_displays, &m_active_gpu_count, log_amd_adapters, this);
   add_other_gpus(&m_gpus, m_displays);
   apply_board_name_fixups(&m_gpus);
 }
@@ -63,12 +67,10 @@ void GpuMonitorKOSM::log_gpus() {
 bool GpuMonitorKOSM::terminate() {
   stop_polling_thread();
   if (!m_initialized) return true;
-  m_amd.release();
+  m_amd.amd_release();
   m_nvidia.release();
   shm_disconnect();
-  delete[] m_gl_extensions;
-  m_gl_extensions = nullptr;
-  m_gl_extension_count = 0;
+  free_gl_extensions();
   m_gpus.clear();
   m_gpu_list_from_shm = false;
   m_active_gpu_count = 0;

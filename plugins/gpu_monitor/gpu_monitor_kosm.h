@@ -109,10 +109,15 @@ class GpuMonitorKOSM : public kova_frame::PluginFrame<GpuMonitorKOSM, GpuMonitor
   // Hardware-monitor updates (the caller holds m_update_lock).
   bool shm_update_records(u32 signature);
   void clear_shm_live_values(GpuData* gpu);
+  // The overlay graph's curve of GPU i, -1 for none. The curves were made
+  // for the active GPUs in list order, so curve c is the c-th active GPU's:
+  // an inactive GPU has none, nor has an active one past the curves made.
+  int curve_of(u64 gpu) const;
   // Feeds a core temperature to GPU i's curve of the overlay graph.
   void add_temperature_sample(u64 gpu, float core_temp);
-  static DWORD WINAPI polling_thread_main(void* self);
+  static DWORD WINAPI gpu_monitor_polling_thread(void* self);
   void log_gpus();
+  void free_gl_extensions();
   static void log_amd_adapters(void* self, int adapters);
 
   GpuList m_gpus;

@@ -97,14 +97,17 @@ bool GpuMonitorKOSM::init_overlay(vexa3d::Renderer* renderer) {
       m_line_program->unbind(renderer);
     }
   }
+  // NOTE: without a line program every draw would fail for good: the
+  // overlay is taken apart so that a later call can try again.
+  if (!m_line_program) {
+    tracef_error("GPU overlay: the host made no line GPU program");
+    cleanup_overlay(renderer);
+    return false;
+  }
+  // Without a quad program the overlay goes on without background and bars.
   if (!m_quad_program) {
     m_quad_program = create_program(this, renderer, overlay_quad_program(m_gl3),
                                     "- quad GPU program error: %s", "- quad GPU program has erros");
-  }
-  if (!m_line_program || !m_quad_program) {
-    tracef_error("GPU overlay: the host made no GPU program");
-    cleanup_overlay(renderer);
-    return false;
   }
   return true;
 }
@@ -147,9 +150,17 @@ void GpuMonitorKOSM::set_bkg_quad_vertex_color(u64 vertex, float r, float g, flo
     m_bkg_quad->set_vertex_color(vertex, vec4(r, g, b, a));
 }
 
+int GpuMonitorKOSM::curve_of(u64 gpu) const {
+  const GpuData* record = m_gpus.at(gpu);
+  if (!m_graph || !record || !record->active) return -1;
+  int curve = 0;
+  for (u64 i = 0; i < gpu; ++i) curve += m_gpus.at(i)->active ? 1 : 0;
+  return curve < m_graph->get_num_curves() ? curve : -1;
+}
+
 bool GpuMonitorKOSM::set_gpu_data_color(u64 gpu, float r, float g, float b, float a) {
-  if (m_graph && gpu < static_cast<u64>(m_graph->get_num_curves()))
-    m_graph->set_curve_color(static_cast<int>(gpu), r, g, b, a);
+  const int curve = curve_of(gpu);
+  if (curve >= 0) m_graph->set_curve_color(curve, r, g, b, a);
   if (GpuData* record = m_gpus.at(gpu)) {
     record->curve_color[0] = r;
     record->curve_color[1] = g;
@@ -162,9 +173,10 @@ bool GpuMonitorKOSM::set_gpu_data_color(u64 gpu, float r, float g, float b, floa
 }
 
 void GpuMonitorKOSM::add_temperature_sample(u64 gpu, float core_temp) {
-  if (!m_graph || gpu >= static_cast<u64>(m_graph->get_num_curves())) return;
-  m_graph->add_curve_scalar(static_cast<int>(gpu), core_temp);
-  m_graph->sync_curve_scalars(static_cast<int>(gpu));
+  const int curve = curve_of(gpu);
+  if (curve < 0) return;
+  m_graph->add_curve_scalar(curve, core_temp);
+  m_graph->sync_curve_scalars(curve);
 }
 
 bool GpuMonitorKOSM::draw_gpu_data(vexa3d::Renderer* renderer, int x, int y, int width, int height) {

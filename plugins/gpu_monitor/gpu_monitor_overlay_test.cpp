@@ -3,11 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <windows.h>
+// windows.h first: psapi.h needs its types.
+#include <psapi.h>
+
 #include "gpu_monitor.h"
 #include "hw_monitor_values.h"
+#include "nvapi_sim_control.h"
 #include "overlay_programs.h"
 #include "plugin_host.h"
 #include "test_support/published_block.h"
@@ -18,6 +26,67 @@ using namespace vexa3d;
 namespace {
 
 const int kWidth = 480, kHeight = 240;
+
+// Glyph coverage in the texture's alpha, times the vertex colour.
+const char kTextVertex[] =
+    "#version 150\n"
+    "in vec4 vexa3d_Position;\n"
+    "in vec4 vexa3d_TexCoord0;\n"
+    "in vec4 vexa3d_Color;\n"
+    "uniform mat4 vexa3d_ModelViewProjectionMatrix;\n"
+    "out vec4 uv;\n"
+    "out vec4 color;\n"
+    "void main() {\n"
+    "  gl_Position = vexa3d_ModelViewProjectionMatrix * vexa3d_Position;\n"
+    "  uv = vexa3d_TexCoord0;\n"
+    "  color = vexa3d_Color;\n"
+    "}\n";
+const char kTextPixel[] =
+    "#version 150\n"
+    "uniform sampler2D glyphs;\n"
+    "in vec4 uv;\n"
+    "in vec4 color;\n"
+    "out vec4 Out_Color;\n"
+    "void main() { Out_Color = color * texture(glyphs, uv.xy).a; }\n";
+
+// The host's program manager, made to refuse one of the overlay's programs
+// while it lives, as a host that cannot build it would.
+// NOTE: the manager is one object inside the host library; its table of
+// operations is swapped for a derived one's and put back afterwards.
+class RefusedPrograms {
+ public:
+  typedef const OverlayProgramSource& (*Program)(bool gl3);
+  explicit RefusedPrograms(Program program) {
+    s_refused = program;
+    std::memcpy(&m_saved, static_cast<void*>(GpuProgramMgr::get()), sizeof m_saved);
+    Refusing refusing;
+    std::memcpy(static_cast<void*>(GpuProgramMgr::get()), static_cast<void*>(&refusing), sizeof m_saved);
+  }
+  ~RefusedPrograms() {
+    std::memcpy(static_cast<void*>(GpuProgramMgr::get()), &m_saved, sizeof m_saved);
+    s_refused = nullptr;
+  }
+  RefusedPrograms(const RefusedPrograms&) = delete;
+  RefusedPrograms& operator=(const RefusedPrograms&) = delete;
+
+ private:
+  class Refusing : public GpuProgramMgr {
+   public:
+    GpuProgram* create_gpu_program_from_shaders(Renderer* renderer, const char* vertex, const char* pixel,
+                                                const char* geometry, const char* tess_control,
+                                                const char* tess_eval, const char* compute,
+                                                const char* reserved) override {
+      for (bool gl3 : {true, false}) {
+        if (s_refused && vertex && std::strcmp(vertex, s_refused(gl3).vertex) == 0) return nullptr;
+      }
+      return GpuProgramMgr::create_gpu_program_from_shaders(renderer, vertex, pixel, geometry, tess_control,
+                                                            tess_eval, compute, reserved);
+    }
+  };
+  static Program s_refused;
+  void* m_saved = nullptr;
+};
+RefusedPrograms::Program RefusedPrograms::s_refused = nullptr;
 
 struct Rgba {
   u8 r, g, b, a;
@@ -66,6 +135,16 @@ class GpuMonitorOverlayTest : public ::testing::Test {
     ASSERT_TRUE(host_.initialize());
     ASSERT_TRUE(monitor_->shm_connect(kThrustlineSignature));
     ASSERT_TRUE(monitor_->update_dynamic_data());
+    ASSERT_TRUE(monitor_->init_overlay(renderer_));
+    monitor_->set_viewport(0, 0, kWidth, kHeight);
+  }
+
+  // The simulated NVIDIA driver's GPUs, then the plug-in's and the overlay.
+  void initialize_with_driver_scenario(const std::string& scenario) {
+    NvapiSimControl sim = {};
+    ASSERT_TRUE(nvapiSimControlOpen(&sim));
+    ASSERT_EQ(0, sim.loadScenario(scenario.c_str())) << sim.lastError();
+    ASSERT_TRUE(host_.initialize());
     ASSERT_TRUE(monitor_->init_overlay(renderer_));
     monitor_->set_viewport(0, 0, kWidth, kHeight);
   }
@@ -170,6 +249,141 @@ TEST_F(GpuMonitorOverlayTest, HeaderOnlyWhileConnected) {
   delete block;
 }
 
+std::string read_scenario(const char* name) {
+  std::ifstream in(std::string(NVAPI_SIM_SCENARIOS_DIR "/") + name, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The drivers' usage reaches the bars: the two simulated GPUs run at 97 and
+// 99 %, so the first green bar ends 3 pixels short of its dark-blue bar and
+// the second 1 pixel short.
+TEST_F(GpuMonitorOverlayTest, DriverUsageFillsTheBars) {
+  initialize_with_driver_scenario(read_scenario("two_nvidia_gpus.json"));
+  ASSERT_TRUE(monitor_->update_dynamic_data());
+  ASSERT_EQ(97.0f, monitor_->get_gpu_data(0)->core_usage);
+  ASSERT_EQ(99.0f, monitor_->get_gpu_data(1)->core_usage);
+  ASSERT_TRUE(monitor_->draw_gpu_data(renderer_, 20, 20, 400, 150));
+  const int gpus = static_cast<int>(monitor_->get_num_gpus());
+  for (int i = 0; i < 2; ++i) {
+    const int row = 125 + 10 * gpus - 30 * i;  // bar rows step down by 30 per GPU of the list
+    const std::string what = "GPU" + std::to_string(i) + " bar";
+    expect_rgba(31, row, 0, 255, 0, what.c_str());
+    expect_rgba(126, row, 0, 255, 0, what.c_str());
+    expect_rgba(128, row, i == 0 ? 26 : 0, i == 0 ? 51 : 255, i == 0 ? 102 : 0, what.c_str());
+    expect_rgba(129, row + 4, 26, 51, 102, what.c_str());  // the dark-blue bar is 4 rows taller
+  }
+}
+
+// Curve c belongs to the c-th active GPU of the list: a GPU listed after an
+// inactive one gets the one curve made, its samples and its colour, and a
+// block listing more GPUs than there are curves gives the others none.
+TEST_F(GpuMonitorOverlayTest, EachGpusSamplesAndColourReachItsOwnCurve) {
+  initialize_with_driver_scenario(R"({"driver": {"version": 34452, "branch": "r343_00"}, "gpus": [
+    {"name": "GeForce GTX 780", "device_id": "0x100410DE", "thermal": {"sensors": [{"target": 1, "current": 0}]}},
+    {"name": "GeForce GTX 980", "device_id": "0x13C010DE", "thermal": {"sensors": [{"target": 1, "current": 51}]}}]})");
+  ASSERT_EQ(0, monitor_->get_gpu_data(0)->active);
+  ASSERT_EQ(1, monitor_->get_gpu_data(1)->active);
+  monitor_->set_gpu_data_color(1, 1, 0, 0, 1);
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(monitor_->update_dynamic_data());
+  // 51 degC of 0 to 100 on a y axis from 20 to 170: row 96; the newest
+  // samples sit at the right end of the x axis (420).
+  ASSERT_TRUE(monitor_->draw_gpu_data(renderer_, 20, 20, 400, 150));
+  expect_rgba(418, 96, 255, 0, 0, "GPU1's curve in its colour");
+
+  HwMonitorBlockPlan plan = hw_monitor_sample_plan(kThrustlineSignature, 3);
+  const float readings[] = {81, 31, 11};
+  for (HwMonitorEntryPlan& e : plan.entries) {
+    if (e.source == "GPU temperature") e.reading = readings[e.gpu];
+  }
+  PublishedBlock block("QRHMSharedMemory", hw_monitor_block_image(plan));
+  ASSERT_TRUE(block.ok());
+  ASSERT_TRUE(monitor_->shm_connect(kThrustlineSignature));
+  ASSERT_EQ(3u, monitor_->get_num_gpus());
+  monitor_->set_gpu_data_color(0, 0, 1, 1, 1);
+  monitor_->set_gpu_data_color(2, 1, 1, 0, 1);  // no curve: changes no curve
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(monitor_->update_dynamic_data());
+  renderer_->clear(true, true, false);
+  ASSERT_TRUE(monitor_->draw_gpu_data(renderer_, 20, 20, 400, 150));
+  expect_rgba(418, 141, 0, 255, 255, "block GPU0 at 81 degC");
+  expect_rgba(418, 66, 0, 0, 0, "block GPU1 has no curve");
+  expect_rgba(418, 36, 0, 0, 0, "block GPU2 has no curve");
+}
+
+// Without a quad program the overlay is made and drawn, without background
+// and bars; without a line program it is not made at all.
+TEST_F(GpuMonitorOverlayTest, OverlayWithoutTheHostsQuadProgram) {
+  PublishedBlock* published = nullptr;
+  {
+    RefusedPrograms refused(overlay_quad_program);
+    connect_one_gpu(57.5f, &published);
+  }
+  const std::unique_ptr<PublishedBlock> block(published);
+  ASSERT_TRUE(monitor_->draw_gpu_data(renderer_, 20, 20, 400, 150));
+  expect_rgba(200, 60, 0, 0, 255, "no background");
+  expect_rgba(100, 135, 0, 0, 255, "no bar");
+  monitor_->cleanup_overlay(renderer_);
+  {
+    RefusedPrograms refused(overlay_line_program);
+    EXPECT_FALSE(monitor_->init_overlay(renderer_));
+  }
+  EXPECT_FALSE(monitor_->draw_gpu_data(renderer_, 20, 20, 400, 150));
+  EXPECT_TRUE(monitor_->init_overlay(renderer_)) << "a later call tries again";
+}
+
+// The text lines gathered into the font's vertex buffer and drawn with the
+// host's program: white header, the GPU's line in its colour, its usage.
+TEST_F(GpuMonitorOverlayTest, TextFromTheFontsVertexBuffer) {
+  Font* font = new Font();
+  ASSERT_TRUE(font->create_win32_bitmap_font(renderer_, window_, "Arial", 12, false));
+  GpuProgram* program = GpuProgramMgr::get()->create_gpu_program_from_shaders(
+      renderer_, kTextVertex, kTextPixel, nullptr, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(program && program->is_valid()) << (program ? program->get_shader_error_messages() : "");
+  Camera* camera = new Camera();
+  camera->set_viewport(0, 0, kWidth, kHeight);
+  camera->build_projection_ortho(0, kWidth, 0, kHeight, 1, -1, true);
+  camera->set_view_params(vec4(0, 0, 1, 0), vec4(0, 0, 0, 1), vec4(0, 1, 0, 0), true);
+  PublishedBlock* published = nullptr;
+  connect_one_gpu(50.0f, &published);
+  const std::unique_ptr<PublishedBlock> block(published);
+
+  // Header line from row 85, the GPU's line from row 100, its usage from
+  // row 120 at x 330; the background is black, the text adds its colour.
+  ASSERT_TRUE(monitor_->draw_gpu_data_v3(renderer_, 20, 20, 400, 150, font, program, camera, 1.0f, 30, 100, 20));
+  struct Band {
+    int x0, x1, y0, y1;
+    bool green_only;
+    const char* what;
+  };
+  const Band lit[] = {{30, 300, 85, 100, false, "header"},
+                      {30, 300, 100, 115, true, "GPU line"},
+                      {330, 380, 120, 135, true, "usage"}};
+  for (const Band& b : lit) {
+    std::vector<Rgba> pixels((b.x1 - b.x0) * (b.y1 - b.y0));
+    ASSERT_TRUE(renderer_->read_pixels(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0, &pixels[0].r));
+    int text = 0, other = 0;
+    for (const Rgba& p : pixels) {
+      if (p.g > 60 && (!b.green_only || (p.r < 10 && p.b < 10))) ++text;
+      if (b.green_only && (p.r > 10 || p.b > 10)) ++other;
+    }
+    EXPECT_GT(text, 15) << b.what;
+    EXPECT_EQ(other, 0) << b.what << ": in the GPU's colour only";
+  }
+  EXPECT_EQ(0, lit_pixels(30, 300, 40, 84)) << "nothing below the header";
+  EXPECT_EQ(0, lit_pixels(330, 380, 90, 118)) << "the usage sits one line step below";
+
+  // Without a program the buffer is built but nothing is drawn.
+  renderer_->clear(true, true, false);
+  ASSERT_TRUE(monitor_->draw_gpu_data_v3(renderer_, 20, 20, 400, 150, font, nullptr, camera, 1.0f, 30, 100, 20));
+  EXPECT_EQ(0, lit_pixels(30, 300, 85, 115));
+  EXPECT_TRUE(monitor_->draw_gpu_data_v3(renderer_, 20, 20, 400, 150, nullptr, program, camera, 1.0f, 30, 100, 20));
+
+  camera->release(renderer_, nullptr);
+  GpuProgramMgr::get()->release_gpu_program(renderer_, program, 0);
+  font->release(renderer_, nullptr);
+}
+
 TEST_F(GpuMonitorOverlayTest, RenderOverlayChecksItsArguments) {
   int a = 0, b = 0;
   EXPECT_FALSE(monitor_->render_overlay(renderer_, &a, nullptr));
@@ -226,6 +440,35 @@ TEST_F(GpuMonitorOverlayTest, OpenGlFactsAreCopiedFromTheRenderer) {
   EXPECT_EQ(std::string(63, 'x'), monitor_->get_gl_extension(1));
   EXPECT_EQ(nullptr, monitor_->get_gl_extension(2));
   delete shorter;
+}
+
+// A host that destroys the plug-in after capture_gl_info, without
+// terminate, gets the extension names freed all the same: 16 rounds of a
+// 6.4 MB name array leave the working set where it was.
+TEST_F(GpuMonitorOverlayTest, DestroyingThePluginFreesItsExtensionNames) {
+  class ManyExtensions : public ExtensionList {
+   public:
+    u64 get_count() const override { return 100000; }
+    const char* get_name(u64) const override { return "GL_KOVA_extension_with_a_long_name"; }
+  };
+  ManyExtensions many;
+  auto working_set = [] {
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return static_cast<long long>(counters.WorkingSetSize);
+  };
+  auto round = [&] {
+    GpuMonitor* monitor = static_cast<GpuMonitor*>(host_.get_create()());
+    ASSERT_TRUE(monitor);
+    ASSERT_TRUE(monitor->capture_gl_info(nullptr, &many));
+    ASSERT_EQ(100000u, monitor->get_gl_num_extensions());
+    EXPECT_EQ(1, host_.get_destroy()(monitor));
+  };
+  round();  // the allocator's own first growth
+  const long long before = working_set();
+  for (int i = 0; i < 16; ++i) round();
+  EXPECT_LT(working_set() - before, 32ll << 20);
 }
 
 }  // namespace

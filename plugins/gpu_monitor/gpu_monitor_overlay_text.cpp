@@ -1,28 +1,19 @@
 // The overlay's text lines: each GPU's name, core temperature and usage,
 // headed by the connected overclocking tool, drawn at once with a bitmap
 // font (v2) or gathered into the font's vertex buffer (v3).
-#include <climits>
 #include <cstdio>
 
 #include "gpu_monitor_kosm.h"
 #include "hw_monitor_values.h"
 #include "vexa3d/font.h"
 #include "vexa3d/gpu_program.h"
+#include "whole_reading.h"
 
 namespace {
 
 const int kTextLineStep = 15;
 const int kUsageColumn = 120;
 const int kUsageColumnV3 = 300;
-
-// A reading shown as a whole number; no reading a driver or a block hands us
-// can make the conversion undefined.
-int whole(float value) {
-  if (!(value == value)) return 0;
-  if (value >= static_cast<float>(INT_MAX)) return INT_MAX;
-  if (value <= static_cast<float>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(value);
-}
 
 // "Connected to <tool>" while a tool's block is connected, else null.
 const char* header_text(uint32_t signature, char* buffer, size_t size) {
@@ -51,12 +42,12 @@ bool GpuMonitorKOSM::draw_gpu_data_v2(vexa3d::Renderer* renderer, int x, int y, 
     const float* c = gpu->curve_color;
     if (gpu->has_temperature) {
       font->bitmap_font_win32_renderf(renderer, window, tx, ty, c[0], c[1], c[2], c[3], "- GPU%d: %s - core:%d\xB0" "C",
-                                      static_cast<int>(i + 1), gpu->fullname, whole(gpu->core_temp));
+                                      static_cast<int>(i + 1), gpu->fullname, whole_reading(gpu->core_temp));
       ty += kTextLineStep;
     }
     if (gpu->has_usage) {
       font->bitmap_font_win32_renderf(renderer, window, x + kUsageColumn, ty, c[0], c[1], c[2], c[3], "%d%%",
-                                      whole(gpu->core_usage));
+                                      whole_reading(gpu->core_usage));
       ty += kTextLineStep;
     }
   }
@@ -80,11 +71,11 @@ bool GpuMonitorKOSM::draw_gpu_data_v3(vexa3d::Renderer* renderer, int x, int y, 
     const float* c = gpu->curve_color;
     if (gpu->has_temperature) {
       font->bm_draw_text_2df(text_x, ty, c[0], c[1], c[2], c[3], "- GPU%d: %s - core:%d degC",
-                             static_cast<int>(i + 1), gpu->fullname, whole(gpu->core_temp));
+                             static_cast<int>(i + 1), gpu->fullname, whole_reading(gpu->core_temp));
       ty += line_step;
     }
     if (gpu->has_usage) {
-      font->bm_draw_text_2df(text_x + kUsageColumnV3, ty, c[0], c[1], c[2], c[3], "%d%%", whole(gpu->core_usage));
+      font->bm_draw_text_2df(text_x + kUsageColumnV3, ty, c[0], c[1], c[2], c[3], "%d%%", whole_reading(gpu->core_usage));
       ty += line_step;
     }
   }

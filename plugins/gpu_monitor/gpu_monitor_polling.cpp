@@ -3,20 +3,12 @@
 #include "gpu_monitor_kosm.h"
 #include "vexa3d/core.h"
 
-namespace {
-
-// NOTE: the interval is slept in slices so that a stop request ends the
-// thread within one slice, not one whole interval.
-const GpuMonitor::u64 kSleepSliceMs = 20;
-
-}  // namespace
-
 bool GpuMonitorKOSM::start_polling_thread() {
   if (m_gpus.size() == 0) return false;
   // One thread at a time: a second would race the first over the records.
   if (m_polling_thread) return false;
   m_polling_stop.store(false);
-  m_polling_thread = CreateThread(nullptr, 0, polling_thread_main, this, 0, nullptr);
+  m_polling_thread = CreateThread(nullptr, 0, gpu_monitor_polling_thread, this, 0, nullptr);
   if (!m_polling_thread) {
     tracef_error("GPU polling thread could not be started (error %lu)", GetLastError());
     return false;
@@ -33,15 +25,12 @@ bool GpuMonitorKOSM::stop_polling_thread() {
   return true;
 }
 
-DWORD WINAPI GpuMonitorKOSM::polling_thread_main(void* self) {
+DWORD WINAPI GpuMonitorKOSM::gpu_monitor_polling_thread(void* self) {
   GpuMonitorKOSM* monitor = static_cast<GpuMonitorKOSM*>(self);
   GpuMonitor* slots = monitor;
   while (!monitor->m_polling_stop.load()) {
     if (monitor->m_polling_enabled.load()) slots->update_dynamic_data();
-    for (u64 slept = 0; slept < monitor->m_polling_interval_ms && !monitor->m_polling_stop.load();
-         slept += kSleepSliceMs) {
-      vexa3d::ThreadSleep(kSleepSliceMs);
-    }
+    vexa3d::ThreadSleep(monitor->m_polling_interval_ms);
   }
   return 0;
 }

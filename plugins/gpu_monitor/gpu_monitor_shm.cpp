@@ -6,6 +6,7 @@
 #include "gpu_monitor_kosm.h"
 #include "hw_monitor_shm.h"
 #include "srw_lock_guard.h"
+#include "whole_reading.h"
 
 namespace {
 
@@ -21,13 +22,10 @@ bool read_limit(uint64_t gpu, HwMonitorValue which, int* value) {
   *value = 0;
   float limit = 0.0f;
   if (!hw_monitor_shm().value(gpu, which, &limit)) return false;
-  *value = static_cast<int>(limit);
+  // NOTE: the block is written by another process: NaN or a huge value
+  // must not reach a plain conversion.
+  *value = whole_reading(limit);
   return true;
-}
-
-void track(float value, float* lowest, float* highest) {
-  if (lowest && value < *lowest) *lowest = value;
-  if (value > *highest) *highest = value;
 }
 
 }  // namespace
@@ -50,10 +48,6 @@ bool GpuMonitorKOSM::shm_disconnect() {
   m_shm_signature = 0;
   shm_close();
   hw_monitor_shm().free_records();
-  SrwExclusiveGuard lock(&m_update_lock);
-  if (m_gpu_list_from_shm) {
-    for (u64 i = 0; i < m_gpus.size(); ++i) clear_shm_live_values(m_gpus.at(i));
-  }
   return true;
 }
 
@@ -166,12 +160,6 @@ bool GpuMonitorKOSM::shm_update_records(u32 signature) {
     shm_get_gpu_mem_usage(i, &gpu->mem_usage);
     shm_get_gpu_core_clock(i, &gpu->core_clock);
     shm_get_gpu_mem_clock(i, &gpu->mem_clock);
-    // A value the block does not give reads 0 and is no extreme.
-    if (gpu->core_temp > 0.0f) track(gpu->core_temp, &gpu->core_temp_min, &gpu->core_temp_max);
-    if (gpu->mem_temp > 0.0f) track(gpu->mem_temp, &gpu->mem_temp_min, &gpu->mem_temp_max);
-    if (gpu->vrm_temp > 0.0f) track(gpu->vrm_temp, &gpu->vrm_temp_min, &gpu->vrm_temp_max);
-    track(gpu->core_usage, nullptr, &gpu->core_usage_max);
-    track(gpu->mem_usage, nullptr, &gpu->mem_usage_max);
     if (gpu->core_temp > 0.0f) add_temperature_sample(i, gpu->core_temp);
   }
   return true;

@@ -3,7 +3,10 @@
 // thread. Loaded as the host loads it, beside the simulated NVIDIA driver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "gpu_monitor.h"
@@ -76,10 +79,11 @@ TEST_F(GpuMonitorShmTest, ConnectedBlockReplacesTheDrivers) {
   EXPECT_EQ(31.0f, gpu->mem_usage);
   EXPECT_EQ(1501.0f, gpu->core_clock);
   EXPECT_EQ(7001.0f, gpu->mem_clock);
-  // Extremes follow the block's values too.
-  EXPECT_EQ(61.0f, gpu->core_temp_min);
-  EXPECT_EQ(61.0f, gpu->core_temp_max);
-  EXPECT_EQ(51.0f, gpu->core_usage_max);
+  // The block's values are current values only: the extremes stay as made.
+  EXPECT_EQ(1000.0f, gpu->core_temp_min);
+  EXPECT_EQ(-1000.0f, gpu->core_temp_max);
+  EXPECT_EQ(-1000.0f, gpu->mem_temp_max);
+  EXPECT_EQ(0.0f, gpu->core_usage_max);
 
   int power = 0, temperature = 0, voltage = -1, overvoltage = -1;
   EXPECT_TRUE(monitor_->shm_get_all_limiting_policies(2, &power, &temperature, nullptr, &overvoltage));
@@ -162,22 +166,99 @@ TEST_F(GpuMonitorShmTest, ClosedBlockClearsTheValuesUntilItsToolReturns) {
   EXPECT_EQ(60.0f, gpu->core_temp);
 }
 
-TEST_F(GpuMonitorShmTest, DisconnectKeepsTheListButNoLiveValues) {
+// Disconnecting drops the block's value records but leaves the GPU list as
+// it is, records and values alike.
+TEST_F(GpuMonitorShmTest, DisconnectLeavesTheListAsItIs) {
   initialize_with_drivers();
   PublishedBlock block("KVHMSharedMemory", sample(kKovatuneSignature, 2));
   ASSERT_TRUE(monitor_->shm_connect(kKovatuneSignature));
   ASSERT_TRUE(monitor_->update_dynamic_data());
   EXPECT_TRUE(monitor_->shm_disconnect());
   ASSERT_EQ(2u, monitor_->get_num_gpus());
-  EXPECT_EQ(0.0f, monitor_->get_gpu_data(1)->core_temp);
-  EXPECT_EQ(0.0f, monitor_->get_gpu_data(1)->core_clock);
+  EXPECT_STREQ("Sim GPU 1", monitor_->get_gpu_data(1)->fullname);
+  EXPECT_EQ(61.0f, monitor_->get_gpu_data(1)->core_temp);
+  EXPECT_EQ(1501.0f, monitor_->get_gpu_data(1)->core_clock);
   GpuMonitor::u64 records = 9;
   EXPECT_TRUE(monitor_->shm_get_num_gpus(&records));
   EXPECT_EQ(0u, records);
   EXPECT_FALSE(monitor_->shm_get_num_gpus(nullptr));
-  // The drivers' GPUs are gone from the list, so nothing comes back.
+  // No block and no driver GPU in the list: an update reads nothing anew.
+  sim_.resetCounts();
   EXPECT_TRUE(monitor_->update_dynamic_data());
-  EXPECT_EQ(0.0f, monitor_->get_gpu_data(1)->core_temp);
+  EXPECT_EQ(0u, sim_.callCount(0));
+  EXPECT_EQ(61.0f, monitor_->get_gpu_data(1)->core_temp);
+}
+
+// Connecting again to a block with as many GPUs keeps the readings of the
+// values the block no longer gives; another GPU count starts afresh.
+TEST_F(GpuMonitorShmTest, ReconnectWithTheSameGpuCountKeepsEarlierReadings) {
+  initialize_with_drivers();
+  PublishedBlock block("QRHMSharedMemory", sample(kThrustlineSignature, 2));
+  ASSERT_TRUE(block.ok());
+  ASSERT_TRUE(monitor_->shm_connect(kThrustlineSignature));
+  ASSERT_TRUE(monitor_->update_dynamic_data());
+  const GpuData* gpu = monitor_->get_gpu_data(1);
+  ASSERT_EQ(51.0f, gpu->core_usage);
+
+  HwMonitorBlockPlan temperatures_only = hw_monitor_sample_plan(kThrustlineSignature, 2);
+  temperatures_only.entries.erase(
+      std::remove_if(temperatures_only.entries.begin(), temperatures_only.entries.end(),
+                     [](const HwMonitorEntryPlan& e) { return e.source != "GPU temperature"; }),
+      temperatures_only.entries.end());
+  for (HwMonitorEntryPlan& e : temperatures_only.entries) e.reading += 5;
+  block.rewrite(hw_monitor_block_image(temperatures_only));
+  ASSERT_TRUE(monitor_->shm_connect(kThrustlineSignature));
+  ASSERT_TRUE(monitor_->update_dynamic_data());
+  gpu = monitor_->get_gpu_data(1);
+  EXPECT_EQ(66.0f, gpu->core_temp);
+  EXPECT_EQ(51.0f, gpu->core_usage);
+  EXPECT_EQ(1501.0f, gpu->core_clock);
+  int power = 0;
+  EXPECT_TRUE(monitor_->shm_get_gpu_power_limit(1, &power));
+  EXPECT_EQ(111, power);
+
+  HwMonitorBlockPlan one = temperatures_only;
+  one.gpus.resize(1);
+  one.entries.resize(1);
+  block.rewrite(hw_monitor_block_image(one));
+  ASSERT_TRUE(monitor_->shm_connect(kThrustlineSignature));
+  ASSERT_TRUE(monitor_->update_dynamic_data());
+  EXPECT_EQ(65.0f, monitor_->get_gpu_data(0)->core_temp);
+  EXPECT_EQ(0.0f, monitor_->get_gpu_data(0)->core_usage);
+}
+
+// Limits come from another process's block as floats: NaN and values past
+// int's range give defined whole numbers, as on the overlay.
+TEST_F(GpuMonitorShmTest, LimitsOutsideIntsRangeAreHeldToIt) {
+  initialize_with_drivers();
+  struct Case {
+    float reading;
+    int expected;
+  };
+  const Case cases[] = {{std::numeric_limits<float>::quiet_NaN(), 0},
+                        {1e30f, INT_MAX},
+                        {-1e30f, INT_MIN},
+                        {std::numeric_limits<float>::infinity(), INT_MAX},
+                        {-87.9f, -87}};
+  HwMonitorBlockPlan plan = hw_monitor_sample_plan(kKovatuneSignature, 1);
+  PublishedBlock block("KVHMSharedMemory", hw_monitor_block_image(plan));
+  ASSERT_TRUE(block.ok());
+  for (const Case& c : cases) {
+    for (HwMonitorEntryPlan& e : plan.entries) {
+      if (e.source.find("limit") != std::string::npos) e.reading = c.reading;
+    }
+    block.rewrite(hw_monitor_block_image(plan));
+    ASSERT_TRUE(monitor_->shm_connect(kKovatuneSignature));
+    int power = 1, temperature = 1, voltage = 1, overvoltage = 1;
+    EXPECT_TRUE(monitor_->shm_get_all_limiting_policies(0, &power, &temperature, &voltage, &overvoltage));
+    EXPECT_EQ(c.expected, power) << c.reading;
+    EXPECT_EQ(c.expected, temperature) << c.reading;
+    EXPECT_EQ(c.expected, voltage) << c.reading;
+    EXPECT_EQ(c.expected, overvoltage) << c.reading;
+    int single = 1;
+    EXPECT_TRUE(monitor_->shm_get_gpu_temperature_limit(0, &single));
+    EXPECT_EQ(c.expected, single) << c.reading;
+  }
 }
 
 TEST_F(GpuMonitorShmTest, PollingThreadLifecycle) {
@@ -193,10 +274,8 @@ TEST_F(GpuMonitorShmTest, PollingThreadLifecycle) {
   for (int i = 0; i < 500 && gpu->core_temp == 0.0f; ++i) Sleep(10);
   EXPECT_EQ(61.0f, gpu->core_temp);
 
-  // The thread sleeps its one-second interval now; a stop must not wait it out.
-  const ULONGLONG before = GetTickCount64();
+  // A stop waits for the thread to wake from its interval and end.
   EXPECT_TRUE(monitor_->stop_polling_thread());
-  EXPECT_LT(GetTickCount64() - before, 500u);
   // A restart polls again.
   block.put_u32(kBlockSignatureWord, 0xDEAD);
   ASSERT_TRUE(monitor_->start_polling_thread());

@@ -11,7 +11,7 @@ bool GpuMonitorKOSM::update_clocks(u64 gpu) {
   GpuData* record = m_gpus.at(gpu);
   if (!record) return false;
   if (record->vendor_id == kNvidiaVendor) return m_nvidia.read_current_clocks(record);
-  if (record->vendor_id == kAmdVendor) return m_amd.read_clocks(record);
+  if (record->vendor_id == kAmdVendor) return m_amd.amd_read_clocks(record);
   return false;
 }
 
@@ -23,16 +23,16 @@ bool GpuMonitorKOSM::update_driver_records() {
     if (!gpu->active) continue;
     update_clocks(i);
     if (gpu->vendor_id == kNvidiaVendor) {
-      m_nvidia.read_usages(gpu);
-      m_nvidia.read_temperatures(gpu);
-      m_nvidia.read_fan(gpu);
-      m_nvidia.read_power(gpu);
-      m_nvidia.read_limits(gpu);
+      m_nvidia.nv_read_usages(gpu);
+      m_nvidia.nv_read_temperatures(gpu);
+      m_nvidia.nv_read_fan(gpu);
+      m_nvidia.nv_read_power(gpu);
+      m_nvidia.nv_read_limits(gpu);
     } else if (gpu->vendor_id == kAmdVendor) {
-      m_amd.read_usage(gpu);
-      m_amd.read_temperature(gpu);
-      m_amd.read_fan(gpu);
-      if (gpu->overdrive_version == 6) m_amd.read_power(gpu);
+      m_amd.amd_read_usage(gpu);
+      m_amd.amd_read_temperature(gpu);
+      m_amd.amd_read_fan(gpu);
+      if (gpu->overdrive_version == 6) m_amd.amd_read_power(gpu);
     }
     if (gpu->has_temperature) add_temperature_sample(i, gpu->core_temp);
   }

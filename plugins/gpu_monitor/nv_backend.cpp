@@ -10,9 +10,8 @@ namespace {
 
 const uint32_t kNvidiaVendor = 0x10DE;
 const uint32_t kAttributeLogoBrightness = 0;
-// Used when the driver reports no power policy.
-const float kDefaultMinPowerTarget = 1.0f;
-const float kDefaultMaxPowerTarget = 200.0f;
+// Percentages whose thousandths fit the driver's 32-bit word.
+const float kPowerTargetCeiling = 4294967.0f;
 
 bool ok(NvStatus status) { return status == NvStatus_Ok; }
 
@@ -60,7 +59,7 @@ NvPhysicalGpuHandle NvBackend::handle_of(const GpuData& gpu) const {
   return slot >= 1 && slot <= m_handle_count ? m_handles[slot - 1] : nullptr;
 }
 
-bool NvBackend::detect(GpuList* gpus, const DisplayDeviceTable& displays, uint64_t* active_count) {
+bool NvBackend::nv_detect_gpus(GpuList* gpus, const DisplayDeviceTable& displays, uint64_t* active_count) {
   if (!m_driver.load() || !ok(m_driver.Initialize())) {
     m_driver.release();
     return false;
@@ -112,17 +111,17 @@ void NvBackend::fill_record(GpuData* gpu, uint32_t handle_index, const DisplayDe
   uint32_t value = 0;
   if (ok(m_driver.GPU_GetBusId(handle, &value))) gpu->bus_id = static_cast<int32_t>(value);
   if (ok(m_driver.GPU_GetBusSlotId(handle, &value))) gpu->bus_slot_id = static_cast<int32_t>(value);
-  read_memory_info(gpu);
+  nv_read_memory_info(gpu);
   if (ok(m_driver.GPU_GetPhysicalFrameBufferSize(handle, &value))) gpu->memory_size = value >> 10;
-  read_ram_type(gpu);
-  read_bios_version(gpu);
-  read_fullname(gpu);
-  gpu->has_usage = read_usages(gpu);
-  gpu->has_fan = read_fan(gpu);
-  gpu->has_temperature = read_temperatures(gpu);
-  read_voltage(gpu);
+  nv_read_ram_type(gpu);
+  nv_read_bios_version(gpu);
+  nv_read_fullname(gpu);
+  gpu->has_usage = nv_read_usages(gpu);
+  gpu->has_fan = nv_read_fan(gpu);
+  gpu->has_temperature = nv_read_temperatures(gpu);
+  nv_read_voltage(gpu);
   read_detection_clocks(gpu);
-  read_pstates(gpu);
+  nv_read_pstates(gpu);
   gpu->has_boost_clocks = gpu->base_clock > 0.0f && gpu->boost_clock > 0.0f;
   apply_database_row(gpu);
 }
@@ -171,7 +170,7 @@ bool NvBackend::read_current_clocks(GpuData* gpu) {
   return true;
 }
 
-bool NvBackend::read_usages(GpuData* gpu) {
+bool NvBackend::nv_read_usages(GpuData* gpu) {
   NvPhysicalGpuHandle handle = handle_of(*gpu);
   if (!handle) return false;
   NvDynamicPstatesInfo info;
@@ -184,7 +183,7 @@ bool NvBackend::read_usages(GpuData* gpu) {
   return true;
 }
 
-bool NvBackend::read_fan(GpuData* gpu) {
+bool NvBackend::nv_read_fan(GpuData* gpu) {
   NvPhysicalGpuHandle handle = handle_of(*gpu);
   if (!handle) return false;
   bool set = false;
@@ -207,7 +206,7 @@ bool NvBackend::read_fan(GpuData* gpu) {
   return set;
 }
 
-bool NvBackend::read_temperatures(GpuData* gpu) {
+bool NvBackend::nv_read_temperatures(GpuData* gpu) {
   NvPhysicalGpuHandle handle = handle_of(*gpu);
   if (!handle) return false;
   NvThermalSettings thermal;
@@ -226,7 +225,7 @@ bool NvBackend::read_temperatures(GpuData* gpu) {
   return true;
 }
 
-bool NvBackend::read_voltage(GpuData* gpu) {
+bool NvBackend::nv_read_voltage(GpuData* gpu) {
   NvPhysicalGpuHandle handle = handle_of(*gpu);
   if (!handle) return false;
   NvVoltages voltages;
@@ -239,7 +238,7 @@ bool NvBackend::read_voltage(GpuData* gpu) {
   return false;
 }
 
-bool NvBackend::read_pstates(GpuData* gpu) {
+bool NvBackend::nv_read_pstates(GpuData* gpu) {
   NvPhysicalGpuHandle handle = handle_of(*gpu);
   if (!handle) return false;
   NvPstatesInfo info;
@@ -262,7 +261,7 @@ bool NvBackend::read_pstates(GpuData* gpu) {
   return false;
 }
 
-bool NvBackend::read_power(GpuData* gpu) {
+bool NvBackend::nv_read_power(GpuData* gpu) {
   NvPhysicalGpuHandle handle = handle_of(*gpu);
   if (!handle || !gpu->has_boost_clocks) return false;
   NvPowerEntries power;
@@ -273,7 +272,7 @@ bool NvBackend::read_power(GpuData* gpu) {
   return true;
 }
 
-bool NvBackend::read_limits(GpuData* gpu) {
+bool NvBackend::nv_read_limits(GpuData* gpu) {
   NvPhysicalGpuHandle handle = handle_of(*gpu);
   if (!handle) return false;
   gpu->limit_power = gpu->limit_temp = gpu->limit_voltage = gpu->limit_overvoltage = 0;
@@ -287,7 +286,7 @@ bool NvBackend::read_limits(GpuData* gpu) {
   return status.mask != 0;
 }
 
-bool NvBackend::read_memory_info(GpuData* gpu) {
+bool NvBackend::nv_read_memory_info(GpuData* gpu) {
   NvPhysicalGpuHandle handle = handle_of(*gpu);
   if (!handle) return false;
   uint32_t width = 0, location = 0;
@@ -298,7 +297,7 @@ bool NvBackend::read_memory_info(GpuData* gpu) {
   return true;
 }
 
-bool NvBackend::read_ram_type(GpuData* gpu) {
+bool NvBackend::nv_read_ram_type(GpuData* gpu) {
   NvPhysicalGpuHandle handle = handle_of(*gpu);
   if (!handle) return false;
   uint32_t code = 0;
@@ -308,7 +307,7 @@ bool NvBackend::read_ram_type(GpuData* gpu) {
   return true;
 }
 
-bool NvBackend::read_bios_version(GpuData* gpu) {
+bool NvBackend::nv_read_bios_version(GpuData* gpu) {
   NvPhysicalGpuHandle handle = handle_of(*gpu);
   if (!handle) return false;
   NvShortString text = {};
@@ -317,7 +316,7 @@ bool NvBackend::read_bios_version(GpuData* gpu) {
   return true;
 }
 
-bool NvBackend::read_fullname(GpuData* gpu) {
+bool NvBackend::nv_read_fullname(GpuData* gpu) {
   NvPhysicalGpuHandle handle = handle_of(*gpu);
   if (!handle) return false;
   NvShortString text = {};
@@ -328,15 +327,11 @@ bool NvBackend::read_fullname(GpuData* gpu) {
 
 bool NvBackend::set_power_target(GpuData* gpu, float percent) {
   NvPhysicalGpuHandle handle = handle_of(*gpu);
-  if (!handle || !gpu->has_boost_clocks || !std::isfinite(percent)) return false;
-  float lowest = kDefaultMinPowerTarget, highest = kDefaultMaxPowerTarget;
-  NvPowerPolicies policies;
-  if (ok(m_driver.GPU_GetPowerPolicies(handle, &policies)) && policies.count > 0 &&
-      policies.entries[0].maxMilliPercent > 0) {
-    lowest = static_cast<float>(policies.entries[0].minMilliPercent) / 1000.0f;
-    highest = static_cast<float>(policies.entries[0].maxMilliPercent) / 1000.0f;
-  }
-  if (percent < lowest || percent > highest) return false;
+  if (!handle || !gpu->has_boost_clocks) return false;
+  // NOTE: the driver takes thousandths of a percent as an unsigned word; a
+  // value that is no number or does not fit that word is refused here, all
+  // others are the driver's to judge.
+  if (!(percent >= 0.0f) || !(percent < kPowerTargetCeiling)) return false;
   return ok(m_driver.GPU_SetPowerTarget(handle, static_cast<uint32_t>(percent * 1000.0f)));
 }
 

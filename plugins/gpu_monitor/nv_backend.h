@@ -19,7 +19,7 @@ class NvBackend {
 
   // Starts the driver and appends one record per physical GPU; false (no
   // record) when the driver does not start.
-  bool detect(GpuList* gpus, const DisplayDeviceTable& displays, uint64_t* active_count);
+  bool nv_detect_gpus(GpuList* gpus, const DisplayDeviceTable& displays, uint64_t* active_count);
   // Unloads the driver and forgets the handles.
   void release();
 
@@ -29,22 +29,22 @@ class NvBackend {
   // The driver's whole handle of a record; null for none.
   NvPhysicalGpuHandle handle_of(const GpuData& gpu) const;
 
-  bool read_usages(GpuData* gpu);
-  bool read_fan(GpuData* gpu);
-  bool read_temperatures(GpuData* gpu);
-  bool read_voltage(GpuData* gpu);
-  bool read_pstates(GpuData* gpu);
-  bool read_power(GpuData* gpu);
-  bool read_limits(GpuData* gpu);
-  bool read_memory_info(GpuData* gpu);
-  bool read_ram_type(GpuData* gpu);
-  bool read_bios_version(GpuData* gpu);
-  bool read_fullname(GpuData* gpu);
+  bool nv_read_usages(GpuData* gpu);
+  bool nv_read_fan(GpuData* gpu);
+  bool nv_read_temperatures(GpuData* gpu);
+  bool nv_read_voltage(GpuData* gpu);
+  bool nv_read_pstates(GpuData* gpu);
+  bool nv_read_power(GpuData* gpu);
+  bool nv_read_limits(GpuData* gpu);
+  bool nv_read_memory_info(GpuData* gpu);
+  bool nv_read_ram_type(GpuData* gpu);
+  bool nv_read_bios_version(GpuData* gpu);
+  bool nv_read_fullname(GpuData* gpu);
   // The current graphics and memory clocks.
   bool read_current_clocks(GpuData* gpu);
 
-  // Percent of the default power limit; NaN, infinities and values outside
-  // the driver's policy range (or 1 to 200 when it reports none) are refused.
+  // Percent of the default power limit, sent as thousandths; true when the
+  // driver accepts it. NaN, infinities and negatives are refused.
   bool set_power_target(GpuData* gpu, float percent);
   bool is_illumination_supported(const GpuData& gpu);
   // The level is clamped to 0..100; NaN is refused.

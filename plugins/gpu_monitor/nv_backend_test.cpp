@@ -44,7 +44,7 @@ class NvBackendTest : public ::testing::Test {
   void detect(const std::string& scenario) {
     ASSERT_EQ(0, sim().loadScenario(scenario.c_str())) << sim().lastError();
     clear_display_devices(&displays_);
-    ASSERT_TRUE(backend_.detect(&gpus_, displays_, &active_));
+    ASSERT_TRUE(backend_.nv_detect_gpus(&gpus_, displays_, &active_));
     sim().resetCounts();
   }
   void TearDown() override { backend_.release(); }
@@ -124,7 +124,7 @@ TEST_F(NvBackendTest, HandlesAboveFourGigabytesStayWhole) {
   EXPECT_GT(whole, 0xFFFFFFFFull);
   EXPECT_EQ(static_cast<uint32_t>(gtx.nv_handle), static_cast<uint32_t>(whole));
   // Every later query reaches the GPU through the whole handle.
-  EXPECT_TRUE(backend_.read_temperatures(gpus_.at(0)));
+  EXPECT_TRUE(backend_.nv_read_temperatures(gpus_.at(0)));
   EXPECT_TRUE(backend_.is_illumination_supported(gtx));
 }
 
@@ -148,25 +148,40 @@ TEST_F(NvBackendTest, IlluminationLevelsAreClampedAndNanRefused) {
   EXPECT_TRUE(backend_.get_illumination_level(gtx, nullptr));
 }
 
-TEST_F(NvBackendTest, PowerTargetNeedsBoostClocksAndAValueInTheDriversRange) {
+// The target goes to the driver as thousandths of a percent and the driver's
+// answer is the result; only values no driver could take are refused here.
+TEST_F(NvBackendTest, PowerTargetIsSentAsThousandthsAndTheDriverDecides) {
   detect(kTwoGpus);
   struct Case {
     float percent;
     bool accepted;
+    uint32_t sent;
   };
-  const Case cases[] = {{110.0f, true},
-                        {125.0f, true},
-                        {125.5f, false},
-                        {49.0f, false},
-                        {-1.0f, false},
-                        {std::numeric_limits<float>::quiet_NaN(), false},
-                        {std::numeric_limits<float>::infinity(), false}};
-  for (const Case& c : cases) EXPECT_EQ(backend_.set_power_target(gpus_.at(0), c.percent), c.accepted) << c.percent;
-  EXPECT_EQ(sim().powerTarget(0), 125000u);
+  const Case cases[] = {{110.0f, true, 110000},
+                        {150.5f, true, 150500},  // past the policy's 125 %: the driver's to refuse
+                        {0.0f, true, 0},
+                        {-1.0f, false, 0},
+                        {std::numeric_limits<float>::quiet_NaN(), false, 0},
+                        {std::numeric_limits<float>::infinity(), false, 0},
+                        {1e10f, false, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(backend_.set_power_target(gpus_.at(0), c.percent), c.accepted) << c.percent;
+    if (c.accepted) {
+      EXPECT_EQ(sim().powerTarget(0), c.sent) << c.percent;
+    }
+  }
+  EXPECT_EQ(sim().callCount(kNvapiOperations[NvapiOp_GPU_GetPowerPolicies].id), 0u) << "no policy query";
+  // A driver that refuses the value gives false.
+  backend_.release();
+  gpus_.clear();
+  std::string refusing = kTwoGpus;
+  refusing.replace(refusing.find("\"driver\""), 8, "\"status\": {\"GPU_SetPowerTarget\": -5}, \"driver\"");
+  detect(refusing);
+  EXPECT_FALSE(backend_.set_power_target(gpus_.at(0), 100.0f));
   // Without base and boost clocks: refused, and no power reading.
   EXPECT_FALSE(backend_.set_power_target(gpus_.at(1), 100.0f));
-  EXPECT_FALSE(backend_.read_power(gpus_.at(1)));
-  ASSERT_TRUE(backend_.read_power(gpus_.at(0)));
+  EXPECT_FALSE(backend_.nv_read_power(gpus_.at(1)));
+  ASSERT_TRUE(backend_.nv_read_power(gpus_.at(0)));
   EXPECT_FLOAT_EQ(gpus_.at(0)->core_power_percent, 85.5f);
   EXPECT_EQ(gpus_.at(0)->core_power_mw, 140000.0f);
 }
@@ -185,7 +200,7 @@ TEST_F(NvBackendTest, LimitMaskSetsTheFourFlagsAndIgnoresHigherBits) {
     detect(with_limit_mask(c.mask));
     GpuData* gtx = gpus_.at(0);
     gtx->limit_power = gtx->limit_temp = 1;  // stale flags are cleared first
-    EXPECT_EQ(backend_.read_limits(gtx), c.read) << c.mask;
+    EXPECT_EQ(backend_.nv_read_limits(gtx), c.read) << c.mask;
     EXPECT_EQ(gtx->limit_power, c.power) << c.mask;
     EXPECT_EQ(gtx->limit_temp, c.temp) << c.mask;
     EXPECT_EQ(gtx->limit_voltage, c.voltage) << c.mask;
@@ -212,7 +227,7 @@ TEST_F(NvBackendTest, RecordWithoutHandleMakesNoDriverCall) {
   GpuList others;
   GpuData* intel = others.append();
   float level = 0.0f;
-  EXPECT_FALSE(backend_.read_usages(intel));
+  EXPECT_FALSE(backend_.nv_read_usages(intel));
   EXPECT_FALSE(backend_.read_current_clocks(intel));
   EXPECT_FALSE(backend_.set_power_target(intel, 100.0f));
   EXPECT_FALSE(backend_.set_illumination_level(*intel, 50.0f));

@@ -24,7 +24,7 @@ grep -qE '^\[INFO\] host: - GPU 0: GeForce GTX 980 \(0x10DE-0x13C0, GM204\), R34
   fail "GPU 0 record not seen in place"
 grep -qxF '[INFO] host: - GPU 1: GeForce GTX 580 (0x10DE-0x1080, GF110), R344.52, 81 degC, core 772 MHz, active 1' run.txt ||
   fail "GPU 1 record not seen in place"
-[ "$(grep -c '^\[INFO\] host: GPU 1 updated: 81 degC (highest 81), usage 0%$' run.txt)" -eq 2 ] ||
+[ "$(grep -c '^\[INFO\] host: GPU 1 updated: 81 degC (highest 81), usage 99%$' run.txt)" -eq 2 ] ||
   fail "GPU 1 not refreshed twice"
 
 # Without the driver the plug-in still loads and lists no NVIDIA GPU.

@@ -27,7 +27,7 @@ run_host drivers.txt
 # (Wine's own display adapter is listed after the two simulated GPUs.)
 grep -q '^\[INFO\] host: GPU monitor: [23] GPU(s)$' drivers.txt || fail "driver GPU count"
 grep -qxF '[INFO] host: - GPU0: GeForce GTX 980' drivers.txt || fail "driver GPU name"
-grep -q '^\[INFO\] host: GPU1: core 81 degC, .*core clock 772 MHz$' drivers.txt || fail "no live driver values"
+grep -qxF '[INFO] host: GPU1: core 81 degC, usage 99 %, core clock 772 MHz' drivers.txt || fail "no live driver values"
 grep -q 'hardware-monitor block' drivers.txt && fail "connected without a tool"
 
 # A tool publishes its block: the monitor reads it instead of the drivers.

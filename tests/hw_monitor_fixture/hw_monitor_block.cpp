@@ -105,7 +105,7 @@ HwMonitorBlockPlan hw_monitor_sample_plan(uint32_t signature, uint32_t gpu_count
         {"GPU VRM temperature", 80 + f, i},  {"GPU temperature limit", 90 + f, i},
         {"GPU usage", 50 + f, i},            {"Memory usage", 30 + f, i},
         {"GPU core clock", 1500 + f, i},     {"Memory clock", 7000 + f, i},
-        {"Power", 75 + f, i},                {"Power limit", 110 + f, i},
+        {"GPU power", 75 + f, i},            {"GPU power limit", 110 + f, i},
         {"Voltage", 1.0f + f / 100, i},      {"Voltage limit", 1.2f + f / 100, i},
         {"OV max limit", 50 + f, i},
     };

@@ -1,6 +1,7 @@
 #include "hw_monitor_name_rules.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -52,23 +53,16 @@ const GroupRule kKovatuneRules[] = {
     {"OV max limit", {}, 0, HwMonitorValue_OvervoltageLimit},
 };
 
-char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool contains_ignoring_case(const char* haystack, const char* needle) {
-  for (const char* start = haystack; *start; ++start) {
-    size_t i = 0;
-    while (needle[i] && start[i] && lower_ascii(start[i]) == lower_ascii(needle[i])) ++i;
-    if (!needle[i]) return true;
-  }
-  return false;
-}
+// The tools' source names are matched as written: the rules' case is part of
+// what tells one reading from another.
+bool contains(const char* haystack, const char* needle) { return std::strstr(haystack, needle) != nullptr; }
 
 template <size_t N>
 HwMonitorValue apply_rules(const GroupRule (&rules)[N], const char* name) {
   for (const GroupRule& rule : rules) {
-    if (!contains_ignoring_case(name, rule.group)) continue;
+    if (!contains(name, rule.group)) continue;
     for (int i = 0; i < rule.sub_count; ++i) {
-      if (contains_ignoring_case(name, rule.subs[i].text)) return rule.subs[i].value;
+      if (contains(name, rule.subs[i].text)) return rule.subs[i].value;
     }
     return rule.fallback;
   }

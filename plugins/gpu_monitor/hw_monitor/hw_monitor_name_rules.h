@@ -1,6 +1,6 @@
 // Which value a reading belongs to, decided by its source name. Each tool
-// names its sources its own way; tests ignore case, because the tools are
-// not consistent about it between versions.
+// names its sources its own way, and the tests keep case: a capitalised
+// "Memory" is not Thrustline's "memory".
 #pragma once
 
 #include <cstdint>

@@ -78,11 +78,16 @@ HwMonitorParseResult hw_monitor_parse(const uint8_t* view, size_t view_size, uin
   if (h.version < tool->lowest_version) return HwMonitorParse_TooOld;
   if (!layout_fits(h, view_size)) return HwMonitorParse_BadLayout;
 
-  std::vector<HwMonitorGpuValues> parsed(h.gpu_count);
+  // While the GPU count stays, the records keep their values: a reading the
+  // tool no longer gives keeps its last value. Another count starts afresh.
+  std::vector<HwMonitorGpuValues> parsed;
+  if (gpus->size() == h.gpu_count)
+    parsed = *gpus;
+  else
+    parsed.assign(h.gpu_count, HwMonitorGpuValues());
   const uint8_t* gpu_table = view + h.header_size + uint64_t(h.entry_count) * h.entry_size;
   for (uint32_t j = 0; j < h.gpu_count; ++j) {
     HwMonitorGpuValues& gpu = parsed[j];
-    std::memset(&gpu, 0, sizeof gpu);
     const uint8_t* text = gpu_table + uint64_t(j) * h.gpu_entry_size + kHwMonitorDeviceOffset;
     copy_field_text(gpu.name, sizeof gpu.name, text, h.gpu_entry_size - kHwMonitorDeviceOffset);
   }

@@ -21,8 +21,9 @@ enum HwMonitorParseResult {
 };
 
 // Parses the view by the rules of the tool with that signature. On
-// HwMonitorParse_Ok `gpus` holds one record per GPU entry, values the block
-// does not give at 0; on any other result `gpus` is left as it was.
+// HwMonitorParse_Ok `gpus` holds one record per GPU entry; a value the block
+// does not give keeps what `gpus` held when the GPU count is unchanged and
+// is 0 otherwise. On any other result `gpus` is left as it was.
 HwMonitorParseResult hw_monitor_parse(const uint8_t* view, size_t view_size, uint32_t signature,
                                       std::vector<HwMonitorGpuValues>* gpus);
 

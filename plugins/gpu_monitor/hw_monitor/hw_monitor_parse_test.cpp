@@ -45,14 +45,27 @@ TEST(HwMonitorParse, EntriesOfUnknownGpusAreIgnored) {
   EXPECT_EQ(50.0f, gpus[0].values[HwMonitorValue_UsageCore]);
 }
 
-TEST(HwMonitorParse, ValuesTheBlockNoLongerGivesAreCleared) {
+// A reading the tool stops giving keeps its last value while the GPU count
+// stays; a block with another count starts from zeroed records.
+TEST(HwMonitorParse, ValuesTheBlockNoLongerGivesStayWhileTheGpuCountStays) {
   std::vector<HwMonitorGpuValues> gpus =
       parse_ok(hw_monitor_block_image(hw_monitor_sample_plan(kKovatuneSignature, 1)), kKovatuneSignature);
   HwMonitorBlockPlan fewer = hw_monitor_sample_plan(kKovatuneSignature, 1);
   fewer.entries.resize(1);  // core temperature only
-  ASSERT_EQ(HwMonitorParse_Ok,
-            hw_monitor_parse(hw_monitor_block_image(fewer).data(), hw_monitor_block_image(fewer).size(),
-                             kKovatuneSignature, &gpus));
+  fewer.entries[0].reading = 66;
+  fewer.gpus[0] = "Renamed GPU";
+  const std::vector<uint8_t> image = hw_monitor_block_image(fewer);
+  ASSERT_EQ(HwMonitorParse_Ok, hw_monitor_parse(image.data(), image.size(), kKovatuneSignature, &gpus));
+  ASSERT_EQ(1u, gpus.size());
+  EXPECT_STREQ("Renamed GPU", gpus[0].name);
+  EXPECT_EQ(66.0f, gpus[0].values[HwMonitorValue_TempCore]);
+  EXPECT_EQ(50.0f, gpus[0].values[HwMonitorValue_UsageCore]);
+
+  HwMonitorBlockPlan two = hw_monitor_sample_plan(kKovatuneSignature, 2);
+  two.entries.resize(1);
+  const std::vector<uint8_t> two_image = hw_monitor_block_image(two);
+  ASSERT_EQ(HwMonitorParse_Ok, hw_monitor_parse(two_image.data(), two_image.size(), kKovatuneSignature, &gpus));
+  ASSERT_EQ(2u, gpus.size());
   EXPECT_EQ(60.0f, gpus[0].values[HwMonitorValue_TempCore]);
   EXPECT_EQ(0.0f, gpus[0].values[HwMonitorValue_UsageCore]);
 }
