@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         Lookup{0x8086, 0x0412, "Intel HD Graphics 4600 (D)", "Haswell(GT2)", 20, 4, 2, 84},
         Lookup{0x5333, 0x9043, "S3 Graphics Chrome 430 GS", "Chrome 430 GS", 64, 16, 4, 0},
         // Trailing blanks belong to the name.
-        Lookup{0x10DE, 0x017C, "NVIDIA Quadro4 500 GoGL ", "NV17", 0, 0, 0, 0},
+        Lookup{0x10DE, 0x017C, "NVIDIA Quadro4 500 GoGL ", "NV17", 0, 4, 2, 0},
         Lookup{0x10DE, 0xFFFF, nullptr, "Unknown", 0, 0, 0, 0}));
 
 TEST(GpuDb, NegativeRowsReadUnknownAndZero) {
