@@ -10,30 +10,21 @@ void waitWin32(HANDLE thread) { WaitForSingleObject(thread, INFINITE); }
 
 void closeWin32(HANDLE thread) { CloseHandle(thread); }
 
-// Holds the pair's lock for one scope.
-class LockedScope {
- public:
-  explicit LockedScope(SRWLOCK* lock) : m_lock(lock) { AcquireSRWLockExclusive(m_lock); }
-  ~LockedScope() { ReleaseSRWLockExclusive(m_lock); }
-  LockedScope(const LockedScope&) = delete;
-  LockedScope& operator=(const LockedScope&) = delete;
-
- private:
-  SRWLOCK* m_lock;
-};
-
 }  // namespace
 
 const WorkerThreadApi kWin32WorkerThreads = {startWin32, waitWin32, closeWin32};
 
-cWorkerPair::cWorkerPair() : m_threads(nullptr), m_workers(), m_busy(0), m_stopping(false) {
-  InitializeSRWLock(&m_lock);
-  InitializeConditionVariable(&m_jobs_done);
-  for (Worker& worker : m_workers) {
-    worker.pair = this;
-    InitializeConditionVariable(&worker.wake);
-  }
-}
+cWorkerPair::Worker::Worker(cWorkerPair* owner, cWorkerLock& lock)
+    : pair(owner), thread(nullptr), running(false), has_job(false), proc(nullptr), param(nullptr),
+      wake(lock) {}
+
+cWorkerPair::cWorkerPair(const SlimSyncApi& sync)
+    : m_threads(nullptr),
+      m_lock(sync),
+      m_jobs_done(m_lock),
+      m_workers{{this, m_lock}, {this, m_lock}},
+      m_busy(0),
+      m_stopping(false) {}
 
 cWorkerPair::~cWorkerPair() { stop(); }
 
@@ -41,12 +32,12 @@ void cWorkerPair::start(const WorkerThreadApi& threads) {
   stop();
   m_threads = &threads;
   {
-    LockedScope locked(&m_lock);
+    cWorkerLockScope locked(m_lock);
     m_stopping = false;
   }
   for (Worker& worker : m_workers) {
     worker.thread = threads.start(_workerMain, &worker);
-    LockedScope locked(&m_lock);
+    cWorkerLockScope locked(m_lock);
     worker.running = worker.thread != nullptr;
   }
 }
@@ -63,12 +54,12 @@ void cWorkerPair::run(LPTHREAD_START_ROUTINE proc, void* first, void* second) {
 
 void cWorkerPair::stop() {
   {
-    LockedScope locked(&m_lock);
+    cWorkerLockScope locked(m_lock);
     m_stopping = true;
     for (Worker& worker : m_workers) worker.running = false;
   }
   for (Worker& worker : m_workers) {
-    WakeConditionVariable(&worker.wake);
+    worker.wake.wake();
   }
   // Only the owner starts and stops, so the handles need no lock.
   for (Worker& worker : m_workers) {
@@ -80,13 +71,13 @@ void cWorkerPair::stop() {
 }
 
 int cWorkerPair::workerCount() const {
-  LockedScope locked(&m_lock);
+  cWorkerLockScope locked(m_lock);
   return (m_workers[0].running ? 1 : 0) + (m_workers[1].running ? 1 : 0);
 }
 
 bool cWorkerPair::_post(Worker& worker, LPTHREAD_START_ROUTINE proc, void* param) {
   {
-    LockedScope locked(&m_lock);
+    cWorkerLockScope locked(m_lock);
     if (!worker.running) return false;
     worker.proc = proc;
     worker.param = param;
@@ -95,13 +86,13 @@ bool cWorkerPair::_post(Worker& worker, LPTHREAD_START_ROUTINE proc, void* param
   }
   // Woken outside the lock, so that the worker does not wake only to wait
   // for it.
-  WakeConditionVariable(&worker.wake);
+  worker.wake.wake();
   return true;
 }
 
 void cWorkerPair::_waitForJobs() {
-  LockedScope locked(&m_lock);
-  while (m_busy > 0) SleepConditionVariableSRW(&m_jobs_done, &m_lock, INFINITE, 0);
+  cWorkerLockScope locked(m_lock);
+  while (m_busy > 0) m_jobs_done.sleep();
 }
 
 DWORD WINAPI cWorkerPair::_workerMain(void* param) {
@@ -111,25 +102,25 @@ DWORD WINAPI cWorkerPair::_workerMain(void* param) {
 }
 
 void cWorkerPair::_serve(Worker& worker) {
-  LockedScope locked(&m_lock);
+  cWorkerLockScope locked(m_lock);
   for (;;) {
     while (!worker.has_job && !m_stopping) {
-      SleepConditionVariableSRW(&worker.wake, &m_lock, INFINITE, 0);
+      worker.wake.sleep();
     }
     // A job posted before a stop is still done: its caller waits for it.
     if (!worker.has_job) return;
     const LPTHREAD_START_ROUTINE proc = worker.proc;
     void* const job_param = worker.param;
-    ReleaseSRWLockExclusive(&m_lock);
+    m_lock.release();
     proc(job_param);
-    AcquireSRWLockExclusive(&m_lock);
+    m_lock.acquire();
     worker.has_job = false;
     if (--m_busy == 0) {
       // Woken outside the lock, as in _post. The pair outlives this call:
       // stop waits for this thread to end.
-      ReleaseSRWLockExclusive(&m_lock);
-      WakeConditionVariable(&m_jobs_done);
-      AcquireSRWLockExclusive(&m_lock);
+      m_lock.release();
+      m_jobs_done.wake();
+      m_lock.acquire();
     }
   }
 }

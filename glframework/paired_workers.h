@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "glframework/worker_sync.h"
+
 // Thread operations behind a seam, so that tests can refuse a start and
 // follow every thread by its handle.
 struct WorkerThreadApi {
@@ -22,7 +24,8 @@ extern const WorkerThreadApi kWin32WorkerThreads;
 
 class cWorkerPair {
  public:
-  cWorkerPair();
+  // The lock and wake-ups use sync's slim calls when it has them all.
+  explicit cWorkerPair(const SlimSyncApi& sync = systemSlimSync());
   // Ends the workers if the owner has not.
   ~cWorkerPair();
   cWorkerPair(const cWorkerPair&) = delete;
@@ -44,13 +47,15 @@ class cWorkerPair {
 
  private:
   struct Worker {
+    Worker(cWorkerPair* owner, cWorkerLock& lock);
+
     cWorkerPair* pair;
     HANDLE thread;                // null when it could not be started
     bool running;                 // takes jobs; cleared by stop
     bool has_job;                 // proc(param) waits for this worker
     LPTHREAD_START_ROUTINE proc;  // the job, set with has_job
     void* param;
-    CONDITION_VARIABLE wake;  // a job is posted or the pair stops
+    cWorkerWake wake;  // a job is posted or the pair stops
   };
 
   static DWORD WINAPI _workerMain(void* worker);
@@ -59,11 +64,8 @@ class cWorkerPair {
   void _waitForJobs();
 
   const WorkerThreadApi* m_threads;
-  // NOTE: a slim lock and condition variables rather than events: under
-  // Wine these wait in user space, where an event costs a server round trip
-  // per signal and per wait.
-  mutable SRWLOCK m_lock;
-  CONDITION_VARIABLE m_jobs_done;  // m_busy fell to 0
+  mutable cWorkerLock m_lock;
+  cWorkerWake m_jobs_done;  // m_busy fell to 0
   Worker m_workers[2];
   int m_busy;  // workers still on the current job
   bool m_stopping;

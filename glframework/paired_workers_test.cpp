@@ -1,5 +1,6 @@
 #include "glframework/paired_workers.h"
 
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -46,8 +47,12 @@ void closeCounting(HANDLE thread) {
 
 const WorkerThreadApi kTrackedThreads = {startTracked, kWin32WorkerThreads.wait, closeCounting};
 
-class WorkerPairTest : public ::testing::Test {
+// Each test runs with the system's slim lock and condition variables and
+// again the Windows XP way (critical section and events).
+class WorkerPairTest : public ::testing::TestWithParam<bool> {
  protected:
+  static const SlimSyncApi& sync() { return GetParam() ? systemSlimSync() : kNoSlimSync; }
+
   void SetUp() override { resetTracking(); }
   void TearDown() override { resetTracking(); }
 
@@ -70,8 +75,8 @@ class WorkerPairTest : public ::testing::Test {
   }
 };
 
-TEST_F(WorkerPairTest, TheSameTwoWorkersRunEveryJob) {
-  cWorkerPair pair;
+TEST_P(WorkerPairTest, TheSameTwoWorkersRunEveryJob) {
+  cWorkerPair pair(sync());
   pair.start(kTrackedThreads);
   EXPECT_EQ(pair.workerCount(), 2);
   DWORD first_ids[2] = {0, 0};
@@ -97,12 +102,12 @@ TEST_F(WorkerPairTest, TheSameTwoWorkersRunEveryJob) {
   expectNoThreadLeft();
 }
 
-TEST_F(WorkerPairTest, AHalfWhoseWorkerCannotStartRunsInline) {
+TEST_P(WorkerPairTest, AHalfWhoseWorkerCannotStartRunsInline) {
   for (unsigned refused : {1u, 2u, 3u}) {
     SCOPED_TRACE(refused);
     resetTracking();
     g_refused = refused;
-    cWorkerPair pair;
+    cWorkerPair pair(sync());
     pair.start(kTrackedThreads);
     EXPECT_EQ(g_starts, 2u);
     EXPECT_EQ(pair.workerCount(), refused == 3 ? 0 : 1);
@@ -120,8 +125,8 @@ TEST_F(WorkerPairTest, AHalfWhoseWorkerCannotStartRunsInline) {
   }
 }
 
-TEST_F(WorkerPairTest, RunsInlineBeforeStartAndAfterStop) {
-  cWorkerPair pair;
+TEST_P(WorkerPairTest, RunsInlineBeforeStartAndAfterStop) {
+  cWorkerPair pair(sync());
   Job before[2];
   pair.run(runJob, &before[0], &before[1]);
   pair.start(kTrackedThreads);
@@ -135,9 +140,9 @@ TEST_F(WorkerPairTest, RunsInlineBeforeStartAndAfterStop) {
   expectNoThreadLeft();
 }
 
-TEST_F(WorkerPairTest, StartingAgainOrDestroyingEndsTheWorkers) {
+TEST_P(WorkerPairTest, StartingAgainOrDestroyingEndsTheWorkers) {
   {
-    cWorkerPair pair;
+    cWorkerPair pair(sync());
     pair.start(kTrackedThreads);
     pair.start(kTrackedThreads);
     EXPECT_EQ(g_starts, 4u);
@@ -182,8 +187,8 @@ DWORD WINAPI stopPair(void* param) {
   return 0;
 }
 
-TEST_F(WorkerPairTest, StopDuringAJobLetsBothHalvesFinishThenEndsTheWorkers) {
-  cWorkerPair pair;
+TEST_P(WorkerPairTest, StopDuringAJobLetsBothHalvesFinishThenEndsTheWorkers) {
+  cWorkerPair pair(sync());
   pair.start(kTrackedThreads);
   HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   BlockingJob halves[2];
@@ -213,6 +218,18 @@ TEST_F(WorkerPairTest, StopDuringAJobLetsBothHalvesFinishThenEndsTheWorkers) {
   }
   expectNoThreadLeft();
   for (HANDLE handle : {caller, stopper, release, started[0], started[1]}) CloseHandle(handle);
+}
+
+INSTANTIATE_TEST_SUITE_P(SlimAndXp, WorkerPairTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Slim" : "Xp");
+                         });
+
+// Every name is looked up right, so systems that have the slim calls use them.
+TEST(WorkerSync, TheSystemsSlimCallsAreFoundByName) {
+  EXPECT_TRUE(systemSlimSync().complete());
+  EXPECT_TRUE(cWorkerLock(systemSlimSync()).isSlim());
+  EXPECT_FALSE(cWorkerLock(kNoSlimSync).isSlim());
 }
 
 }  // namespace

@@ -127,7 +127,9 @@ void HardwareCaps::_queryDisplayAdapters() {
 
     const GpuInfoPlatform& platform = gpuInfoPlatform();
     unsigned rows = 0;
-    for (DWORD index = 0; rows < HardwareCaps_MaxDisplayAdapters; ++index) {
+    // NOTE: bounded by the index, not by the rows kept: a list that keeps
+    // repeating one device fills no rows and would never end.
+    for (DWORD index = 0; index < HardwareCaps_MaxDisplayAdapters; ++index) {
         DISPLAY_DEVICEA device;
         std::memset(&device, 0, sizeof device);
         device.cb = sizeof device;

@@ -88,6 +88,15 @@ TEST_F(DisplayAdapters, AtMostTwentyFiveRows) {
     EXPECT_EQ(g_probix.gpuList.getCount(), 25u);
 }
 
+TEST_F(DisplayAdapters, ListThatRepeatsOneDeviceForeverEndsAtIndexTwentyFive) {
+    machine.addDisplay(kNvidiaId, "NVIDIA GeForce GTX 980");
+    machine.repeatLastDisplay = true;
+    caps->_queryDisplayAdapters();
+    EXPECT_LE(machine.highestDisplayIndex, 24u);
+    EXPECT_STREQ(caps->getAdapterDeviceString(0), "NVIDIA GeForce GTX 980");
+    EXPECT_STREQ(caps->getAdapterDeviceString(1), "");
+}
+
 TEST_F(DisplayAdapters, NoDeviceStringMeansNoPrimaryAdapter) {
     machine.addDisplay("", "");
     caps->_queryDisplayAdapters();

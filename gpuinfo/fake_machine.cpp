@@ -15,9 +15,15 @@ std::string lower(std::string text) {
 }
 
 BOOL fakeEnumDisplayDevices(DWORD index, DISPLAY_DEVICEA* device) {
-    if (index >= g_machine->displays.size())
+    const std::vector<DISPLAY_DEVICEA>& displays = g_machine->displays;
+    g_machine->highestDisplayIndex = std::max(g_machine->highestDisplayIndex, index);
+    if (index < displays.size()) {
+        *device = displays[index];
+        return TRUE;
+    }
+    if (!g_machine->repeatLastDisplay || displays.empty() || index >= FakeMachine::kEndlessDisplayGuard)
         return FALSE;
-    *device = g_machine->displays[index];
+    *device = displays.back();
     return TRUE;
 }
 

@@ -54,6 +54,12 @@ public:
                                   const char* servicePack, BYTE productType);
 
     std::vector<DISPLAY_DEVICEA> displays;
+    // A display list that never ends: every index past the list answers
+    // with its last device (up to kEndlessDisplayGuard, so that a loop that
+    // fails to stop ends the test rather than hanging it).
+    bool repeatLastDisplay = false;
+    static const DWORD kEndlessDisplayGuard = 100000;
+    DWORD highestDisplayIndex = 0;                      // highest index asked for
     std::map<std::string, std::map<std::string, FakeRegistryValue>> registry;
     std::map<std::uint32_t, std::array<std::uint32_t, 4>> cpuidLeaves;
     std::vector<std::string> openKeys;                  // index + 1 is the HKEY handed out

@@ -83,8 +83,9 @@ public:
     static int getGPUNumTMUs(int i);                    // -1 for a bad index
     static int getGPUNumROPs(int i);                    // -1 for a bad index
     static const char* getGPUCodename(int i);
-    // location: a buffer of at least 16 characters.
-    static bool getGPUMemoryBusInfo(int i, int* busWidth, char* location);
+    // location: a buffer of locationSize bytes; the text is cut to fit and
+    // always ended (nothing is written when the size is 0).
+    static bool getGPUMemoryBusInfo(int i, int* busWidth, char* location, unsigned locationSize);
     static int getGPUNumVertexUnits(int i);
     static int getGPUNumPixelUnits(int i);
     static int getGPUPCIeWidth(int i);

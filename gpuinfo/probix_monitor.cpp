@@ -61,13 +61,12 @@ const char* Probix::getGPUCodename(int i) {
     return gpu ? gpu->codename : nullptr;
 }
 
-bool Probix::getGPUMemoryBusInfo(int i, int* busWidth, char* location) {
+bool Probix::getGPUMemoryBusInfo(int i, int* busWidth, char* location, unsigned locationSize) {
     GpuInfo* gpu = probixGpuAt(i);
     if (!gpu)
         return false;
     put(busWidth, gpu->memoryBusWidth);
-    if (location)
-        copyText(location, 16, memoryLocationText(gpu->memoryLocation));
+    copyText(location, locationSize, memoryLocationText(gpu->memoryLocation));
     return true;
 }
 

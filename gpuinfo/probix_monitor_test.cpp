@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -140,6 +141,27 @@ TEST_F(MonitorBuildThroughProbix, MemoryUseOfAHugeBoardDoesNotOverflow) {
     EXPECT_FLOAT_EQ(50.0f, percent);
 }
 
+// The location text ("GPU dedicated") is cut to the caller's buffer and
+// nothing past it is written.
+TEST_F(MonitorBuildThroughProbix, MemoryLocationStaysInsideTheCallersBuffer) {
+    start(scenario());
+    struct Case {
+        unsigned size;
+        const char* text;  // null: nothing written
+    };
+    const Case cases[] = {{0, nullptr}, {1, ""}, {8, "GPU ded"}, {14, "GPU dedicated"}, {32, "GPU dedicated"}};
+    for (const Case& c : cases) {
+        char buffer[40];
+        std::memset(buffer, '#', sizeof buffer);
+        ASSERT_TRUE(Probix::getGPUMemoryBusInfo(0, nullptr, buffer, c.size)) << c.size;
+        if (c.text) {
+            EXPECT_STREQ(c.text, buffer) << c.size;
+        }
+        for (unsigned k = c.size; k < sizeof buffer; ++k)
+            ASSERT_EQ('#', buffer[k]) << "byte " << k << " written for a buffer of " << c.size;
+    }
+}
+
 TEST_F(MonitorBuildThroughProbix, FurtherGettersAndBadIndices) {
     start(scenario());
     EXPECT_STREQ("GM204", Probix::getGPUCodename(0));
@@ -150,12 +172,12 @@ TEST_F(MonitorBuildThroughProbix, FurtherGettersAndBadIndices) {
     EXPECT_EQ(nullptr, Probix::getGPUCodename(2));
     int width = 0;
     char location[16] = "x";
-    ASSERT_TRUE(Probix::getGPUMemoryBusInfo(0, &width, location));
+    ASSERT_TRUE(Probix::getGPUMemoryBusInfo(0, &width, location, sizeof location));
     EXPECT_EQ(256, width);
     EXPECT_STREQ("GPU dedicated", location);
-    ASSERT_TRUE(Probix::getGPUMemoryBusInfo(1, nullptr, location));
+    ASSERT_TRUE(Probix::getGPUMemoryBusInfo(1, nullptr, location, sizeof location));
     EXPECT_STREQ("", location);
-    EXPECT_FALSE(Probix::getGPUMemoryBusInfo(2, &width, location));
+    EXPECT_FALSE(Probix::getGPUMemoryBusInfo(2, &width, location, sizeof location));
     EXPECT_NE(nullptr, Probix::getGLRenderer());
     EXPECT_EQ(Probix::getNumGLOnlyExtensions() + Probix::getNumWGLExtensions(), Probix::getNumGLExtensions());
 

@@ -29,7 +29,7 @@ void describeGpu(int i, MonitoredGpu& gpu) {
     gpu.ropCount = Probix::getGPUNumROPs(i);
     gpu.tdpWatts = Probix::getGPUTDP(i);
     gpu.memorySizeMB = Probix::getGPUMemorySize(i);
-    Probix::getGPUMemoryBusInfo(i, &gpu.memoryBusWidth, nullptr);
+    Probix::getGPUMemoryBusInfo(i, &gpu.memoryBusWidth, nullptr, 0);
     takeText(gpu.memoryType, Probix::getGPUMemoryType(i), 126);
     takeText(gpu.biosString, Probix::getGPUBiosString(i), 126);
 

@@ -38,19 +38,31 @@ DWORD WINAPI pollingThread(LPVOID) {
     return 0;
 }
 
-void stopPollingThread() {
+// True when no polling thread runs any more.
+bool stopPollingThread() {
     if (!g_monitor.pollingThreadHandle)
-        return;
+        return true;
     InterlockedExchange(&g_monitor.stopPolling, 1);
     SetEvent(g_stopEvent);
-    // NOTE: the library frees the GPU records at shutdown; the thread
-    // reads them, so shutdown goes on only once it has ended.
-    if (WaitForSingleObject(g_monitor.pollingThreadHandle, 2 * g_monitor.pollingIntervalMs) != WAIT_OBJECT_0)
-        WaitForSingleObject(g_monitor.pollingThreadHandle, INFINITE);
+    const bool ended = WaitForSingleObject(g_monitor.pollingThreadHandle, 2 * g_monitor.pollingIntervalMs) ==
+                       WAIT_OBJECT_0;
     CloseHandle(g_monitor.pollingThreadHandle);
     g_monitor.pollingThreadHandle = nullptr;
-    CloseHandle(g_stopEvent);
-    g_stopEvent = nullptr;
+    // NOTE: a thread stuck in a driver call still waits on the event when it
+    // comes back.
+    if (ended) {
+        CloseHandle(g_stopEvent);
+        g_stopEvent = nullptr;
+    }
+    return ended;
+}
+
+// NOTE: a polling thread stuck in a driver call may come back into the
+// library's GPU records and the OpenCL catalogue, which the release and the
+// shutdown free, and static destruction frees the library's state. Ending
+// the process here stops the thread before any of that.
+[[noreturn]] void endWithAbandonedPolling() {
+    ExitProcess(0);
 }
 
 }  // namespace
@@ -76,7 +88,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         g_monitor.pollingThreadHandle = CreateThread(nullptr, 0, pollingThread, nullptr, 0, nullptr);
         DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, mainDialogProc, 0);
         g_monitor.dialog = nullptr;
-        stopPollingThread();
+        if (!stopPollingThread())
+            endWithAbandonedPolling();
     }
 
     if (g_monitor.openCLAvailable) {

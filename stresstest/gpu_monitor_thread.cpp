@@ -39,3 +39,17 @@ DWORD WINAPI gpuMonitoringThread(LPVOID)
     }
     return 0;
 }
+
+bool stopMonitoringThread()
+{
+    if (!g_app.monitor_thread)
+        return true;
+    __atomic_store_n(&g_app.monitor_stop_requested, true, __ATOMIC_RELEASE);
+    // NOTE: a thread stuck in a driver call is abandoned after two periods
+    // rather than holding up the exit.
+    const DWORD wait_ms = 2 * static_cast<DWORD>(g_app.hardware_polling_interval);
+    const bool ended = WaitForSingleObject(g_app.monitor_thread, wait_ms) == WAIT_OBJECT_0;
+    CloseHandle(g_app.monitor_thread);
+    g_app.monitor_thread = nullptr;
+    return ended;
+}

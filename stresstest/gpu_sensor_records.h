@@ -3,9 +3,20 @@
 // MHz, voltages in volts, loads and power in percent.
 //
 // NOTE: the UI thread fills the identity fields before the monitoring thread
-// starts; from then on the monitoring thread alone writes the sensor fields.
-// Writers and readers of other threads go through the record lock here, so a
-// copy taken with copyGpuRecord never mixes two polls.
+// starts; from then on the monitoring thread alone writes the sensor fields,
+// each poll's record whole under the record lock. Two kinds of reader:
+// - copyGpuRecord and firstGpuAtOrAboveTemperature take the lock, so what
+//   they see never mixes two polls (the main dialog's GPU lines and the
+//   temperature protection use them);
+// - the render loop (window title, alarm), the on-screen information and
+//   the stop log read g_app.gpu_records directly, without the lock. Every
+//   field is one aligned 32-bit value (or text written once at start-up), so
+//   such a reader sees each field from one poll or the next, and one record
+//   may mix two polls; nothing they show depends on two fields agreeing.
+// The array itself never changes under a reader: detectGpus builds it before
+// the monitoring and render threads exist, and freeGpuRecords runs only
+// after both have ended (a monitoring thread that never ends leaves it to
+// the process end).
 #pragma once
 
 #include <cstddef>

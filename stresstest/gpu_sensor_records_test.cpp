@@ -381,13 +381,29 @@ TEST_F(GpuRecordsTest, FreeingWaitsForARunningPoll)
     EXPECT_FALSE(pollGpuSensors());
 }
 
-TEST_F(GpuRecordsTest, MonitoringThreadPollsAndStopsWithinAPeriodSlice)
+// The monitoring thread over one NVIDIA GPU; the stop flag and the polling
+// interval get their defaults back at the end.
+class MonitoringThreadTest : public GpuRecordsTest {
+protected:
+    HANDLE startMonitoring(int polling_interval_ms)
+    {
+        g_fake_gpus.gpus = {nvidiaGpu("GeForce", 1)};
+        detectGpus();
+        g_app.monitor_stop_requested = false;
+        g_app.hardware_polling_interval = polling_interval_ms;
+        return CreateThread(nullptr, 0, gpuMonitoringThread, nullptr, 0, nullptr);
+    }
+
+    void TearDown() override
+    {
+        g_app.monitor_stop_requested = false;
+        g_app.hardware_polling_interval = 1000;
+    }
+};
+
+TEST_F(MonitoringThreadTest, PollsAndStopsWithinAPeriodSlice)
 {
-    g_fake_gpus.gpus = {nvidiaGpu("GeForce", 1)};
-    detectGpus();
-    g_app.monitor_stop_requested = false;
-    g_app.hardware_polling_interval = 1;
-    HANDLE thread = CreateThread(nullptr, 0, gpuMonitoringThread, nullptr, 0, nullptr);
+    HANDLE thread = startMonitoring(1);
     ASSERT_NE(thread, nullptr);
     while (g_fake_gpus.temperature_reads < 3)
         Sleep(1);
@@ -396,8 +412,41 @@ TEST_F(GpuRecordsTest, MonitoringThreadPollsAndStopsWithinAPeriodSlice)
     g_app.monitor_stop_requested = true;
     EXPECT_EQ(WaitForSingleObject(thread, 1000), WAIT_OBJECT_0);
     CloseHandle(thread);
-    g_app.monitor_stop_requested = false;
-    g_app.hardware_polling_interval = 1000;
+}
+
+// A poll stuck in a driver call: the stop gives up after two periods and
+// says so, so that shutdown leaves the records alone.
+TEST_F(MonitoringThreadTest, StopGivesUpOnAThreadStuckInADriverCallAfterTwoPeriods)
+{
+    g_app.monitor_thread = startMonitoring(100);
+    ASSERT_NE(g_app.monitor_thread, nullptr);
+    g_fake_gpus.gpus[0].slow_temperature_ms = 3000;
+    HANDLE thread = nullptr;
+    DuplicateHandle(GetCurrentProcess(), g_app.monitor_thread, GetCurrentProcess(), &thread, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
+    while (!g_fake_gpus.in_slow_call)
+        Sleep(1);
+
+    const DWORD start = GetTickCount();
+    EXPECT_FALSE(stopMonitoringThread());
+    EXPECT_LT(GetTickCount() - start, 2000u) << "waited for the stuck call";
+    EXPECT_EQ(g_app.monitor_thread, nullptr);
+    EXPECT_NE(g_app.gpu_records, nullptr);
+
+    // The thread comes back from the call, finds the stop and ends.
+    EXPECT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+    CloseHandle(thread);
+}
+
+TEST_F(MonitoringThreadTest, StopOfAnIdleThreadWaitsForItsEnd)
+{
+    g_app.monitor_thread = startMonitoring(100);
+    ASSERT_NE(g_app.monitor_thread, nullptr);
+    while (g_fake_gpus.temperature_reads < 1)
+        Sleep(1);
+    EXPECT_TRUE(stopMonitoringThread());
+    EXPECT_EQ(g_app.monitor_thread, nullptr);
+    EXPECT_TRUE(stopMonitoringThread()) << "no thread: nothing runs";
 }
 
 TEST(MonitoringPeriod, IsAtLeastOneMillisecond)

@@ -79,16 +79,13 @@ void startMonitoringThread()
         writeLog("GPU monitoring thread started up ok.");
 }
 
-void stopMonitoringThread()
+// NOTE: an abandoned monitoring thread may still come back from its driver
+// call into the GPU records, the library and the log. Ending the process here
+// stops it first; returning would run static destruction, which frees all
+// three under it.
+[[noreturn]] void endWithAbandonedMonitor()
 {
-    if (!g_app.monitor_thread)
-        return;
-    g_app.monitor_stop_requested = true;
-    // NOTE: a thread stuck in a driver call is abandoned after two periods
-    // rather than holding up the exit.
-    WaitForSingleObject(g_app.monitor_thread, 2 * static_cast<DWORD>(g_app.hardware_polling_interval));
-    CloseHandle(g_app.monitor_thread);
-    g_app.monitor_thread = nullptr;
+    ExitProcess(0);
 }
 
 } // namespace
@@ -129,11 +126,18 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int)
     stopCpuBurner();
 
     writeLog("Freeing %s resources...", kProgramName);
-    stopMonitoringThread();
-    freeGpuRecords();
+    const bool monitor_ended = stopMonitoringThread();
+    if (monitor_ended)
+        freeGpuRecords();
+    else
+        writeLog("The GPU monitoring thread did not stop: GPU records and Probix are left to the "
+                 "process end.");
     freeFurLayerTextures();
-    Probix::getInstance()->shutdown();
+    if (monitor_ended)
+        Probix::getInstance()->shutdown();
     saveStartupOptions(options_path);
     logExit();
+    if (!monitor_ended)
+        endWithAbandonedMonitor();
     return 0;
 }

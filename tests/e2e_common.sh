@@ -43,6 +43,29 @@ e2e_nvapi_dll() {
   esac
 }
 
+# e2e_hang_nvapi_call SCENARIO OPERATION VALUE REPORT: the simulated NVIDIA
+# driver's scenario file SCENARIO gets a call that never returns once VALUE
+# (a scenario value, such as a sequence) reads non-zero, and writes what
+# happens meanwhile to the file REPORT.
+e2e_hang_nvapi_call() {
+  python3 - "$1" "$2" "$3" "$(windows_path "$4")" <<'PY'
+import json, sys
+path, operation, value, report = sys.argv[1:]
+scenario = json.load(open(path))
+scenario.setdefault("hang", {})[operation] = json.loads(value)
+scenario["report"] = report
+json.dump(scenario, open(path, "w"))
+PY
+}
+
+# e2e_check_hang_report REPORT OPERATION: the call hung, and the driver was
+# not freed nor unloaded under it.
+e2e_check_hang_report() {
+  [ -f "$1" ] || { fail "no call hung (no report)"; return; }
+  grep -qxF "hung $2" "$1" || fail "no hung $2 in: $(cat "$1")"
+  ! grep -q "while a call hangs" "$1" || fail "the driver was released under the hung call: $(cat "$1")"
+}
+
 # The Windows form of a path under Wine's Z: drive.
 windows_path() { echo "Z:$(tr / '\\' <<<"$1")"; }
 

@@ -168,6 +168,18 @@ close_in_time)
   grep -q $'^\t\tdlgbox_pos_x="[0-9]*"\r$' "$options" || fail "dialog position not stored"
   [ "$(log_messages | tail -n 1)" = "Exit from KOVA Torvane X." ] || fail "no exit line"
   ;;
+hung_driver)
+  # The first poll's limit-status call for the second GPU never returns
+  # (start-up asks for none). The close must still end the program within
+  # two polling periods (1000 ms each) and what shutdown does after them,
+  # with the options written, the exit logged and the driver left in place.
+  write_scenario 45 45
+  e2e_hang_nvapi_call "$work/scenario.json" GPU_GetLimitStatus '{"sequence": [0, 1]}' "$work/hang.txt"
+  drive sleep 1500 close "$title" waitexit $((2000 + 800))
+  e2e_check_hang_report "$work/hang.txt" GPU_GetLimitStatus
+  [ -f "$work/program/startup_options.xml" ] || fail "no options file written"
+  [ "$(log_messages | tail -n 1)" = "Exit from KOVA Torvane X." ] || fail "no exit line"
+  ;;
 *)
   echo "unknown scenario $scenario" >&2
   exit 2

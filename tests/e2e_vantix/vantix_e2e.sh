@@ -176,6 +176,16 @@ close_in_time)
   with_nvidia 65
   drive sleep 1500 timeout 3000 close "$title" waitexit 3000
   ;;
+hung_driver)
+  # The polling thread's first limit-status call never returns (detection
+  # asks once per GPU, for two GPUs, on the UI thread). The close must
+  # still end the program within two polling periods (1000 ms each) and
+  # what shutdown does after them, with the driver left in place.
+  with_nvidia 65
+  e2e_hang_nvapi_call "$work/nvidia.json" GPU_GetLimitStatus '{"sequence": [0, 0, 1]}' "$work/hang.txt"
+  drive sleep 1500 close "$title" waitexit $((2000 + 800))
+  e2e_check_hang_report "$work/hang.txt" GPU_GetLimitStatus
+  ;;
 no_gpu)
   # No driver of NVIDIA or AMD and no Intel or S3 adapter: no window, exit 0.
   "$winerun" --timeout 60 "$driver" start "\"$(windows_path "$work/program/vantix.exe")\"" \

@@ -10,6 +10,14 @@
 //   "driver": {"version": 34452, "branch": "r343_00", "adapter": "...",
 //              "change_list": 0},
 //   "status": {"GPU_GetThermalSettings": -1, "0xDA141340": -5},
+//   "hang": {"GPU_GetLimitStatus": {"sequence": [0, 1]}},
+//                                      a call whose value reads non-zero never
+//                                      returns (a hung driver); keys as in "status"
+//   "report": "Z:\\path\\report.txt"    appended with "hung NAME" when a call
+//                                      hangs, and "freed while a call hangs" when
+//                                      the DLL is unloaded (not at process end)
+//                                      or "Unload while a call hangs" when
+//                                      NvAPI_Unload comes while a call hangs
 //   "physical_gpu_count": n, "logical_gpu_count": n, "display_count": n,
 //                                      counts to report instead of the real ones
 //   "logical_gpus": 1,                 default: one per physical GPU
@@ -47,6 +55,8 @@
 // ready-made files for end-to-end runs: set KOVA_NVAPI_SCENARIO to one. A record with the
 // wrong version word gets NvStatus_IncompatibleStructVersion, any call
 // before Initialize NvStatus_ApiNotInitialized.
+#include <windows.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -116,13 +126,30 @@ void copyText(char* out, size_t size, const std::string& text) {
 
 bool versionIs(const void* record, uint32_t expected) { return *static_cast<const uint32_t*>(record) == expected; }
 
-// One driver call: counts it, holds the scenario lock and decides the status
-// every operation shares.
+// Calls that hang right now, and where to report what happens meanwhile.
+volatile LONG g_hungCalls = 0;
+char g_reportPath[MAX_PATH] = "";
+
+void report(const char* line) {
+  if (!g_reportPath[0]) return;
+  HANDLE file = CreateFileA(g_reportPath, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, line, static_cast<DWORD>(std::strlen(line)), &written, nullptr);
+  WriteFile(file, "\n", 1, &written, nullptr);
+  CloseHandle(file);
+}
+
+// One driver call: counts it, holds the scenario lock, hangs when the
+// scenario says so and decides the status every operation shares.
 class Call {
  public:
   explicit Call(NvapiOp op) : op_(op), lock_(g_scenario.mutex()) {
     g_calls.bump(kNvapiOperations[op].id);
     g_scenario.refreshIfDue(kRefreshMs);
+    const json* hang = entryFor(g_scenario.root(), "hang");
+    if (hang && g_scenario.integer(*hang, 0) != 0) hangForever();
   }
 
   // Status of a call that needs no GPU: not initialised, or set by the
@@ -155,20 +182,37 @@ class Call {
   }
 
  private:
-  NvStatus scenarioStatus(const json& scope) {
-    const json& statuses = Scenario::child(scope, "status");
-    if (!statuses.is_object()) return NvStatus_Ok;
+  // The member of scope's section named after this operation (its name or
+  // its id), or null.
+  const json* entryFor(const json& scope, const char* section) const {
+    const json& entries = Scenario::child(scope, section);
+    if (!entries.is_object()) return nullptr;
     const NvapiOperationInfo& info = kNvapiOperations[op_];
-    for (auto it = statuses.begin(); it != statuses.end(); ++it) {
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
       uint32_t id = 0;
-      if (it.key() == info.name || (simcommon::parseId(it.key(), &id) && id == info.id))
-        return static_cast<NvStatus>(g_scenario.integer(it.value(), NvStatus_Ok));
+      if (it.key() == info.name || (simcommon::parseId(it.key(), &id) && id == info.id)) return &it.value();
     }
-    return NvStatus_Ok;
+    return nullptr;
+  }
+
+  NvStatus scenarioStatus(const json& scope) {
+    const json* status = entryFor(scope, "status");
+    return status ? static_cast<NvStatus>(g_scenario.integer(*status, NvStatus_Ok)) : NvStatus_Ok;
+  }
+
+  // The scenario lock is let go first, so that other threads' calls still
+  // answer while this one never does.
+  [[noreturn]] void hangForever() {
+    const std::string path = g_scenario.text(g_scenario.root(), "report", "");
+    if (path.size() < sizeof g_reportPath) std::memcpy(g_reportPath, path.c_str(), path.size() + 1);
+    InterlockedIncrement(&g_hungCalls);
+    report((std::string("hung ") + kNvapiOperations[op_].name).c_str());
+    lock_.unlock();
+    for (;;) Sleep(INFINITE);
   }
 
   NvapiOp op_;
-  std::lock_guard<std::recursive_mutex> lock_;
+  std::unique_lock<std::recursive_mutex> lock_;
 };
 
 // Answers an operation that fills a record of the GPU h: counts the call,
@@ -206,6 +250,7 @@ NvStatus NVAPI_CALL simInitialize() {
 }
 
 NvStatus NVAPI_CALL simUnload() {
+  if (g_hungCalls > 0) report("Unload while a call hangs");
   Call call(NvapiOp_Unload);
   NvStatus status = call.begin();
   g_initialized = false;
@@ -855,6 +900,14 @@ void resetSetState() {
 }  // namespace
 
 extern "C" {
+
+// A DLL unloaded while one of its calls hangs would pull the code from under
+// that thread: reported. At process end (reserved set) the threads are gone.
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+  if (reason == DLL_PROCESS_DETACH && !reserved && g_hungCalls > 0) report("freed while a call hangs");
+  return TRUE;
+}
+
 
 __declspec(dllexport) void* NVAPI_CALL nvapi_QueryInterface(uint32_t id) {
   g_queries.bump(id);
