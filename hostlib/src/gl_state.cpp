@@ -1,5 +1,6 @@
 #include "gl_state.h"
 
+#include "builtin_names.h"
 #include "vexa3d/gpu_program.h"
 #include "vexa3d/node.h"
 #include "vexa3d/renderer.h"
@@ -56,10 +57,10 @@ void generic(const char* name, int size, const float* data, GLsizei stride) {
 
 void enable_arrays(const VertexArrays& a) {
   const GLsizei position_stride = static_cast<GLsizei>(a.position_size * sizeof(float));
-  generic("vexa3d_Position", a.position_size, a.positions, position_stride);
-  generic("vexa3d_Normal", 3, a.normals, 16);
-  generic("vexa3d_Color", 4, a.colors, 16);
-  generic("vexa3d_TexCoord0", 2, a.texcoords, 16);
+  generic(builtin::kPosition, a.position_size, a.positions, position_stride);
+  generic(builtin::kNormal, 3, a.normals, 16);
+  generic(builtin::kColor, 4, a.colors, 16);
+  generic(builtin::kTexCoord0, 2, a.texcoords, 16);
   // NOTE: the fixed-function arrays feed GLSL 1.20 programs (gl_Vertex ...)
   // and drawing without a program; a compatibility context has them.
   glEnableClientState(GL_VERTEX_ARRAY);

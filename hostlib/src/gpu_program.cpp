@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include "builtin_names.h"
 #include "gl_state.h"
 #include "vexa3d/core.h"
 #include "vexa3d/log_mgr.h"
@@ -178,10 +179,10 @@ GpuProgram* GpuProgramMgr::create_gpu_program_from_shaders(
     if (shaders[count] != 0) glAttachShader(program, shaders[count]);
     ++count;
   }
-  glBindAttribLocation(program, VERTEX_ATTRIB_POSITION, "vexa3d_Position");
-  glBindAttribLocation(program, VERTEX_ATTRIB_NORMAL, "vexa3d_Normal");
-  glBindAttribLocation(program, VERTEX_ATTRIB_COLOR, "vexa3d_Color");
-  glBindAttribLocation(program, VERTEX_ATTRIB_TEXCOORD0, "vexa3d_TexCoord0");
+  glBindAttribLocation(program, VERTEX_ATTRIB_POSITION, builtin::kPosition);
+  glBindAttribLocation(program, VERTEX_ATTRIB_NORMAL, builtin::kNormal);
+  glBindAttribLocation(program, VERTEX_ATTRIB_COLOR, builtin::kColor);
+  glBindAttribLocation(program, VERTEX_ATTRIB_TEXCOORD0, builtin::kTexCoord0);
   if (ok) {
     glLinkProgram(program);
     GLint status = GL_FALSE;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "builtin_names.h"
 #include "gl_state.h"
 #include "vexa3d/gpu_program.h"
 #include "vexa3d/log_mgr.h"
@@ -167,11 +168,11 @@ void Renderer::apply_object_matrices(const mat4& model) {
     const struct {
       const char* name;
       const mat4* value;
-    } uniforms[] = {{"vexa3d_ModelViewProjectionMatrix", &mvp},
-                    {"vexa3d_ModelViewMatrix", &model_view},
-                    {"vexa3d_ViewMatrix", &m_impl->view},
-                    {"vexa3d_ProjectionMatrix", &m_impl->projection},
-                    {"vexa3d_ModelMatrix", &model}};
+    } uniforms[] = {{builtin::kModelViewProjectionMatrix, &mvp},
+                    {builtin::kModelViewMatrix, &model_view},
+                    {builtin::kViewMatrix, &m_impl->view},
+                    {builtin::kProjectionMatrix, &m_impl->projection},
+                    {builtin::kModelMatrix, &model}};
     for (const auto& u : uniforms) {
       const GLint location = glGetUniformLocation(p, u.name);
       if (location >= 0) glUniformMatrix4fv(location, 1, GL_FALSE, u.value->m);

@@ -98,7 +98,7 @@ TEST(MonitorGpuDb, TablesComeFromTheLibraryRowsWithTheMonitorsCorrections) {
       {0x10DE, 0x1341, "NVIDIA GeForce 840M", "GM108M", 384, 24, 8, 30},
       {0x10DE, 0x1140, "GeForce 610M/710M/820M/GT 620M/625M/630M/720M", "GF117M", 96, 16, 4, 12},
       {0x10DE, 0x0E30, "NVIDIA GeForce GTX 480M", "GF100", 352, 0, 0, 100},
-      {0x1002, 0x990C, "AMD Radeon HD 8670D", "Devastator", 0, 0, 0, 0},
+      {0x1002, 0x990C, "AMD Radeon HD 8670D", "Devastator", 384, 24, 8, 100},
       {0x1002, 0x68DE, "EG REDWOOD", "EG REDWOOD", 0, 0, 0, 0},
       {0x8086, 0x0412, "Intel HD Graphics 4600 (D)", "Haswell(GT2)", 20, 1, -1, 84},
       {0x8086, 0x0D22, "Intel Iris Pro Graphics 5200 (D)", "Haswell", 40, 1, -1, 84},

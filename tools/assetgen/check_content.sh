@@ -1,13 +1,17 @@
 #!/bin/sh
 # Checks the generated text content with Debian's own tools: every scene
 # file and the font descriptor parse as XML and have the elements the host
-# reads, every Lua text compiles (luac5.4) and every GLSL stage compiles
-# (glslangValidator).
-#   check_content.sh WORK_DIR BUFFER_TABLE GENERATOR [generator options...]
+# reads, every Lua text compiles (luac5.4), every GLSL stage compiles
+# (glslangValidator) and declares no built-in-looking input or uniform that
+# the host does not bind (check_shader_names.sh, against HOST_NAMES_TABLE).
+#   check_content.sh WORK_DIR BUFFER_TABLE HOST_NAMES_TABLE GENERATOR [generator options...]
 set -u
-work=$1 generator=$3
-table=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
-shift 3
+here=$(cd "$(dirname "$0")" && pwd)
+absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+work=$1 generator=$4
+table=$(absolute "$2")
+host_names=$(absolute "$3")
+shift 4
 rm -rf "$work"
 mkdir -p "$work/assets"
 "$generator" --out "$work/assets" "$@" || exit 1
@@ -80,6 +84,8 @@ check_scene() {
       fail "$scene: $program has no vertex or compute stage"
     i=$((i + 1))
   done
+  sh "$here/check_shader_names.sh" "$host_names" "$scene" ||
+    fail "$scene declares names the host does not bind"
 }
 check_scene scene_plasma.xml "KOVA Torvane - Plasma (OpenGL 4.3)" 4 3
 expect scene_plasma.xml 'count(/lumora/window/@gl_core_profile)' 1
