@@ -129,6 +129,9 @@ class PhysX3 : public kova_frame::PluginFrame<PhysX3, vexa3d::PhysX> {
   T* find_actor(int id);
   // Adds the actor to the scene and lists it (with its particle data, which
   // the entry then owns); -1 with the actor released when the scene refuses.
+  // The cloth entry with the id, found through get_actor_entry, or null.
+  ActorEntry* find_cloth_entry(int id);
+  physx::PxCloth* find_cloth(int id);
   int add_actor(physx::PxScene* scene, physx::PxActor* actor, ParticleData* particles = nullptr);
   int create_particle_actor(int scene, physx::PxParticleBase* actor, bool init);
   void release_actor_entry(ActorEntry* entry);

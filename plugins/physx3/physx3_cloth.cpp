@@ -62,6 +62,18 @@ PxClothMeshDesc cloth_mesh_desc(const vexa3d::MeshData& data, const std::vector<
 
 }  // namespace
 
+// Through slot 22, so that a derived class's lookup holds for every cloth
+// operation.
+ActorEntry* PhysX3::find_cloth_entry(int id) {
+  auto* entry = static_cast<ActorEntry*>(get_actor_entry(id));
+  return entry && entry->actor && entry->actor->is<PxCloth>() ? entry : nullptr;
+}
+
+PxCloth* PhysX3::find_cloth(int id) {
+  ActorEntry* entry = find_cloth_entry(id);
+  return entry ? entry->actor->is<PxCloth>() : nullptr;
+}
+
 int PhysX3::create_cloth(bool gpu, int scene, vexa3d::Mesh* mesh, const vexa3d::vec3* position,
                          const vexa3d::quat* rotation, const vexa3d::vec3* gravity_direction) {
   if (!m_physics) return -1;
@@ -94,21 +106,21 @@ int PhysX3::create_cloth(bool gpu, int scene, vexa3d::Mesh* mesh, const vexa3d::
 }
 
 bool PhysX3::cloth_get_gpu_state(int cloth) {
-  PxCloth* c = find_actor<PxCloth>(cloth);
+  PxCloth* c = find_cloth(cloth);
   return c && (c->getClothFlags() & PxClothFlag::eGPU);
 }
 
 bool PhysX3::cloth_set_gpu_state(int cloth, bool state) {
-  PxCloth* c = find_actor<PxCloth>(cloth);
+  PxCloth* c = find_cloth(cloth);
   if (!c) return false;
   c->setClothFlag(PxClothFlag::eGPU, state);
   return true;
 }
 
 bool PhysX3::cloth_update_mesh(int cloth, vexa3d::Mesh* mesh, bool positions, bool normals) {
-  auto* entry = static_cast<ActorEntry*>(get_actor_entry(cloth));
-  PxCloth* c = entry ? entry->actor->is<PxCloth>() : nullptr;
-  if (!c || !mesh) return false;
+  ActorEntry* entry = find_cloth_entry(cloth);
+  if (!entry || !mesh) return false;
+  PxCloth* c = entry->actor->is<PxCloth>();
   vexa3d::MeshData& data = *mesh->get_mesh_data();
   PxClothParticleData* locked = c->lockParticleData(PxDataAccessFlag::eREADABLE);
   if (!locked) return false;
@@ -147,7 +159,7 @@ bool PhysX3::cloth_update_mesh(int cloth, vexa3d::Mesh* mesh, bool positions, bo
 }
 
 bool PhysX3::cloth_set_particles_from_mesh(int cloth, vexa3d::Mesh* mesh) {
-  PxCloth* c = find_actor<PxCloth>(cloth);
+  PxCloth* c = find_cloth(cloth);
   if (!c || !mesh) return false;
   const vexa3d::MeshData& data = *mesh->get_mesh_data();
   PxClothParticleData* locked = c->lockParticleData(PxDataAccessFlag::eREADABLE);
@@ -162,7 +174,7 @@ bool PhysX3::cloth_set_particles_from_mesh(int cloth, vexa3d::Mesh* mesh) {
 }
 
 bool PhysX3::cloth_set_external_acceleration(int cloth, const vexa3d::vec3* acceleration) {
-  PxCloth* c = find_actor<PxCloth>(cloth);
+  PxCloth* c = find_cloth(cloth);
   if (!c || !acceleration) return false;
   PxVec3 a(acceleration->x, acceleration->y, acceleration->z);
   if (!a.isFinite()) return false;
@@ -180,37 +192,37 @@ bool set_cloth_value(PxCloth* cloth, float value, Set set, Get get) {
 }
 
 bool PhysX3::cloth_set_damping_coefficient(int cloth, float d) {
-  PxCloth* c = find_actor<PxCloth>(cloth);
+  PxCloth* c = find_cloth(cloth);
   if (!c) return false;
   c->setDampingCoefficient(PxVec3(d, d, d));
   return c->getDampingCoefficient().x == d;
 }
 
 bool PhysX3::cloth_set_friction_coefficient(int cloth, float value) {
-  return set_cloth_value(find_actor<PxCloth>(cloth), value, &PxCloth::setFrictionCoefficient,
+  return set_cloth_value(find_cloth(cloth), value, &PxCloth::setFrictionCoefficient,
                          &PxCloth::getFrictionCoefficient);
 }
 
 bool PhysX3::cloth_set_drag_coefficient(int cloth, float value) {
-  return set_cloth_value(find_actor<PxCloth>(cloth), value, &PxCloth::setDragCoefficient,
+  return set_cloth_value(find_cloth(cloth), value, &PxCloth::setDragCoefficient,
                          &PxCloth::getDragCoefficient);
 }
 
 bool PhysX3::cloth_set_collision_mass_scale(int cloth, float value) {
-  return set_cloth_value(find_actor<PxCloth>(cloth), value, &PxCloth::setCollisionMassScale,
+  return set_cloth_value(find_cloth(cloth), value, &PxCloth::setCollisionMassScale,
                          &PxCloth::getCollisionMassScale);
 }
 
 bool PhysX3::cloth_set_solver_frequency(int cloth, float value) {
-  return set_cloth_value(find_actor<PxCloth>(cloth), value, &PxCloth::setSolverFrequency,
+  return set_cloth_value(find_cloth(cloth), value, &PxCloth::setSolverFrequency,
                          &PxCloth::getSolverFrequency);
 }
 
 bool PhysX3::cloth_reserved_a() { return false; }
 
 bool PhysX3::cloth_set_stiffness(int cloth, float s) {
-  PxCloth* c = find_actor<PxCloth>(cloth);
-  if (!c || !(s > 0) || s > 1) return false;
+  PxCloth* c = find_cloth(cloth);
+  if (!c || !(s >= 0) || s > 1) return false;
   c->setTetherConfig(PxClothTetherConfig(s, 1.0f));
   PxClothMotionConstraintConfig motion;
   motion.scale = 1.0f;
@@ -227,7 +239,7 @@ bool PhysX3::cloth_set_stiffness(int cloth, float s) {
 }
 
 bool PhysX3::cloth_add_collision_plane(int cloth, const vexa3d::vec4* plane) {
-  PxCloth* c = find_actor<PxCloth>(cloth);
+  PxCloth* c = find_cloth(cloth);
   if (!c || !plane) return false;
   PxU32 before = c->getNbCollisionPlanes();
   c->addCollisionPlane(PxClothCollisionPlane(PxVec3(plane->x, plane->y, plane->z), plane->w));
@@ -241,8 +253,9 @@ bool PhysX3::cloth_add_collision_plane(int cloth, const vexa3d::vec4* plane) {
 bool PhysX3::cloth_reserved_b() { return false; }
 
 bool PhysX3::cloth_set_motion_constraints(int cloth, float radius) {
-  PxCloth* c = find_actor<PxCloth>(cloth);
-  if (!c || !std::isfinite(radius) || radius <= 0) return false;
+  PxCloth* c = find_cloth(cloth);
+  // Radius 0 holds each particle where it is.
+  if (!c || !std::isfinite(radius) || radius < 0) return false;
   PxClothParticleData* locked = c->lockParticleData(PxDataAccessFlag::eREADABLE);
   if (!locked) return false;
   std::vector<PxClothParticleMotionConstraint> constraints(c->getNbParticles());

@@ -58,8 +58,6 @@ int PhysX3::create_mesh(int scene, vexa3d::Mesh* mesh, float x, float y, float z
   if (density > 0) {
     PxRigidDynamic* body = m_physics->createRigidDynamic(pose);
     if (body && body->createShape(geometry, *m, PxShapeFlags_Default)) {
-      // A flat mesh has no volume and keeps the default mass: it is
-      // kinematic below either way.
       PxRigidBodyExt::updateMassAndInertia(*body, density, nullptr, false);
       body->setRigidBodyFlag(PxRigidBodyFlag::eKINEMATIC, true);
       actor = body;

@@ -7,7 +7,6 @@
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
-#include <LinearMath/btTransformUtil.h>
 
 #include <algorithm>
 
@@ -315,18 +314,17 @@ bool PxRigidDynamic::getKinematicTarget(PxTransform& target) const {
   return true;
 }
 
-// Bullet moves a kinematic body before the step and lets the solver see the
-// velocity that takes it there, so contacts push with the motion.
-void PxRigidDynamic::beginStep(PxReal dt) {
+// The body is at its target for the step's collisions, and the solver sees
+// the velocity that takes it there, so what it hits takes up its motion.
+// NOTE: Bullet derives a kinematic body's velocity at the start of the step
+// from the interpolation transform to the world transform, and overwrites
+// any velocity set here: the interpolation transform keeps where the body
+// was.
+void PxRigidDynamic::beginStep() {
   // A body made dynamic again since its target was set lets the target go.
   if (!m_has_target || !isKinematic()) return;
-  btTransform to = bodyFrame(m_target, m_cmass);
-  btVector3 linear, angular;
-  btTransformUtil::calculateVelocity(m_body->getWorldTransform(), to, dt, linear, angular);
-  m_body->setWorldTransform(to);
-  m_body->setInterpolationWorldTransform(to);
-  m_body->setLinearVelocity(linear);
-  m_body->setAngularVelocity(angular);
+  m_body->setInterpolationWorldTransform(m_body->getWorldTransform());
+  m_body->setWorldTransform(bodyFrame(m_target, m_cmass));
 }
 
 void PxRigidDynamic::endStep() {

@@ -158,7 +158,7 @@ class PxRigidDynamic : public PxRigidBody {
   bool getKinematicTarget(PxTransform& target) const;
 
   // [Internal] run by the scene around each step.
-  void beginStep(PxReal dt);
+  void beginStep();
   void endStep();
   // The scene lets go of the body without stepping it.
   void dropTarget();

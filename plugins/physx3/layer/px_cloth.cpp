@@ -19,6 +19,10 @@ bool inUnitRange(PxReal value) { return std::isfinite(value) && value >= 0 && va
 
 btScalar massOf(PxReal invWeight) { return invWeight > 0 ? 1 / invWeight : 0; }
 
+// The share of velocity a step of dt loses when a share d of it is lost
+// per second: Bullet takes its damping per step.
+btScalar dampingPerStep(PxReal d, PxReal dt) { return d >= 1 ? 1 : 1 - std::pow(1 - d, dt); }
+
 constexpr PxU32 kMaxCollisionPlanes = 32;
 
 }  // namespace
@@ -60,9 +64,11 @@ void PxCloth::buildSoftBody(const PxClothParticle* particles) {
   const std::vector<PxU32>& edges = m_fabric->edges();
   for (size_t e = 0; e < m_fabric->restLengths().size(); ++e) {
     m_body->appendLink(int(edges[2 * e]), int(edges[2 * e + 1]));
-    m_body->m_links[m_body->m_links.size() - 1].m_rl = m_fabric->restLengths()[e];
+    btSoftBody::Link& link = m_body->m_links[m_body->m_links.size() - 1];
+    link.m_rl = m_fabric->restLengths()[e];
+    link.m_c1 = link.m_rl * link.m_rl;
   }
-  m_body->m_bUpdateRtCst = true;
+  refreshLinkConstants();
   findTethers();
   copyParticlesOut();
 }
@@ -134,9 +140,9 @@ void PxCloth::writeParticles(const PxClothParticle* current, const PxClothPartic
     node.m_q = previous ? toBt(previous[i].pos) : node.m_x;
     node.m_v.setZero();
     node.m_f.setZero();
-    m_body->setMass(int(i), massOf(current[i].invWeight));
+    node.m_im = current[i].invWeight;
   }
-  m_body->m_bUpdateRtCst = true;
+  refreshLinkConstants();
   findTethers();
   copyParticlesOut();
 }
@@ -280,7 +286,20 @@ void PxCloth::applyStretchStiffness(PxReal iterationTime) {
   btSoftBody::Material* material = m_body->m_materials[0];
   if (material->m_kLST == per_iteration) return;
   material->m_kLST = per_iteration;
-  m_body->m_bUpdateRtCst = true;
+  refreshLinkConstants();
+}
+
+// NOTE: not Bullet's own update of its constants, which also takes every
+// link's current length as its rest length: the fabric's rest lengths are
+// set once, at creation, and a stretched or crumpled cloth must keep
+// pulling back to them. A link of stiffness 0 is left out of the solve.
+void PxCloth::refreshLinkConstants() {
+  btScalar stiffness = m_body->m_materials[0]->m_kLST;
+  for (int i = 0; i < m_body->m_links.size(); ++i) {
+    btSoftBody::Link& link = m_body->m_links[i];
+    link.m_c0 = stiffness > 0 ? (link.m_n[0]->m_im + link.m_n[1]->m_im) / stiffness : 0;
+  }
+  m_body->m_bUpdateRtCst = false;
 }
 
 void PxCloth::setSolverFrequency(PxReal frequency) {
@@ -301,7 +320,7 @@ void PxCloth::simulateStep(PxReal dt, const PxVec3& gravity, const btCollisionWo
   int iterations = std::max(1, int(std::ceil(m_solver_frequency * dt)));
   m_body->m_cfg.piterations = iterations;
   applyStretchStiffness(dt / iterations);
-  m_body->m_cfg.kDP = (m_damping.x + m_damping.y + m_damping.z) / 3;
+  m_body->m_cfg.kDP = dampingPerStep((m_damping.x + m_damping.y + m_damping.z) / 3, dt);
   m_body->predictMotion(dt);
   m_body->solveConstraints();
   m_body->integrateMotion();

@@ -183,6 +183,9 @@ class PxCloth : public PxSimulatedActor {
   void applyMotionConstraints(PxReal dt);
   void applyCollisionPlanes();
   void applyStretchStiffness(PxReal iterationTime);
+  // Bullet's per-link constants from the stiffness and the particles'
+  // weights; the rest lengths stay the fabric's.
+  void refreshLinkConstants();
   bool reportInvalid(bool ok, const char* what) const;
 
   PxTransform m_pose;

@@ -2,6 +2,8 @@
 
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
+#include <algorithm>
+
 namespace physx {
 
 namespace {
@@ -23,6 +25,15 @@ MassShape boxMass(const PxVec3& centre, const PxVec3& h, PxReal density) {
   return m;
 }
 
+// A flat mesh (a floor, a paddle) has bounds without thickness: it counts
+// as a slab a hundredth as thick as it is wide, so that it has a mass.
+constexpr PxReal kFlatMeshThickness = 0.01f;
+
+PxVec3 withThickness(const PxVec3& half) {
+  PxReal least = kFlatMeshThickness * std::max(half.x, std::max(half.y, half.z));
+  return PxVec3(std::max(half.x, least), std::max(half.y, least), std::max(half.z, least));
+}
+
 bool shapeMass(const PxShape& shape, PxReal density, MassShape& out) {
   PxSphereGeometry sphere;
   if (shape.getSphereGeometry(sphere)) {
@@ -35,6 +46,7 @@ bool shapeMass(const PxShape& shape, PxReal density, MassShape& out) {
   if (shape.getGeometryType() == PxGeometryType::eBOX || shape.getGeometryType() == PxGeometryType::eTRIANGLEMESH) {
     PxVec3 centre, half;
     shape.localBounds(centre, half);
+    if (shape.getGeometryType() == PxGeometryType::eTRIANGLEMESH) half = withThickness(half);
     out = boxMass(centre, half, density);
     return out.mass > 0;
   }

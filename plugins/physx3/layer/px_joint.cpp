@@ -7,7 +7,6 @@
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
-#include <algorithm>
 #include <cfloat>
 
 namespace physx {
@@ -113,12 +112,6 @@ void PxJoint::setBreakForce(PxReal force, PxReal torque) {
 void PxJoint::getBreakForce(PxReal& force, PxReal& torque) const {
   force = m_break_force;
   torque = m_break_torque;
-}
-
-void PxJoint::beginStep(PxReal dt) {
-  if (!m_constraint) return;
-  PxReal limit = std::min(m_break_force, m_break_torque);
-  m_constraint->setBreakingImpulseThreshold(limit >= FLT_MAX ? SIMD_INFINITY : btScalar(limit) * dt);
 }
 
 PxU32 PxJoint::getConstraintFlags() const {

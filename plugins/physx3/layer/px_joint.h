@@ -28,9 +28,9 @@ class PxJoint : public PxUserAllocated {
   void release();
   PxJointType::Enum getType() const { return m_type; }
   void getActors(PxRigidActor*& actor0, PxRigidActor*& actor1) const;
-  // Non-negative; FLT_MAX (the default) never breaks. Over a step the
-  // joint breaks once it needs more than the smaller of the two, times the
-  // step, as impulse on any one of its constraint rows.
+  // Non-negative; FLT_MAX (the default) never breaks. The joint breaks
+  // after a step in which its linear rows carried more than the force, or
+  // its angular rows more than the torque (each as impulse over the step).
   void setBreakForce(PxReal force, PxReal torque);
   void getBreakForce(PxReal& force, PxReal& torque) const;
   PxU32 getConstraintFlags() const;
@@ -39,7 +39,6 @@ class PxJoint : public PxUserAllocated {
   // [Internal] the scene and the actors keep the joint in step.
   void enterWorld(btDiscreteDynamicsWorld* world);
   void leaveWorld();
-  void beginStep(PxReal dt);
   void actorGone(PxRigidActor* actor);
   // Puts the joint into the scene both actors are in, if there is one.
   void enterSceneOfActors();

@@ -3,6 +3,7 @@
 #include "px_actor.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
+#include <BulletCollision/CollisionShapes/btConcaveShape.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -15,19 +16,21 @@ namespace {
 PxVec3 rotate(const PxQuat& q, const PxVec3& v) { return toPx(quatRotate(toBt(q), toBt(v))); }
 PxVec3 unrotate(const PxQuat& q, const PxVec3& v) { return toPx(quatRotate(toBt(q).inverse(), toBt(v))); }
 
-// World bounds of a box (a sphere is a box of equal halves).
-void boxBounds(ParticleCollider& c) {
+// World bounds of a box of half size `half` about `centre` in the
+// collider's frame (a sphere is a box of equal halves).
+void boxBounds(ParticleCollider& c, const PxVec3& half, const PxVec3& centre = PxVec3()) {
   PxVec3 extent;
   for (int axis = 0; axis < 3; ++axis) {
     PxVec3 unit;
     (&unit.x)[axis] = 1;
     PxVec3 e = rotate(c.pose.q, unit);
-    extent.x += std::fabs(e.x) * (&c.half.x)[axis];
-    extent.y += std::fabs(e.y) * (&c.half.x)[axis];
-    extent.z += std::fabs(e.z) * (&c.half.x)[axis];
+    extent.x += std::fabs(e.x) * (&half.x)[axis];
+    extent.y += std::fabs(e.y) * (&half.x)[axis];
+    extent.z += std::fabs(e.z) * (&half.x)[axis];
   }
-  c.lo = c.pose.p - extent;
-  c.hi = c.pose.p + extent;
+  PxVec3 middle = c.pose.p + rotate(c.pose.q, centre);
+  c.lo = middle - extent;
+  c.hi = middle + extent;
 }
 
 bool colliderOf(const PxRigidActor& actor, ParticleCollider& c) {
@@ -46,7 +49,7 @@ bool colliderOf(const PxRigidActor& actor, ParticleCollider& c) {
       c.kind = ParticleCollider::eSPHERE;
       c.half = PxVec3(sphere.radius, sphere.radius, sphere.radius);
       c.pose.q = PxQuat();
-      boxBounds(c);
+      boxBounds(c, c.half);
       return true;
     }
     case PxGeometryType::eBOX: {
@@ -54,7 +57,15 @@ bool colliderOf(const PxRigidActor& actor, ParticleCollider& c) {
       shape->getBoxGeometry(box);
       c.kind = ParticleCollider::eBOX;
       c.half = box.halfExtents;
-      boxBounds(c);
+      boxBounds(c, c.half);
+      return true;
+    }
+    case PxGeometryType::eTRIANGLEMESH: {
+      PxVec3 centre, half;
+      shape->localBounds(centre, half);
+      c.kind = ParticleCollider::eMESH;
+      c.mesh = static_cast<const btConcaveShape*>(shape->bulletShape());
+      boxBounds(c, half, centre);
       return true;
     }
     default:
@@ -82,23 +93,9 @@ bool boxDistance(const ParticleCollider& c, const PxVec3& p, PxReal& distance, P
   return true;
 }
 
-}  // namespace
-
-std::vector<ParticleCollider> gatherColliders(const btCollisionWorld& world) {
-  std::vector<ParticleCollider> colliders;
-  const btCollisionObjectArray& objects = world.getCollisionObjectArray();
-  for (int i = 0; i < objects.size(); ++i) {
-    auto* actor = static_cast<const PxRigidActor*>(objects[i]->getUserPointer());
-    ParticleCollider c;
-    if (actor && colliderOf(*actor, c)) colliders.push_back(c);
-  }
-  return colliders;
-}
-
+// Signed distance from p to the collider's surface (negative inside) and
+// the outward normal there. False when p is farther than reach.
 bool colliderDistance(const ParticleCollider& c, const PxVec3& p, PxReal reach, PxReal& distance, PxVec3& normal) {
-  if (p.x < c.lo.x - reach || p.y < c.lo.y - reach || p.z < c.lo.z - reach || p.x > c.hi.x + reach ||
-      p.y > c.hi.y + reach || p.z > c.hi.z + reach)
-    return false;
   switch (c.kind) {
     case ParticleCollider::ePLANE:
       // Plane shapes are the plane x = 0 of their frame, solid below.
@@ -115,8 +112,43 @@ bool colliderDistance(const ParticleCollider& c, const PxVec3& p, PxReal reach, 
     case ParticleCollider::eBOX:
       boxDistance(c, p, distance, normal);
       break;
+    case ParticleCollider::eMESH:
+      return false;
   }
   return distance < reach;
+}
+
+bool outsideBounds(const ParticleCollider& c, const PxVec3& lo, const PxVec3& hi) {
+  return hi.x < c.lo.x || hi.y < c.lo.y || hi.z < c.lo.z || lo.x > c.hi.x || lo.y > c.hi.y || lo.z > c.hi.z;
+}
+
+}  // namespace
+
+std::vector<ParticleCollider> gatherColliders(const btCollisionWorld& world) {
+  std::vector<ParticleCollider> colliders;
+  const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i) {
+    auto* actor = static_cast<const PxRigidActor*>(objects[i]->getUserPointer());
+    ParticleCollider c;
+    if (actor && colliderOf(*actor, c)) colliders.push_back(c);
+  }
+  return colliders;
+}
+
+bool particleContact(const ParticleCollider& c, const PxVec3& from, const PxVec3& to, PxReal restOffset,
+                     PxVec3& position, PxVec3& normal) {
+  PxVec3 reach(restOffset, restOffset, restOffset);
+  if (c.kind == ParticleCollider::eMESH) {
+    PxVec3 lo(std::min(from.x, to.x), std::min(from.y, to.y), std::min(from.z, to.z));
+    PxVec3 hi(std::max(from.x, to.x), std::max(from.y, to.y), std::max(from.z, to.z));
+    if (outsideBounds(c, lo - reach, hi + reach)) return false;
+    return meshContact(c, from, to, restOffset, position, normal);
+  }
+  if (outsideBounds(c, to - reach, to + reach)) return false;
+  PxReal distance = 0;
+  if (!colliderDistance(c, to, restOffset, distance, normal)) return false;
+  position = to + normal * (restOffset - distance);
+  return true;
 }
 
 }  // namespace layer

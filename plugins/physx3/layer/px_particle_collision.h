@@ -1,5 +1,5 @@
-// The scene's rigid shapes as particles see them: planes, spheres and
-// boxes at their poses after the rigid step. Triangle meshes are not met.
+// The scene's rigid shapes as particles see them: planes, spheres, boxes
+// and triangle meshes at their poses after the rigid step.
 #pragma once
 
 #include "px_math.h"
@@ -7,23 +7,32 @@
 #include <vector>
 
 class btCollisionWorld;
+class btConcaveShape;
 
 namespace physx {
 namespace layer {
 
 struct ParticleCollider {
-  enum Kind { ePLANE, eSPHERE, eBOX } kind;
+  enum Kind { ePLANE, eSPHERE, eBOX, eMESH } kind;
   PxTransform pose;
   PxVec3 half;  // box half extents; x is the sphere's radius
   PxVec3 lo, hi;  // world bounds (planes: unbounded)
+  const btConcaveShape* mesh = nullptr;  // the triangles, in the pose's frame
 };
 
 std::vector<ParticleCollider> gatherColliders(const btCollisionWorld& world);
 
-// Signed distance from p to the collider's surface (negative inside) and
-// the outward normal there. False when p is farther than reach.
-bool colliderDistance(const ParticleCollider& collider, const PxVec3& p, PxReal reach, PxReal& distance,
-                      PxVec3& normal);
+// A particle moving from `from` to `to` against one collider: true when its
+// path meets the collider or ends within restOffset of it, with where it
+// ends instead (restOffset off the surface) and the surface's normal there.
+bool particleContact(const ParticleCollider& collider, const PxVec3& from, const PxVec3& to, PxReal restOffset,
+                     PxVec3& position, PxVec3& normal);
+
+// The same against a triangle mesh, which has no inside: a particle stays
+// on the side of each triangle it comes from, so a fast one cannot pass
+// through within one step.
+bool meshContact(const ParticleCollider& collider, const PxVec3& from, const PxVec3& to, PxReal restOffset,
+                 PxVec3& position, PxVec3& normal);
 
 }  // namespace layer
 }  // namespace physx

@@ -245,9 +245,9 @@ void PxParticleBase::predict(PxReal dt, const PxVec3& gravity, layer::WorkerPool
   });
 }
 
-// Particles that end the step within the rest offset of a shape are put
-// back on it; their speed into the shape bounces (restitution) and their
-// speed along it drags (friction).
+// Particles that end the step within the rest offset of a shape, or pass
+// through a mesh, are put back on it; their speed into the shape bounces
+// (restitution) and their speed along it drags (friction).
 void PxParticleBase::collide(const btCollisionWorld& world, layer::WorkerPool* workers) {
   std::vector<layer::ParticleCollider> colliders = layer::gatherColliders(world);
   layer::parallelFor(PxU32(m_active.size()), workers, [&](PxU32 begin, PxU32 end) {
@@ -256,10 +256,8 @@ void PxParticleBase::collide(const btCollisionWorld& world, layer::WorkerPool* w
       PxVec3& p = m_predicted[i];
       PxVec3& v = m_velocities[i];
       for (const layer::ParticleCollider& c : colliders) {
-        PxReal distance;
         PxVec3 n;
-        if (!layer::colliderDistance(c, p, m_rest_offset, distance, n)) continue;
-        p = p + n * (m_rest_offset - distance);
+        if (!layer::particleContact(c, m_positions[i], p, m_rest_offset, p, n)) continue;
         PxReal into = v.dot(n);
         if (into >= 0) continue;
         PxVec3 along = (v - n * into) * (1 - m_dynamic_friction);

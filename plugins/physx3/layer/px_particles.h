@@ -1,7 +1,7 @@
 // Particle systems and particle fluids: a fixed number of particle slots,
 // each free or holding one particle, moved by the layer after the rigid
-// bodies' step. Particles meet the scene's planes, spheres and boxes (they
-// do not push them back); a fluid's particles also keep their distance
+// bodies' step. Particles meet the scene's planes, spheres, boxes and
+// triangle meshes (they do not push them back); a fluid's particles also keep their distance
 // from one another and share their motion (viscosity).
 #pragma once
 

@@ -2,6 +2,7 @@
 
 #include "px_extensions.h"
 #include "px_joint.h"
+#include "px_joint_breaking_solver.h"
 #include "px_simulated_actor.h"
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
@@ -44,7 +45,7 @@ PxScene* PxScene::create(const PxSceneDesc& desc) {
   scene->m_configuration->setPlaneConvexMultipointIterations();
   scene->m_dispatcher = new btCollisionDispatcher(scene->m_configuration);
   scene->m_broadphase = new btDbvtBroadphase();
-  scene->m_solver = new btSequentialImpulseConstraintSolver();
+  scene->m_solver = new layer::JointBreakingSolver();
   scene->m_world =
       new btDiscreteDynamicsWorld(scene->m_dispatcher, scene->m_broadphase, scene->m_solver, scene->m_configuration);
   btDiscreteDynamicsWorld* world = scene->m_world;
@@ -195,9 +196,7 @@ bool PxScene::simulate(PxReal dt, void* completionTask, void* scratchBlock, PxU3
     PX_REPORT(eINVALID_PARAMETER, "PxScene::simulate: completion tasks are not supported");
     return false;
   }
-  for (int i = 0; i < m_pending_targets.size(); ++i) m_pending_targets[i]->beginStep(dt);
-  for (int i = 0; i < m_world->getNumConstraints(); ++i)
-    static_cast<PxJoint*>(m_world->getConstraint(i)->getUserConstraintPtr())->beginStep(dt);
+  for (int i = 0; i < m_pending_targets.size(); ++i) m_pending_targets[i]->beginStep();
   m_world->stepSimulation(dt, 0, dt);
   auto* dispatcher = dynamic_cast<PxDefaultCpuDispatcher*>(m_cpu_dispatcher);
   layer::WorkerPool* workers = dispatcher ? dispatcher->workers() : nullptr;

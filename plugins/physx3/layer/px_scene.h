@@ -10,10 +10,13 @@
 class btDefaultCollisionConfiguration;
 class btCollisionDispatcher;
 class btBroadphaseInterface;
-class btSequentialImpulseConstraintSolver;
 class btDiscreteDynamicsWorld;
 
 namespace physx {
+
+namespace layer {
+class JointBreakingSolver;
+}  // namespace layer
 
 struct PxTolerancesScale {
   PxReal length = 1.0f;
@@ -122,7 +125,7 @@ class PxScene : public PxUserAllocated {
   btDefaultCollisionConfiguration* m_configuration = nullptr;
   btCollisionDispatcher* m_dispatcher = nullptr;
   btBroadphaseInterface* m_broadphase = nullptr;
-  btSequentialImpulseConstraintSolver* m_solver = nullptr;
+  layer::JointBreakingSolver* m_solver = nullptr;
   btDiscreteDynamicsWorld* m_world = nullptr;
   btAlignedObjectArray<PxActor*> m_actors;
   btAlignedObjectArray<PxRigidDynamic*> m_pending_targets;  // kinematic targets for the next step

@@ -84,8 +84,89 @@ TEST_F(ClothSlots, MotionConstraintsKeepParticlesWithinTheirRadius) {
   }
   EXPECT_LE(worst, 0.05f + 1e-4f);
   EXPECT_GT(worst, 0.04f) << "gravity pulls them to the edge of their spheres";
-  EXPECT_FALSE(host->cloth_set_motion_constraints(cloth, 0));
   EXPECT_FALSE(host->cloth_set_motion_constraints(cloth, -1));
+  EXPECT_FALSE(host->cloth_set_motion_constraints(cloth, NAN));
+}
+
+TEST_F(ClothSlots, ZeroRadiusHoldsEveryParticleInPlace) {
+  ClothMesh grid(6);
+  int cloth = make_cloth(grid);
+  step(5);
+  std::vector<physx::PxVec3> start = particles(cloth);
+  EXPECT_TRUE(host->cloth_set_motion_constraints(cloth, 0));
+  step(50);
+  std::vector<physx::PxVec3> p = particles(cloth);
+  for (size_t k = 0; k < p.size(); ++k) EXPECT_LT((p[k] - start[k]).magnitude(), 1e-5f) << k;
+}
+
+TEST_F(ClothSlots, ZeroStiffnessLeavesTheFreeParticlesFalling) {
+  ClothMesh grid(6);
+  for (int x = 0; x < grid.n; ++x) grid.data().m_positions[x].w = 0;
+  int cloth = make_cloth(grid);
+  EXPECT_TRUE(host->cloth_set_stiffness(cloth, 0));
+  EXPECT_FLOAT_EQ(cloth_of(cloth)->getStretchConfig(physx::PxClothFabricPhaseType::eVERTICAL).stiffness, 0.0f);
+  step(50);
+  std::vector<physx::PxVec3> p = particles(cloth);
+  for (int x = 0; x < grid.n; ++x) EXPECT_FLOAT_EQ(p[x].y, 1.0f) << "pinned";
+  // Nothing holds the far row: it fell as far as a dropped stone would
+  // (1.2 m in 0.5 s), not the 0.5 m the cloth's length allows.
+  for (int x = 0; x < grid.n; ++x) EXPECT_LT(p[(grid.n - 1) * grid.n + x].y, -0.1f) << x;
+}
+
+// Each edge of the grid with its length in the mesh as made.
+std::vector<std::pair<std::pair<int, int>, float>> fabric_edges(ClothMesh& grid) {
+  std::vector<std::pair<std::pair<int, int>, float>> edges;
+  vexa3d::MeshData& data = grid.data();
+  for (vexa3d::u32 f = 0; f < data.m_num_faces; ++f)
+    for (int k = 0; k < 3; ++k) {
+      int a = int(data.m_indices32[3 * f + k]), b = int(data.m_indices32[3 * f + (k + 1) % 3]);
+      const vexa3d::vec4 &pa = data.m_positions[a], &pb = data.m_positions[b];
+      edges.push_back({{a, b}, std::sqrt((pa.x - pb.x) * (pa.x - pb.x) + (pa.y - pb.y) * (pa.y - pb.y) +
+                                         (pa.z - pb.z) * (pa.z - pb.z))});
+    }
+  return edges;
+}
+
+TEST_F(ClothSlots, HangingClothKeepsItsRestLengthsWhateverTheSteps) {
+  ClothMesh grid(10);
+  for (int x = 0; x < grid.n; ++x) grid.data().m_positions[x].w = 0;
+  auto edges = fabric_edges(grid);
+  int cloth = make_cloth(grid);
+  EXPECT_TRUE(host->cloth_set_stiffness(cloth, 0.9f));
+  EXPECT_TRUE(host->cloth_set_damping_coefficient(cloth, 0.5f)) << "so that it comes to hang at rest";
+  // Frame times as steps, each a little different from the last.
+  const float frames[] = {1 / 60.0f, 1 / 55.0f, 1 / 62.0f, 1 / 48.0f, 1 / 70.0f};
+  for (int i = 0; i < 500; ++i) step(1, frames[i % 5]);
+  std::vector<physx::PxVec3> p = particles(cloth);
+  float worst = 0;
+  for (const auto& e : edges) {
+    float length = (p[e.first.first] - p[e.first.second]).magnitude();
+    worst = std::max(worst, std::fabs(length / e.second - 1));
+  }
+  EXPECT_LT(worst, 0.02f) << "the largest share by which an edge is longer or shorter than made";
+}
+
+TEST_F(ClothSlots, DampingIsPerSecondWhateverTheStep) {
+  float speeds[2];
+  const int rates[2] = {60, 240};
+  for (int r = 0; r < 2; ++r) {
+    ClothMesh grid(5);
+    int cloth = make_cloth(grid);
+    EXPECT_TRUE(host->cloth_set_damping_coefficient(cloth, 0.5f));
+    float dt = 1.0f / rates[r];
+    step(2 * rates[r], dt);
+    physx::PxCloth* c = cloth_of(cloth);
+    physx::PxClothParticleData* data = c->lockParticleData();
+    float sum = 0;
+    for (physx::PxU32 i = 0; i < c->getNbParticles(); ++i)
+      sum += (data->particles[i].pos - data->previousParticles[i].pos).magnitude() / dt;
+    data->unlock();
+    speeds[r] = sum / c->getNbParticles();
+    EXPECT_TRUE(host->release_actor(cloth));
+  }
+  // Half the speed lost each second: the fall levels out near g / ln 2.
+  EXPECT_NEAR(speeds[0], 9.81f / std::log(2.0f) * 0.75f, 1.0f);
+  EXPECT_NEAR(speeds[1] / speeds[0], 1.0f, 0.05f) << speeds[0] << " m/s at 60 Hz, " << speeds[1] << " at 240 Hz";
 }
 
 TEST_F(ClothSlots, CollisionPlanesEachStopTheCloth) {
@@ -182,7 +263,7 @@ TEST_F(ClothSlots, SettersAndStates) {
   EXPECT_FLOAT_EQ(c->getInertiaScale(), 1.0f);
   EXPECT_TRUE(host->cloth_set_stiffness(cloth, 0.5f));
   EXPECT_FLOAT_EQ(c->getStretchConfig(physx::PxClothFabricPhaseType::eVERTICAL).stiffness, 0.5f);
-  for (float bad : {0.0f, -1.0f, 2.0f, NAN}) EXPECT_FALSE(host->cloth_set_stiffness(cloth, bad)) << bad;
+  for (float bad : {-1.0f, 2.0f, NAN}) EXPECT_FALSE(host->cloth_set_stiffness(cloth, bad)) << bad;
   EXPECT_TRUE(host->cloth_set_damping_coefficient(cloth, 0.2f));
   EXPECT_FLOAT_EQ(c->getDampingCoefficient().z, 0.2f);
   EXPECT_FALSE(host->cloth_set_damping_coefficient(cloth, 3.0f));
@@ -204,3 +285,47 @@ TEST_F(ClothSlots, CreationRefusesBadMeshes) {
   grid.data().m_indices32[4] = 77;  // past the vertices
   EXPECT_EQ(host->create_cloth(false, 0, &grid.mesh, &position, &rotation, &gravity), -1);
 }
+
+namespace {
+
+// A plug-in whose actor lookup (slot 22) also answers for an alias id.
+class AliasingPlugin : public physx3::PhysX3 {
+ public:
+  using physx3::PhysX3::PhysX3;
+  void* get_actor_entry(int actor) override { return physx3::PhysX3::get_actor_entry(actor == alias ? target : actor); }
+  int alias = 0, target = 0;
+};
+
+}  // namespace
+
+TEST(ClothLookup, EveryClothOperationFindsItsClothThroughTheActorLookup) {
+  machine() = FakeMachine();
+  AliasingPlugin plugin(fake_system());
+  vexa3d::PhysX* host = &plugin;
+  ASSERT_TRUE(host->start());
+  ASSERT_GT(host->create_scene(false, 0.2f), 0);
+  ClothMesh grid(4);
+  vexa3d::vec3 position, gravity(0, -1, 0), wind(1, 0, 0);
+  vexa3d::quat rotation;
+  plugin.target = host->create_cloth(false, 0, &grid.mesh, &position, &rotation, &gravity);
+  ASSERT_GT(plugin.target, 0);
+  plugin.alias = 4242;
+  const int id = plugin.alias;
+  vexa3d::vec4 plane(0, 1, 0, 5);
+  EXPECT_TRUE(host->cloth_set_gpu_state(id, true));
+  EXPECT_TRUE(host->cloth_get_gpu_state(id));
+  EXPECT_TRUE(host->cloth_update_mesh(id, &grid.mesh, true, true));
+  EXPECT_TRUE(host->cloth_set_particles_from_mesh(id, &grid.mesh));
+  EXPECT_TRUE(host->cloth_set_external_acceleration(id, &wind));
+  EXPECT_TRUE(host->cloth_set_damping_coefficient(id, 0.1f));
+  EXPECT_TRUE(host->cloth_set_friction_coefficient(id, 0.1f));
+  EXPECT_TRUE(host->cloth_set_drag_coefficient(id, 0.1f));
+  EXPECT_TRUE(host->cloth_set_collision_mass_scale(id, 0.1f));
+  EXPECT_TRUE(host->cloth_set_solver_frequency(id, 120));
+  EXPECT_TRUE(host->cloth_set_stiffness(id, 0.5f));
+  EXPECT_TRUE(host->cloth_add_collision_plane(id, &plane));
+  EXPECT_TRUE(host->cloth_set_motion_constraints(id, 0.1f));
+  EXPECT_TRUE(host->stop());
+  EXPECT_EQ(plugin.sdk_blocks(), 0);
+}
+

@@ -106,6 +106,42 @@ TEST_F(JointSlots, ASmallBreakForceBreaksAndTheBoxFalls) {
   EXPECT_FALSE(host->joint_set_break_force(12345, 1, 1));
 }
 
+// Linear rows answer to the break force, angular rows to the break torque:
+// a 100 kg box hangs straight below its anchor (its weight is a force) or
+// sticks out 1 m to the side of it (its weight also twists, 981 N m).
+TEST_F(JointSlots, BreakForceAndBreakTorqueEachLimitTheirOwnLoad) {
+  struct Case {
+    int type;
+    bool to_the_side;
+    float force, torque;
+    bool breaks;
+  } cases[] = {
+      {physx3::JOINT_SPHERICAL, false, 1e9f, 1, false}, {physx3::JOINT_REVOLUTE, false, 1e9f, 1, false},
+      {physx3::JOINT_FIXED, false, 1e9f, 1, false},     {physx3::JOINT_DISTANCE, false, 1e9f, 1, false},
+      {physx3::JOINT_D6, false, 1e9f, 1, false},        {physx3::JOINT_FIXED, false, 500, 1e9f, true},
+      {physx3::JOINT_FIXED, true, 1e9f, 500, true},     {physx3::JOINT_FIXED, true, 2000, 2000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.type << (c.to_the_side ? ", to the side" : ", below")
+                                    << ", force " << c.force << ", torque " << c.torque);
+    box = host->create_box(0, 0.5f, 0.5f, 0.5f, 0, 5, 0, 800, material, 0, 0, 0);
+    vexa3d::vec3 local(0, 1, 0), world(0, 6, 0);
+    if (c.to_the_side) {
+      local = vexa3d::vec3(-1, 0, 0);
+      world = vexa3d::vec3(-1, 5, 0);
+    }
+    vexa3d::quat identity;
+    int joint = host->create_joint(c.type, box, &local, &identity, kNoActor, &world, &identity);
+    ASSERT_GT(joint, 0);
+    EXPECT_TRUE(host->joint_set_break_force(joint, c.force, c.torque));
+    step(60);
+    EXPECT_EQ(bool(entry(joint)->joint->getConstraintFlags() & physx::PxConstraintFlag::eBROKEN), c.breaks);
+    EXPECT_EQ(body()->getGlobalPose().p.y < 4.5f, c.breaks) << "a box let go falls";
+    EXPECT_TRUE(host->release_joint(joint));
+    EXPECT_TRUE(host->release_actor(box));
+  }
+}
+
 TEST_F(JointSlots, CreationFailures) {
   int a = host->create_box(0, 1, 1, 1, 0, 0, 0, 1, material, 0, 0, 0);
   vexa3d::vec3 p;

@@ -23,6 +23,20 @@ void fill_ground(vexa3d::Mesh& mesh, vexa3d::u32 index_width) {
   data->set_face(1, 0, 3, 2);
 }
 
+// A square upright in the yz plane: 1 m high from the ground, 2 m wide.
+void fill_paddle(vexa3d::Mesh& mesh) {
+  vexa3d::MeshData* data = mesh.get_mesh_data();
+  ASSERT_TRUE(data->alloc(4, 2, 32));
+  const float corners[4][2] = {{0, -1}, {1, -1}, {1, 1}, {0, 1}};
+  for (int i = 0; i < 4; ++i) data->set_vertex_position(i, vexa3d::vec3(0, corners[i][0], corners[i][1]));
+  data->set_face(0, 0, 1, 2);
+  data->set_face(1, 0, 2, 3);
+}
+
+physx::PxRigidDynamic* dynamic_of(vexa3d::PhysX* host, int actor) {
+  return static_cast<physx3::ActorEntry*>(host->get_actor_entry(actor))->actor->is<physx::PxRigidDynamic>();
+}
+
 physx::PxTriangleMesh* mesh_of(vexa3d::PhysX* host, int actor) {
   auto* entry = static_cast<physx3::ActorEntry*>(host->get_actor_entry(actor));
   if (!entry) return nullptr;
@@ -134,4 +148,43 @@ TEST_F(MeshSlots, BadMeshesMakeNoActor) {
   vexa3d::Mesh two_points;
   ASSERT_TRUE(two_points.get_mesh_data()->alloc(2, 1, 32));
   EXPECT_EQ(host->create_mesh(0, &two_points, 0, 0, 0, 0, material), -1);
+}
+
+TEST_F(MeshSlots, FlatDenseMeshGetsAMassWithoutAnErrorLine) {
+  vexa3d::Mesh ground;
+  fill_ground(ground, 32);
+  size_t lines = log.lines.size();
+  int platform = host->create_mesh(0, &ground, 0, 0, 0, 2, material);
+  ASSERT_GT(platform, 0);
+  for (size_t i = lines; i < log.lines.size(); ++i) ADD_FAILURE() << log.lines[i].text;
+  // Its bounds, 20 m x 20 m, as a slab a hundredth as thick: 0.2 m.
+  EXPECT_NEAR(dynamic_of(host, platform)->getMass(), 20 * 20 * 0.2f * 2, 0.5f);
+}
+
+// A paddle moving at 5 m/s into a ball resting on the ground passes its
+// motion on: the ball leaves at about the paddle's speed.
+TEST_F(MeshSlots, KinematicPaddlesLaunchTheBallTheyHit) {
+  ASSERT_GT(host->create_plane(0, 0, 1, 0, 0, material), 0);
+  for (bool mesh : {false, true}) {
+    SCOPED_TRACE(mesh ? "a dense mesh" : "a kinematic box");
+    vexa3d::Mesh shape;
+    fill_paddle(shape);
+    int paddle = mesh ? host->create_mesh(0, &shape, 0, 0, 0, 1, material)
+                      : host->create_box(0, 0.1f, 1, 2, 0, 0.5f, 0, 1000, material, 0, 0, 0);
+    ASSERT_GT(paddle, 0);
+    if (!mesh) {
+      EXPECT_TRUE(host->actor_set_kinematic(paddle, true));
+    }
+    int ball = host->create_sphere(0, 0.25f, 1, 0.25f, 0, 1000, material);
+    step(20);
+    float fastest = 0;
+    for (int i = 1; i <= 40; ++i) {
+      ASSERT_TRUE(host->actor_set_kinematic_target(paddle, 5 * 0.01f * i, mesh ? 0 : 0.5f, 0, 0, 0, 0));
+      step(1);
+      fastest = std::max(fastest, dynamic_of(host, ball)->getLinearVelocity().x);
+    }
+    EXPECT_GE(fastest, 4.0f);
+    EXPECT_TRUE(host->release_actor(ball));
+    EXPECT_TRUE(host->release_actor(paddle));
+  }
 }

@@ -1,5 +1,6 @@
 #include "fake_system.h"
 
+#include "vexa3d/mesh.h"
 #include "vexa3d/particle_system.h"
 #include "vexa3d/vertex_pool.h"
 
@@ -23,6 +24,9 @@ class ParticleSlots : public StartedPlugin {
     for (vexa3d::u64 i = 0; i < max; ++i) data->positions[i] = kSentinel;
     return data;
   }
+  // A particle system, then a fluid, of count particles in the cube from
+  // -5 to 5, stepped onto a floor at y = -6: none ever below it.
+  void drop_onto_floor(int count, int steps);
   static constexpr float kSentinelValue = 123.0f;
   const vexa3d::vec3 kSentinel{kSentinelValue, kSentinelValue, kSentinelValue};
 };
@@ -35,6 +39,24 @@ float lowest(physx::PxParticleBase* ps) {
     if (read->flagsBuffer[i] & physx::PxParticleFlag::eVALID) low = std::min(low, read->positionBuffer[i].y);
   read->unlock();
   return low;
+}
+
+void ParticleSlots::drop_onto_floor(int count, int steps) {
+  for (bool fluid : {false, true}) {
+    SCOPED_TRACE(fluid);
+    int ps = fluid ? host->particle_system_create_fluid(0, count, false, 0.2f, 10, 20, true)
+                   : host->particle_system_create(0, count, false, true);
+    physx::PxParticleBase* actor = actor_of(ps);
+    float low = 1e30f;
+    for (int i = 0; i < steps; ++i) {
+      step(1);
+      low = std::min(low, lowest(actor));
+    }
+    EXPECT_GE(low, -6.0f);
+    EXPECT_LT(lowest(actor), -5.9f) << "they fell onto it";
+    EXPECT_EQ(actor->getNbParticles(), physx::PxU32(count));
+    EXPECT_TRUE(host->release_actor(ps));
+  }
 }
 
 }  // namespace
@@ -67,20 +89,30 @@ TEST_F(ParticleSlots, InitFillsTheCubeAndCopiesOut) {
 
 TEST_F(ParticleSlots, ParticlesNeverSinkThroughAPlane) {
   ASSERT_GT(host->create_plane(0, 0, 1, 0, 6, material), 0);  // y = -6
-  for (bool fluid : {false, true}) {
-    SCOPED_TRACE(fluid);
-    int ps = fluid ? host->particle_system_create_fluid(0, 2000, false, 0.2f, 10, 20, true)
-                   : host->particle_system_create(0, 2000, false, true);
-    physx::PxParticleBase* actor = actor_of(ps);
-    float low = 1e30f;
-    for (int i = 0; i < 300; ++i) {
-      step(1);
-      low = std::min(low, lowest(actor));
+  drop_onto_floor(2000, 300);
+}
+
+// A floor of 6 x 6 squares of 10 m, two triangles each, at y = -6.
+void fill_floor(vexa3d::Mesh& mesh) {
+  const int n = 6;
+  vexa3d::MeshData* data = mesh.get_mesh_data();
+  ASSERT_TRUE(data->alloc((n + 1) * (n + 1), 2 * n * n, 32));
+  for (int z = 0; z <= n; ++z)
+    for (int x = 0; x <= n; ++x) data->set_vertex_position(z * (n + 1) + x, vexa3d::vec3(x * 10 - 30, -6, z * 10 - 30));
+  vexa3d::u32 face = 0;
+  for (int z = 0; z < n; ++z)
+    for (int x = 0; x < n; ++x) {
+      vexa3d::u32 a = z * (n + 1) + x, b = a + 1, c = a + n + 1, d = c + 1;
+      data->set_face(face++, a, c, b);
+      data->set_face(face++, b, c, d);
     }
-    EXPECT_GE(low, -6.0f);
-    EXPECT_LT(lowest(actor), -5.9f) << "they fell onto it";
-    EXPECT_TRUE(host->release_actor(ps));
-  }
+}
+
+TEST_F(ParticleSlots, ParticlesNeverSinkThroughATriangleMesh) {
+  vexa3d::Mesh floor;
+  fill_floor(floor);
+  ASSERT_GT(host->create_mesh(0, &floor, 0, 0, 0, 0, material), 0);
+  drop_onto_floor(1000, 500);
 }
 
 TEST_F(ParticleSlots, FluidColumnSpreadsAndSettles) {

@@ -93,6 +93,40 @@ TEST_F(Particles, ParticlesRestOnBoxesAndSpheres) {
   read->unlock();
 }
 
+// A mesh floor at height 1, two triangles meeting along x = z: particles
+// stay on their side of it, however fast they come, and one sliding over
+// the seam between the triangles slides on.
+TEST_F(Particles, ParticlesStayOnTheirSideOfATriangleMesh) {
+  PxTriangleMesh* mesh = cookMesh({-10, 0, -10, 10, 0, -10, 10, 0, 10, -10, 0, 10}, {0, 2, 1, 0, 3, 2});
+  ASSERT_NE(mesh, nullptr);
+  PxRigidStatic* floor = physics->createRigidStatic(PxTransform(PxVec3(0, 1, 0)));
+  ASSERT_NE(floor->createShape(PxTriangleMeshGeometry(mesh), *material), nullptr);
+  mesh->release();
+  scene->addActor(*floor);
+  actors.push_back(floor);
+  PxParticleSystem* ps = system(3);
+  ps->setRestOffset(0.01f);
+  ps->setMaxMotionDistance(1.0f);
+  ps->setRestitution(0);
+  ps->setDynamicFriction(0);
+  std::vector<PxU32> indices = {0, 1, 2};
+  std::vector<PxVec3> velocities = {PxVec3(0, -100, 0), PxVec3(0, 100, 0), PxVec3(2, 0, 0)};
+  ASSERT_TRUE(create(ps, indices, {PxVec3(1, 2.5f, 2), PxVec3(-2, -0.5f, 3), PxVec3(-3, 1.01f, -2.5f)}));
+  ps->setVelocities(3, PxStrideIterator<const PxU32>(indices.data()),
+                    PxStrideIterator<const PxVec3>(velocities.data()));
+  step(2);  // a metre a step: through the floor in the second
+  PxParticleReadData* read = ps->lockParticleReadData();
+  EXPECT_NEAR(read->positionBuffer[0].y, 1.01f, 1e-3f) << "from above";
+  EXPECT_NEAR(read->positionBuffer[1].y, 0.99f, 1e-3f) << "from below";
+  read->unlock();
+  step(100);
+  read = ps->lockParticleReadData();
+  EXPECT_NEAR(read->positionBuffer[0].y, 1.01f, 1e-3f) << "at rest";
+  EXPECT_NEAR(read->positionBuffer[2].y, 1.01f, 1e-3f);
+  EXPECT_NEAR(read->positionBuffer[2].x, -3 + 2 * 1.02f, 0.02f) << "over the seam at x = -2.5";
+  read->unlock();
+}
+
 TEST(WorkerPool, EveryIndexRunsExactlyOnce) {
   layer::WorkerPool pool(4);
   for (PxU32 count : {0u, 1u, 16383u, 16384u, 100000u}) {

@@ -155,8 +155,10 @@ TEST_F(TriangleMesh, KinematicMeshFollowsItsTargetAndCarriesABox) {
   PxRigidDynamic* platform = physics->createRigidDynamic(PxTransform(PxVec3(0, 0, 0)));
   ASSERT_NE(platform->createShape(PxTriangleMeshGeometry(mesh), *material), nullptr);
   mesh->release();
-  // A flat sheet has no volume to weigh: the body keeps its unit mass.
-  EXPECT_FALSE(PxRigidBodyExt::updateMassAndInertia(*platform, 1.0f));
+  // A flat sheet weighs as a slab a hundredth as thick as it is wide.
+  EXPECT_TRUE(PxRigidBodyExt::updateMassAndInertia(*platform, 1.0f));
+  EXPECT_NEAR(platform->getMass(), 20 * 20 * 0.2f, 1e-3f);
+  EXPECT_TRUE(errors.messages.empty());
   platform->setRigidBodyFlag(PxRigidBodyFlag::eKINEMATIC, true);
   scene->addActor(*platform);
   actors.push_back(platform);
