@@ -198,7 +198,10 @@ bool Probix::scanGraphicsHardware() {
     const int row = caps->findPrimaryGpuDbEntry();
 #ifdef GPUINFO_MONITOR_BUILD
     // The adapter row of the first GPU record, not simply the first row.
-    const char* adapterName = getNumGPUs() > 0 ? getGPUDeviceString(0) : "";
+    // NOTE: read from the record here, not through the utility's getter of
+    // that row: the utility's getters build on this file, not the other way.
+    const GpuInfo* firstGpu = gpuAt(0);
+    const char* adapterName = firstGpu ? firstGpu->adapterDeviceString : "";
 #else
     const char* adapterName = caps->getAdapterDeviceString(0);
 #endif

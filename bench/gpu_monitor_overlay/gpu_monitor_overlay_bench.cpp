@@ -18,7 +18,7 @@
 #include "gpu_monitor.h"
 #include "hw_monitor_parse.h"
 #include "plugin_host.h"
-#include "test_support/published_block.h"
+#include "testing/published_block.h"
 #include "vexa3d/vexa3d.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "hw_monitor_values.h"
 #include "nvapi_sim_control.h"
 #include "plugin_host.h"
-#include "test_support/published_block.h"
+#include "testing/published_block.h"
 
 namespace {
 

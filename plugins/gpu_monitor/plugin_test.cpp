@@ -13,7 +13,7 @@
 #include "log_capture.h"
 #include "nvapi_types.h"
 #include "plugin_host.h"
-#include "sim_nvapi_access.h"
+#include "testing/sim_nvapi_access.h"
 #include "vtable_slots.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "extras/alarm_rules.h"
 
 #include "app_state.h"
-#include "extras/extras_test_support.h"
+#include "extras_test_support.h"
 #include "program_folder.h"
 #include "test_support.h"
 

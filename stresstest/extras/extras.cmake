@@ -35,14 +35,14 @@ target_sources(kova_torvane PRIVATE ${CMAKE_BINARY_DIR}/generated/embedded_utili
 kova_add_gtest(torvane_extras_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/alarm_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/extras_test_support.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/testing/extras_test_support.cpp
     ${CMAKE_CURRENT_LIST_DIR}/jpeg_bitmap_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/monitor_launcher_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/score3d_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/screenshot_test.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/test_support.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/testing/test_support.cpp
     ${CMAKE_BINARY_DIR}/generated/launcher_fixture.rc
-  LIBS torvane_app kova_host_headers)
+  LIBS torvane_app torvane_testing kova_host_headers)
 
 # Copies `program`'s executable to generated/<name>.exe before `consumer`
 # is built.

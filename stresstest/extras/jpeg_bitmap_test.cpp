@@ -2,7 +2,7 @@
 #include "extras/jpeg_bitmap.h"
 #include "extras/screenshot_file.h"
 
-#include "extras/extras_test_support.h"
+#include "extras_test_support.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

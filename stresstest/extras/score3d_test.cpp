@@ -4,7 +4,7 @@
 #include "extras/score3d_layout.h"
 
 #include "app_state.h"
-#include "extras/extras_test_support.h"
+#include "extras_test_support.h"
 #include "extras/score_texts.h"
 #include "glframework/scene_math.h"
 #include "resources/main_dialog_ids.h"

@@ -4,7 +4,7 @@
 
 #include "app_platform.h"
 #include "app_state.h"
-#include "extras/extras_test_support.h"
+#include "extras_test_support.h"
 #include "glframework/render_window.h"
 #include "test_support.h"
 

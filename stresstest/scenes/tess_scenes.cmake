@@ -17,12 +17,12 @@ kova_add_gtest(tess_scenes_test
     ${CMAKE_CURRENT_LIST_DIR}/kova_demo_tess_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kova_demo_tessy_fur_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tess_load_rules_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/tess_scene_test_support.cpp
+    ${KOVA_ROOT}/stresstest/testing/tess_scene_test_support.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tess_shaders_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tessy_fur_layers_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/scene_test_support.cpp
+    ${KOVA_ROOT}/stresstest/testing/scene_test_support.cpp
     ${KOVA_ROOT}/glframework/test_support.cpp
     ${KOVA_TORVANE_ASSET_RC}
-  LIBS torvane_scenes)
+  LIBS torvane_scenes torvane_testing)
 # The test carries the program's resources; they must exist first.
 add_dependencies(tess_scenes_test kova_torvane_assets)

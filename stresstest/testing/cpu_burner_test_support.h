@@ -2,7 +2,7 @@
 // the thread's messages flow, and the burner's lines of the application log.
 #pragma once
 
-#include "cpu_burner_platform.h"
+#include "cpu_burner/cpu_burner_platform.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "settings/modal_driver.h"
+#include "modal_driver.h"
 
 #include <cstring>
 #include <utility>

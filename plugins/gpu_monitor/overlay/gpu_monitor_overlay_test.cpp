@@ -18,7 +18,7 @@
 #include "nvapi_sim_control.h"
 #include "overlay_programs.h"
 #include "plugin_host.h"
-#include "test_support/published_block.h"
+#include "testing/published_block.h"
 #include "vexa3d/vexa3d.h"
 
 using namespace vexa3d;

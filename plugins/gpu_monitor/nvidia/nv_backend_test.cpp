@@ -9,7 +9,7 @@
 #include "display_devices.h"
 #include "gpu_data.h"
 #include "nv_backend.h"
-#include "sim_nvapi_access.h"
+#include "testing/sim_nvapi_access.h"
 
 namespace {
 

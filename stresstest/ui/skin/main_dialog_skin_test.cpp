@@ -5,7 +5,7 @@
 #include "main_dialog.h"
 #include "program_folder.h"
 #include "resources/main_dialog_ids.h"
-#include "settings/modal_driver.h"
+#include "modal_driver.h"
 #include "test_support.h"
 
 #include <commctrl.h>

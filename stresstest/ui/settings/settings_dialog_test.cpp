@@ -6,7 +6,7 @@
 #include "settings/power_draw_dialog.h"
 #include "settings/settings_choosers.h"
 #include "startup_options.h"
-#include "settings/modal_driver.h"
+#include "modal_driver.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "extras/extras_test_support.h"
+#include "extras_test_support.h"
 
 #include "test_support.h"
 

@@ -1,10 +1,12 @@
-#include "render_thread.h"
+// The live scene as the render thread's frame loop and the other threads
+// reach it: the loop's host and the requests other threads leave for the
+// scene.
+#include "live_scene.h"
 
 #include "app_log.h"
 #include "app_state.h"
 #include "glframework/trelm_timer.h"
 #include "message_boxes.h"
-#include "render_loop.h"
 #include "render_scene.h"
 #include "resources/resource.h"
 #include "extras/alarm.h"
@@ -16,6 +18,7 @@
 #include <commctrl.h>
 
 #include <atomic>
+#include <memory>
 
 namespace {
 
@@ -30,14 +33,6 @@ struct SceneRequests {
 SceneRequests g_scene_requests;
 // True while a scene is live; requests made without one are dropped.
 std::atomic<bool> g_scene_live{false};
-
-void clearSceneRequests()
-{
-    g_scene_requests.load_reductions = 0;
-    g_scene_requests.reference_resets = 0;
-    g_scene_requests.counter_resets = 0;
-    g_scene_requests.scanner_enabled = -1;
-}
 
 void applySceneRequests(void* scene)
 {
@@ -117,6 +112,28 @@ private:
     cTimer m_timer;   // the thread's own, not the framework's global timer
 };
 
+} // namespace
+
+void setSceneLive(bool live)
+{
+    g_scene_live = live;
+}
+
+void clearSceneRequests()
+{
+    g_scene_requests.load_reductions = 0;
+    g_scene_requests.reference_resets = 0;
+    g_scene_requests.counter_resets = 0;
+    g_scene_requests.scanner_enabled = -1;
+}
+
+std::unique_ptr<cRenderLoopHost> startLiveSceneHost(void* scene)
+{
+    std::unique_ptr<cLiveSceneHost> host(new cLiveSceneHost(scene));
+    host->startClock();
+    return host;
+}
+
 void showStartTexts()
 {
     setDialogText(IDC_TEST_TIME, "00:00:00");
@@ -124,61 +141,6 @@ void showStartTexts()
     if (g_app.benchmark_mode) {
         setScoreTexts(g_app, "0", "(0 FPS)");
     }
-}
-
-// The end of every run. The live pointer goes first, so that nothing can
-// reach the scene while it is torn down.
-void endRun(void* scene)
-{
-    g_scene_live = false;
-    g_render_scene_ops.setLive(nullptr);
-    if (scene)
-        g_render_scene_ops.destroy(scene);
-    clearSceneRequests();
-    g_app.stop_requested = false;
-    g_app.render_thread_done = true;
-}
-
-} // namespace
-
-void waitForRenderThread(DWORD poll_ms)
-{
-    HANDLE thread = g_app.render_thread;
-    while (!g_app.render_thread_done && thread) {
-        const DWORD woke = MsgWaitForMultipleObjects(1, &thread, FALSE, poll_ms, QS_SENDMESSAGE);
-        if (woke == WAIT_OBJECT_0 || woke == WAIT_FAILED)
-            return;   // the thread has gone, whether or not it said so
-        if (woke == WAIT_OBJECT_0 + 1) {
-            MSG message;
-            PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-        }
-    }
-}
-
-DWORD WINAPI renderThread(LPVOID)
-{
-    g_app.render_thread_done = false;
-    showStartTexts();
-
-    const RenderSceneOps& ops = g_render_scene_ops;
-    void* scene = ops.create(g_app.test_kind);
-    ops.setLive(scene);
-    clearSceneRequests();
-    g_scene_live = scene != nullptr;
-    if (!scene || !ops.init(scene, g_app.test_window, g_app.width, g_app.height)) {
-        PostMessageA(g_app.test_window, WM_CLOSE, 0, 0);
-        endRun(scene);
-        return 0;
-    }
-    ops.setScanInterval(scene, g_app.scanner_polling_interval);
-
-    cLiveSceneHost host(scene);
-    host.startClock();
-    RenderLoopLocals locals = {};
-    prepareRenderLoop(g_app, locals, host);
-    runFrameLoop(g_app, locals, host);
-    endRun(scene);
-    return 0;
 }
 
 void requestLoadReduction()

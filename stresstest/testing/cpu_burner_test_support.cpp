@@ -1,6 +1,6 @@
 #include "cpu_burner_test_support.h"
 
-#include "cpu_burner.h"
+#include "cpu_burner/cpu_burner.h"
 
 #include <gtest/gtest.h>
 #include <tlhelp32.h>
