@@ -20,6 +20,7 @@ typedef struct HINSTANCE__* HINSTANCE;
 typedef HINSTANCE HMODULE;
 typedef struct HKEY__* HKEY;
 typedef struct HDC__* HDC;
+typedef struct HBRUSH__* HBRUSH;
 typedef struct HGLRC__* HGLRC;
 typedef intptr_t (*FARPROC)();
 
