@@ -1,0 +1,42 @@
+// Driver answers taken from the fuzz input: every output argument of a
+// driver call is filled with input bytes (records keep their version word,
+// as a driver that answers fills the record of the version it was given),
+// and every call's status is taken from the input too.
+#pragma once
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+class DriverAnswers {
+ public:
+  void start(FuzzedDataProvider* input) { m_input = input; }
+  bool has_more() const { return m_input && m_input->remaining_bytes() > 0; }
+
+  // Mostly success, so that the readers get past their first calls.
+  bool succeeds() { return m_input->ConsumeIntegral<uint8_t>() < 224; }
+  template <class T>
+  T value() {
+    return m_input->ConsumeIntegral<T>();
+  }
+
+  // `size` bytes of the input over `at`, zeros where the input has run out.
+  void bytes(void* at, size_t size) {
+    std::vector<uint8_t> taken = m_input->ConsumeBytes<uint8_t>(size);
+    taken.resize(size, 0);
+    memcpy(at, taken.data(), size);
+  }
+
+  // A record the driver fills: everything after its first word.
+  template <class Record>
+  void record(Record* out) {
+    static_assert(std::is_trivially_copyable<Record>::value, "driver records are plain data");
+    if (sizeof(Record) > 4) bytes(reinterpret_cast<uint8_t*>(out) + 4, sizeof(Record) - 4);
+  }
+
+ private:
+  FuzzedDataProvider* m_input = nullptr;
+};
