@@ -11,25 +11,13 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "malloc_foundation.h"
 #include "mesh_streams.h"
 #include "px_cooking.h"
 
 using namespace physx;
 
 namespace {
-
-class MallocAllocator : public PxAllocatorCallback {
- public:
-  void* allocate(size_t size, const char*, const char*, int) override {
-    return aligned_alloc(16, (size + 15) & ~size_t(15));
-  }
-  void deallocate(void* ptr) override { free(ptr); }
-};
-
-class QuietErrors : public PxErrorCallback {
- public:
-  void reportError(PxErrorCode::Enum, const char*, const char*, int) override {}
-};
 
 PxCooking* cooking() {
   static MallocAllocator allocator;
