@@ -9,15 +9,16 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
-#include <vector>
 
 class DriverAnswers {
  public:
   void start(FuzzedDataProvider* input) { m_input = input; }
   bool has_more() const { return m_input && m_input->remaining_bytes() > 0; }
 
-  // Mostly success, so that the readers get past their first calls.
-  bool succeeds() { return m_input->ConsumeIntegral<uint8_t>() < 224; }
+  // Mostly success, so that the readers get past their first calls; once
+  // the input is used up every call fails, so that no loop of the readers
+  // runs on answers the input did not give.
+  bool succeeds() { return has_more() && m_input->ConsumeIntegral<uint8_t>() < 224; }
   template <class T>
   T value() {
     return m_input->ConsumeIntegral<T>();
@@ -25,9 +26,8 @@ class DriverAnswers {
 
   // `size` bytes of the input over `at`, zeros where the input has run out.
   void bytes(void* at, size_t size) {
-    std::vector<uint8_t> taken = m_input->ConsumeBytes<uint8_t>(size);
-    taken.resize(size, 0);
-    memcpy(at, taken.data(), size);
+    const size_t taken = m_input->ConsumeData(at, size);
+    memset(static_cast<uint8_t*>(at) + taken, 0, size - taken);
   }
 
   // A record the driver fills: everything after its first word.

@@ -142,7 +142,8 @@ void text_seeds() {
 // a run of small bytes answers every status with success and every count and
 // size with a small number.
 void answer_seeds() {
-  for (const char* target : {"cl_runtime_answers", "registry_texts", "nvidia_records", "amd_records"}) {
+  for (const char* target :
+       {"cl_runtime_answers", "registry_texts", "nvidia_records", "library_nvidia_records", "amd_records"}) {
     seed(target, "small_answers", Bytes(2048, 0x03));
     Bytes mixed(4096);
     for (size_t i = 0; i < mixed.size(); ++i) mixed[i] = uint8_t((i * 37) ^ (i >> 3));

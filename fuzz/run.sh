@@ -36,7 +36,7 @@ max_len() {
   case $1 in
     hw_monitor_parse) echo 65536 ;;
     hw_monitor_reread) echo 131072 ;;
-    nvidia_records|amd_records|cl_runtime_answers|registry_texts) echo 32768 ;;
+    *nvidia_records|amd_records|cl_runtime_answers|registry_texts) echo 32768 ;;
     *) echo 8192 ;;
   esac
 }
