@@ -24,9 +24,11 @@ class DriverAnswers {
     return m_input->ConsumeIntegral<T>();
   }
 
-  // `size` bytes of the input over `at`, zeros where the input has run out.
+  // `size` bytes over `at`: at most kMaxTaken from the input, so that one
+  // large table does not use up the answers of every later call, and zeros
+  // after them.
   void bytes(void* at, size_t size) {
-    const size_t taken = m_input->ConsumeData(at, size);
+    const size_t taken = m_input->ConsumeData(at, size < kMaxTaken ? size : kMaxTaken);
     memset(static_cast<uint8_t*>(at) + taken, 0, size - taken);
   }
 
@@ -38,5 +40,6 @@ class DriverAnswers {
   }
 
  private:
+  static constexpr size_t kMaxTaken = 4096;
   FuzzedDataProvider* m_input = nullptr;
 };

@@ -143,7 +143,8 @@ void text_seeds() {
 // size with a small number.
 void answer_seeds() {
   for (const char* target :
-       {"cl_runtime_answers", "registry_texts", "nvidia_records", "library_nvidia_records", "amd_records"}) {
+       {"cl_runtime_answers", "registry_texts", "nvidia_records", "library_nvidia_records", "amd_records",
+        "library_amd_records"}) {
     seed(target, "small_answers", Bytes(2048, 0x03));
     Bytes mixed(4096);
     for (size_t i = 0; i < mixed.size(); ++i) mixed[i] = uint8_t((i * 37) ^ (i >> 3));

@@ -36,7 +36,7 @@ max_len() {
   case $1 in
     hw_monitor_parse) echo 65536 ;;
     hw_monitor_reread) echo 131072 ;;
-    *nvidia_records|amd_records|cl_runtime_answers|registry_texts) echo 32768 ;;
+    *_records|cl_runtime_answers|registry_texts) echo 32768 ;;
     *) echo 8192 ;;
   esac
 }
@@ -44,6 +44,7 @@ max_len() {
 dictionary() {
   case $1 in
     hw_monitor_*) echo "$root/fuzz/dict/hw_monitor.dict" ;;
+    *amd_records) echo "$root/fuzz/dict/adl.dict" ;;
     *) [ -f "$root/fuzz/dict/$1.dict" ] && echo "$root/fuzz/dict/$1.dict" ;;
   esac
 }
@@ -57,6 +58,9 @@ run_target() { # name
   mkdir -p "$work" "$findings" "$out/logs"
   local args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$(max_len "$name")"
               -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$findings/")
+  # NOTE: driver answers reach the records only with inputs of kilobytes;
+  # libFuzzer would otherwise start from short inputs and grow them slowly.
+  case $name in *_records|*_answers|registry_texts) args+=(-len_control=0) ;; esac
   local dict; dict=$(dictionary "$name")
   [ -n "$dict" ] && args+=(-dict="$dict")
   "$out/fuzz_$name" "${args[@]}" "$work" "$root/fuzz/corpus/$name" >"$log" 2>&1

@@ -24,9 +24,12 @@ typedef struct HBRUSH__* HBRUSH;
 typedef struct HGLRC__* HGLRC;
 typedef intptr_t (*FARPROC)();
 
+typedef const char* LPCSTR;
+
 #define TRUE 1
 #define FALSE 0
 #define WINAPI
+#define APIENTRY
 #define MB_OK 0x00000000L
 #define ERROR_SUCCESS 0L
 #define ERROR_FILE_NOT_FOUND 2L
@@ -51,6 +54,7 @@ struct DISPLAY_DEVICEA {
   CHAR DeviceID[128];
   CHAR DeviceKey[128];
 };
+typedef DISPLAY_DEVICEA* PDISPLAY_DEVICEA;
 
 // Every fuzz target runs on one thread: the slim lock has nothing to guard.
 struct SRWLOCK {
