@@ -14,49 +14,10 @@
 
 namespace {
 
-// Positions of the four-digit groups in PCI\VEN_vvvv&DEV_dddd&SUBSYS_ssssvvvv&REV_rr.
-const unsigned kVendorPos = 8;
-const unsigned kDevicePos = 17;
-const unsigned kSubDevicePos = 29;
-const unsigned kSubVendorPos = 33;
-
-int hexDigitValue(char c) {
-    if (c >= 'a' && c <= 'z')
-        c = static_cast<char>(c - 'a' + 'A');
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    return c - 55;
-}
-
-int fourDigitValue(const char digits[4]) {
-    int value = 0;
-    for (int k = 0; k < 4; ++k)
-        value = value * 16 + hexDigitValue(digits[k]);
-    return value;
-}
-
-// Reads the group at pos; characters past the end of the text read as 0
-// digits rather than bytes beyond the terminator.
-bool parseGroup(const char* text, unsigned pos, char* raw, int* value) {
-    if (!text)
-        return false;
-    char digits[4] = {'0', '0', '0', '0'};
-    size_t length = std::strlen(text);
-    for (unsigned k = 0; k < 4 && pos + k < length; ++k)
-        digits[k] = text[pos + k];
-    if (raw) {
-        std::memcpy(raw, digits, 4);
-        raw[4] = '\0';
-    }
-    if (value)
-        *value = fourDigitValue(digits);
-    return true;
-}
-
 // Sets id from the group at pos unless the text ends before it.
-void parsePrimaryId(const char* text, unsigned pos, int* id) {
+void parsePrimaryId(const char* text, unsigned pos, bool (*parse)(const char*, char*, int*), int* id) {
     if (std::strlen(text) >= pos + 4)
-        parseGroup(text, pos, nullptr, id);
+        parse(text, nullptr, id);
 }
 
 #ifndef GPUINFO_MONITOR_BUILD
@@ -101,22 +62,6 @@ bool keyMatchesRecord(HKEY key, const GpuInfo* record) {
 
 }  // namespace
 
-bool HardwareCaps::parsePCIVendorId(const char* text, char* raw, int* value) {
-    return parseGroup(text, kVendorPos, raw, value);
-}
-
-bool HardwareCaps::parsePCIDeviceId(const char* text, char* raw, int* value) {
-    return parseGroup(text, kDevicePos, raw, value);
-}
-
-bool HardwareCaps::parsePCISubDeviceId(const char* text, char* raw, int* value) {
-    return parseGroup(text, kSubDevicePos, raw, value);
-}
-
-bool HardwareCaps::parsePCISubVendorId(const char* text, char* raw, int* value) {
-    return parseGroup(text, kSubVendorPos, raw, value);
-}
-
 void HardwareCaps::_queryDisplayAdapters() {
     if (primaryAdapterFound)
         return;
@@ -156,10 +101,10 @@ void HardwareCaps::_queryDisplayAdapters() {
     primaryAdapterFound = primaryDeviceString[0] != '\0';
     if (!primaryAdapterFound)
         return;
-    parsePrimaryId(primaryDeviceID, kVendorPos, &primaryVendorId);
-    parsePrimaryId(primaryDeviceID, kDevicePos, &primaryDeviceId);
-    parsePrimaryId(primaryDeviceID, kSubVendorPos, &primarySubVendorId);
-    parsePrimaryId(primaryDeviceID, kSubDevicePos, &primarySubDeviceId);
+    parsePrimaryId(primaryDeviceID, HardwareCaps::kPciVendorPos, HardwareCaps::parsePCIVendorId, &primaryVendorId);
+    parsePrimaryId(primaryDeviceID, HardwareCaps::kPciDevicePos, HardwareCaps::parsePCIDeviceId, &primaryDeviceId);
+    parsePrimaryId(primaryDeviceID, HardwareCaps::kPciSubVendorPos, HardwareCaps::parsePCISubVendorId, &primarySubVendorId);
+    parsePrimaryId(primaryDeviceID, HardwareCaps::kPciSubDevicePos, HardwareCaps::parsePCISubDeviceId, &primarySubDeviceId);
 }
 
 bool HardwareCaps::_addIntelS3GPUs() {

@@ -95,6 +95,11 @@ public:
     const char* getPrimaryGpuDbFullName(int row) const;
 
     // [SECTION] Display adapters and driver details
+    // Positions of the four-digit groups in PCI\VEN_vvvv&DEV_dddd&SUBSYS_ssssvvvv&REV_rr.
+    static constexpr unsigned kPciVendorPos = 8;
+    static constexpr unsigned kPciDevicePos = 17;
+    static constexpr unsigned kPciSubDevicePos = 29;
+    static constexpr unsigned kPciSubVendorPos = 33;
     static bool parsePCIVendorId(const char* text, char* raw, int* value);
     static bool parsePCIDeviceId(const char* text, char* raw, int* value);
     static bool parsePCISubDeviceId(const char* text, char* raw, int* value);

@@ -26,6 +26,7 @@ packages=(
   libstb-dev fonts-liberation googletest
   libfreetype-dev libjpeg-dev nlohmann-json3-dev libxml2-utils lua5.4 glslang-tools
   cmake make g++ pkg-config dpkg-dev ca-certificates python3
+  clang-14 libclang-rt-14-dev llvm-14 libbullet-dev
 )
 
 install_packages() {

@@ -263,6 +263,11 @@ bool loadStartupOptions(const char* path, cAppState& app)
     case FileRead_Ok:
         break;
     }
+    return applyStartupOptionsText(path, text, app);
+}
+
+bool applyStartupOptionsText(const char* path, std::string text, cAppState& app)
+{
     if (!prepareForIrrXml(path, &text))
         return true;
 

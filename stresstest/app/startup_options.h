@@ -13,6 +13,8 @@ class cAppState;
 // null or no reader could be made; a missing or broken file is not a failure.
 bool loadStartupOptions(const char* path);
 bool loadStartupOptions(const char* path, cAppState& app);
+// The same for the file's bytes, already read from `path` (named in the log).
+bool applyStartupOptionsText(const char* path, std::string text, cAppState& app);
 
 // Writes g_app's settings to `path` through a temporary file in the same
 // folder renamed over the old one, so the old file survives a failed write.

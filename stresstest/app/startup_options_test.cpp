@@ -249,6 +249,9 @@ std::vector<HostileCase> hostileCases()
         {"binary garbage", garbage(4096, 7), false, expectDefaults, "is not an XML text file"},
         {"UTF-16 file", std::string("\xFF\xFE<\0r\0/\0>\0", 10), false, expectDefaults,
          "is not an XML text file"},
+        // Found by fuzzing: irrXML read this as UTF-16 and ran past its buffer.
+        {"UTF-16 byte-order mark and no NUL", "\xFE\xFFova<?\"\xBF" "e>_00", false, expectDefaults,
+         "is not an XML text file"},
         {"larger than any options file", std::string(kMaxOptionsFileSize + 1, ' '), false, expectDefaults,
          "is larger than 1048576 bytes"},
     };

@@ -82,6 +82,13 @@ std::string decodeXmlEntities(const char* text)
 
 bool isXmlText(const std::string& text)
 {
+    // NOTE: irrXML reads a text that starts with a UTF-16 byte-order mark
+    // as 16-bit characters, so none of our checks of the bytes would hold
+    // for what it parses.
+    const bool utf16_mark = text.size() >= 2 && ((text[0] == '\xFE' && text[1] == '\xFF') ||
+                                                 (text[0] == '\xFF' && text[1] == '\xFE'));
+    if (utf16_mark)
+        return false;
     for (const char c : text) {
         const unsigned char byte = static_cast<unsigned char>(c);
         if (byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n')

@@ -13,7 +13,8 @@ std::string escapeXmlAttribute(const char* text);
 std::string decodeXmlEntities(const char* text);
 
 // True when `text` holds only characters XML allows (no control bytes other
-// than tab, CR and LF, so no NUL and no UTF-16).
+// than tab, CR and LF, so no NUL) and does not start with a UTF-16
+// byte-order mark.
 bool isXmlText(const std::string& text);
 
 // The length of the longest start of `text` that irrXML parses without

@@ -31,6 +31,10 @@ TEST(XmlText, AcceptsTextButNotControlBytes)
     EXPECT_TRUE(isXmlText("<a b=\"1\">\t\r\n\xE9</a>"));
     EXPECT_FALSE(isXmlText(std::string("<a>\0</a>", 8)));
     EXPECT_FALSE(isXmlText("<a>\x1B</a>"));
+    // irrXML would read these as UTF-16, which holds no NUL here.
+    EXPECT_FALSE(isXmlText("\xFE\xFF<a/>"));
+    EXPECT_FALSE(isXmlText("\xFF\xFE<a/>"));
+    EXPECT_TRUE(isXmlText("\xEF\xBB\xBF<a/>"));
 }
 
 TEST(XmlText, SafeLengthStopsBeforeANodeCutOffByTheEnd)

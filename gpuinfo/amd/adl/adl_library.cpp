@@ -9,20 +9,12 @@ namespace {
 
 bool g_started = false;
 
-HMODULE win32LoadLibrary(const char* name) { return LoadLibraryA(name); }
-FARPROC win32GetProcAddress(HMODULE module, const char* name) {
-    return GetProcAddress(module, name);
-}
-BOOL win32FreeLibrary(HMODULE module) { return FreeLibrary(module); }
-
 template <typename Fn>
 Fn entryPoint(const ModuleCalls& calls, HMODULE module, const char* name) {
     return reinterpret_cast<Fn>(reinterpret_cast<void*>(calls.getProcAddress(module, name)));
 }
 
 }  // namespace
-
-const ModuleCalls kWin32ModuleCalls = {win32LoadLibrary, win32GetProcAddress, win32FreeLibrary};
 
 HMODULE loadModule(const ModuleCalls& calls) {
     HMODULE module = calls.loadLibrary("atiadlxx.dll");

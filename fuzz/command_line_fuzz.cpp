@@ -1,0 +1,26 @@
+// The stress-test program's command line: any text, every option applied,
+// the numeric ones only within their ranges.
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app_state.h"
+#include "command_line.h"
+#include "fuzz_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  std::unique_ptr<cAppState> app(new cAppState);
+  const std::unique_ptr<cAppState> defaults(new cAppState);
+  parseCommandLine(text.c_str(), *app);
+  FUZZ_CHECK(app->max_scan_time == defaults->max_scan_time ||
+             (app->max_scan_time >= 0 && app->max_scan_time <= 2000000));
+  FUZZ_CHECK(app->gpu_sensors_sampling_interval_ms == defaults->gpu_sensors_sampling_interval_ms ||
+             (app->gpu_sensors_sampling_interval_ms >= 1 && app->gpu_sensors_sampling_interval_ms <= 3600000));
+  // Options are found by a plain search up to the first NUL.
+  FUZZ_CHECK(app->auto_start_scan == (defaults->auto_start_scan || strstr(text.c_str(), "/scan") != nullptr));
+  FUZZ_CHECK(app->toon == (defaults->toon || strstr(text.c_str(), "/toon") != nullptr));
+  parseCommandLine(nullptr, *app);
+  return 0;
+}

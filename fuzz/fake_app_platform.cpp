@@ -1,0 +1,25 @@
+// The stress-test program's Windows seam for the fuzz targets: no boxes, a
+// fixed clock, and a module path in a folder that cannot exist, so that the
+// application log opens no file and drops its lines after formatting them.
+#include <cstring>
+
+#include "app_platform.h"
+
+namespace {
+
+int no_message_box(HWND, const char*, const char*, UINT) { return 1; }
+void fixed_time(SYSTEMTIME* now) { memset(now, 0, sizeof *now); }
+DWORD module_path(char* buffer, DWORD size) {
+  const char kPath[] = "/dev/null/kova_torvane.exe";
+  if (size < sizeof kPath) return size;
+  memcpy(buffer, kPath, sizeof kPath);
+  return sizeof kPath - 1;
+}
+bool no_write(const char*, const char*, size_t) { return false; }
+bool no_replace(const char*, const char*) { return false; }
+bool no_delete(const char*) { return false; }
+
+}  // namespace
+
+AppPlatform g_app_platform = {no_message_box, fixed_time, module_path, no_write, no_replace, no_delete};
+const AppPlatform kWin32AppPlatform = g_app_platform;

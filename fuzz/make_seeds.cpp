@@ -1,0 +1,170 @@
+// Writes the fuzz targets' seed corpora and the options file's dictionary
+// into the folder given (fuzz/ in the repository), from the product's own
+// writers and the test fixtures: hardware-monitor blocks of the fixture, the
+// options file as the program writes it, a mesh as the plug-in cooks it.
+// The driver-answer targets read their inputs through FuzzedDataProvider;
+// their seeds are byte patterns that answer "success" with small numbers.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "app_state.h"
+#include "hw_monitor_block.h"
+#include "hw_monitor_values.h"
+#include "malloc_foundation.h"
+#include "mesh_streams.h"
+#include "px_cooking.h"
+#include "startup_options.h"
+
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+std::string g_root;
+
+Bytes bytes_of(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+void write_file(const std::string& path, const Bytes& content) {
+  FILE* file = fopen(path.c_str(), "wb");
+  if (!file || fwrite(content.data(), 1, content.size(), file) != content.size()) {
+    fprintf(stderr, "cannot write %s\n", path.c_str());
+    exit(1);
+  }
+  fclose(file);
+}
+
+void seed(const std::string& target, const std::string& name, const Bytes& content) {
+  const std::string folder = g_root + "/corpus/" + target;
+  mkdir((g_root + "/corpus").c_str(), 0755);
+  mkdir(folder.c_str(), 0755);
+  write_file(folder + "/" + name, content);
+}
+
+Bytes block(uint32_t signature, uint32_t gpus, const char* variant) {
+  Bytes image = hw_monitor_block_image(hw_monitor_sample_plan(signature, gpus));
+  hw_monitor_apply_variant(variant, &image);
+  return image;
+}
+
+Bytes tool_byte(uint32_t signature) { return Bytes{uint8_t(signature == kKovatuneSignature ? 1 : 0)}; }
+
+Bytes joined(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+Bytes u32(uint32_t value) { return Bytes{uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)}; }
+
+void hw_monitor_seeds() {
+  for (uint32_t signature : {kThrustlineSignature, kKovatuneSignature}) {
+    const std::string tool = signature == kKovatuneSignature ? "kovatune" : "thrustline";
+    seed("hw_monitor_parse", tool + "_valid", joined({tool_byte(signature), block(signature, 1, "valid")}));
+    seed("hw_monitor_parse", tool + "_no_nul", joined({tool_byte(signature), block(signature, 1, "no_nul")}));
+    const Bytes first = block(signature, 1, "valid");
+    for (const char* rewrite : {"dead", "entry_table_wraps"}) {
+      seed("hw_monitor_reread", tool + "_then_" + rewrite,
+           joined({tool_byte(signature), u32(uint32_t(first.size())), first, block(signature, 1, rewrite)}));
+    }
+  }
+}
+
+void options_seeds() {
+  std::unique_ptr<cAppState> app(new cAppState);
+  seed("options_file", "defaults", bytes_of(formatStartupOptions(*app)));
+  strcpy(app->custom_bkg_img, "C:\\R&D \"<pictures>\"\\sky.png");
+  app->screenshots_folder = "D:\\shots & more";
+  app->max_gpu_load = 87.5f;
+  seed("options_file", "texts_and_entities", bytes_of(formatStartupOptions(*app)));
+
+  // The dictionary: every key of the file, from the list the reader uses.
+  std::string dict = "\"<?xml version=\\\"1.0\\\"?>\"\n\"<kova_torvane>\"\n\"</kova_torvane>\"\n"
+                     "\"<startup_options\"\n\"/>\"\n\"=\\\"\"\n\"&amp;\"\n\"&#x41;\"\n\"<!--\"\n\"-->\"\n"
+                     "\"<![CDATA[\"\n\"]]>\"\n\"\\xFE\\xFF\"\n\"\\xEF\\xBB\\xBF\"\n";
+#define OPTION_KEY(key) dict += "\"" #key "=\\\"\"\n";
+#define OPTION_INT(key, min, max) OPTION_KEY(key)
+#define OPTION_INT_AS_FLOAT(key, min, max) OPTION_KEY(key)
+#define OPTION_FLOAT_AS_INT(key, min, max) OPTION_KEY(key)
+#define OPTION_FLOAT(key, min, max) OPTION_KEY(key)
+#define OPTION_BOOL(key) OPTION_KEY(key)
+#define OPTION_PATH(key) OPTION_KEY(key)
+#define OPTION_TEXT(key) OPTION_KEY(key)
+#define OPTION_WRITE_ONLY_BOOL(key) OPTION_KEY(key)
+#define OPTION_READ_ONLY_BOOL(key) OPTION_KEY(key)
+#include "startup_options.inc"
+#undef OPTION_KEY
+  write_file(g_root + "/dict/options_file.dict", bytes_of(dict));
+}
+
+void mesh_seeds() {
+  using namespace physx;
+  static MallocAllocator allocator;
+  static QuietErrors errors;
+  PxFoundation* foundation = PxCreateFoundation(PX_PHYSICS_VERSION, allocator, errors);
+  PxCooking* cooking = PxCreateCooking(PX_PHYSICS_VERSION, *foundation, PxCookingParams(PxTolerancesScale()));
+  // A unit quad of two triangles, as the plug-in cooks a host mesh.
+  const float points[] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+  const uint32_t triangles[] = {0, 1, 2, 0, 2, 3};
+  PxTriangleMeshDesc desc;
+  desc.points = {4, 12, points};
+  desc.triangles = {2, 12, triangles};
+  physx3::MeshOutputStream stream;
+  if (!cooking->cookTriangleMesh(desc, stream)) exit(1);
+  seed("mesh_stream", "quad_cooked", joined({Bytes{0}, Bytes(stream.data(), stream.data() + stream.size())}));
+  Bytes description{1};
+  description.insert(description.end(), reinterpret_cast<const uint8_t*>(points),
+                     reinterpret_cast<const uint8_t*>(points) + sizeof points);
+  description.insert(description.end(), reinterpret_cast<const uint8_t*>(triangles),
+                     reinterpret_cast<const uint8_t*>(triangles) + sizeof triangles);
+  seed("mesh_stream", "quad_description", description);
+  cooking->release();
+  foundation->release();
+}
+
+void text_seeds() {
+  seed("command_line", "scan", bytes_of("kova_torvane.exe /scan /max_scan_time=10"));
+  seed("command_line", "every_option",
+       bytes_of("/info /toon /use_microsecond_timer /gpu_sensors_sampling_interval_ms=500 "
+                "/display_gpu_load_limiter_delay /disable_dc /reverse_gpu_index=1"));
+  seed("pci_ids", "nvidia", bytes_of("PCI\\VEN_10DE&DEV_1B80&SUBSYS_119E10DE&REV_A1"));
+  seed("pci_ids", "amd", bytes_of("PCI\\VEN_1002&DEV_687F&SUBSYS_0B361002&REV_C1"));
+  seed("pci_ids", "short", bytes_of("PCI\\VEN_8086&DEV_"));
+  seed("extension_lists", "opencl",
+       bytes_of(std::string(1, '\3') + "cl_khr_fp64 cl_khr_icd  cl_khr_global_int32_base_atomics\tcl_x "));
+  seed("extension_lists", "long_name", bytes_of(std::string(1, '\0') + std::string(200, 'n') + " GL_ARB_a GL_ARB_a"));
+}
+
+// FuzzedDataProvider takes bytes from the front and numbers from the back:
+// a run of small bytes answers every status with success and every count and
+// size with a small number.
+void answer_seeds() {
+  for (const char* target :
+       {"cl_runtime_answers", "registry_texts", "nvidia_records", "library_nvidia_records", "amd_records",
+        "library_amd_records"}) {
+    seed(target, "small_answers", Bytes(2048, 0x03));
+    Bytes mixed(4096);
+    for (size_t i = 0; i < mixed.size(); ++i) mixed[i] = uint8_t((i * 37) ^ (i >> 3));
+    seed(target, "mixed_answers", mixed);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    fprintf(stderr, "usage: fuzz_seeds FUZZ_FOLDER\n");
+    return 2;
+  }
+  g_root = argv[1];
+  mkdir((g_root + "/dict").c_str(), 0755);
+  hw_monitor_seeds();
+  options_seeds();
+  mesh_seeds();
+  text_seeds();
+  answer_seeds();
+  return 0;
+}
