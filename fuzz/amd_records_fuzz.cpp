@@ -15,11 +15,11 @@ namespace {
 bool ends_within(const char* text, size_t size) { return memchr(text, 0, size) != nullptr; }
 
 void read_everything(AmdBackend& backend, GpuData* gpu) {
-  backend.read_temperature(gpu);
-  backend.read_usage(gpu);
-  backend.read_clocks(gpu);
-  backend.read_fan(gpu);
-  backend.read_power(gpu);
+  backend.amd_read_temperature(gpu);
+  backend.amd_read_usage(gpu);
+  backend.amd_read_clocks(gpu);
+  backend.amd_read_fan(gpu);
+  backend.amd_read_power(gpu);
   FUZZ_CHECK(ends_within(gpu->fullname, sizeof gpu->fullname));
   FUZZ_CHECK(ends_within(gpu->driver_text, sizeof gpu->driver_text));
 }
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint64_t active = 0;
   {
     AmdBackend backend(fakeAdlLibrary());
-    if (backend.detect(&gpus, displays, &active, log_adapters, nullptr)) {
+    if (backend.amd_detect_gpus(&gpus, displays, &active, log_adapters, nullptr)) {
       FUZZ_CHECK(active <= gpus.size());
       FUZZ_CHECK(gpus.size() <= uint64_t(backend.adapter_count()));
       for (int poll = 0; poll < 3 && g_library.has_more(); ++poll)

@@ -23,17 +23,17 @@ void check_record(const GpuData& gpu) {
 }
 
 void read_everything(NvBackend& backend, GpuData* gpu) {
-  backend.read_usages(gpu);
-  backend.read_fan(gpu);
-  backend.read_temperatures(gpu);
-  backend.read_voltage(gpu);
-  backend.read_pstates(gpu);
-  backend.read_power(gpu);
-  backend.read_limits(gpu);
-  backend.read_memory_info(gpu);
-  backend.read_ram_type(gpu);
-  backend.read_bios_version(gpu);
-  backend.read_fullname(gpu);
+  backend.nv_read_usages(gpu);
+  backend.nv_read_fan(gpu);
+  backend.nv_read_temperatures(gpu);
+  backend.nv_read_voltage(gpu);
+  backend.nv_read_pstates(gpu);
+  backend.nv_read_power(gpu);
+  backend.nv_read_limits(gpu);
+  backend.nv_read_memory_info(gpu);
+  backend.nv_read_ram_type(gpu);
+  backend.nv_read_bios_version(gpu);
+  backend.nv_read_fullname(gpu);
   backend.read_current_clocks(gpu);
   float level = 0;
   backend.is_illumination_supported(*gpu);
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint64_t active = 0;
   {
     NvBackend backend(fakeNvapiModule());
-    if (backend.detect(&gpus, displays, &active)) {
+    if (backend.nv_detect_gpus(&gpus, displays, &active)) {
       FUZZ_CHECK(backend.handle_count() <= kNvMaxPhysicalGpus && gpus.size() == backend.handle_count());
       FUZZ_CHECK(active <= gpus.size());
       FUZZ_CHECK(ends_within(backend.branch(), 128));
