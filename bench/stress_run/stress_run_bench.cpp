@@ -13,6 +13,7 @@
 #include "app_state.h"
 #include "glframework/trelm_timer.h"
 #include "render_scene.h"
+#include "test_control.h"
 #include "test_window.h"
 
 #include <windows.h>
@@ -62,7 +63,7 @@ RunFigures runFrames(bool scanner, int frames)
     g_app.scanner_enabled = true;
     g_app.scanner_polling_interval = 1000.0f;
     RunFigures figures = {0.0, 0.0, false};
-    if (!createTestWindow())
+    if (!createTestWindow(TestWindowActions{stopStressTest, requestScannerEnabled}))
         return figures;
     const RenderSceneOps& ops = g_render_scene_ops;
     void* scene = ops.create(1);

@@ -18,7 +18,7 @@ constexpr int kUnusedStartControl = 1050;
 
 bool startTest(bool benchmark)
 {
-    if (g_app.test_window || !createTestWindow())
+    if (g_app.test_window || !createTestWindow(TestWindowActions{stopStressTest, requestScannerEnabled}))
         return false;
     if (g_app.main_dialog) {
         SendDlgItemMessageA(g_app.main_dialog, IDC_PROGRESS, PBM_SETSTEP, 1, 0);

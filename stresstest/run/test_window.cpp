@@ -4,7 +4,6 @@
 #include "message_boxes.h"
 #include "render_thread.h"
 #include "resources/resource.h"
-#include "test_control.h"
 
 #include <commctrl.h>
 
@@ -16,6 +15,11 @@ namespace {
 constexpr int kExtraDelayControl = 1062;
 constexpr DWORD kStopPollMs = 20;
 constexpr DWORD kThreadExitWaitMs = 100;
+
+bool noTestToStop() { return true; }
+void noScanner(bool) {}
+
+TestWindowActions g_actions = {noTestToStop, noScanner};
 
 constexpr DWORD kWindowedStyle = WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION |
                                  WS_SYSMENU | WS_MINIMIZEBOX;
@@ -109,7 +113,7 @@ LRESULT onKeyDown(HWND window, WPARAM key, LPARAM lparam)
 {
     switch (key) {
     case VK_ESCAPE:
-        stopStressTest();
+        g_actions.stop_test();
         return DefWindowProcA(window, WM_KEYDOWN, key, lparam);
     case VK_ADD:
         g_app.tone_down_delay_ms += 1;
@@ -141,8 +145,9 @@ TestWindowPlacement placeTestWindow(const RECT& dialog, int screen_width, int sc
     return {screen_width / 2 - outer_width / 2, screen_height / 2 - outer_height / 2};
 }
 
-bool createTestWindow()
+bool createTestWindow(const TestWindowActions& actions)
 {
+    g_actions = actions;
     if (g_app.fullscreen) {
         if (!switchToFullscreen()) {
             g_app.display_mode_changed = false;
@@ -219,18 +224,18 @@ LRESULT CALLBACK testWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
         return onKeyDown(window, wparam, lparam);
     case WM_CHAR:
         if (wparam == VK_ESCAPE) {
-            stopStressTest();
+            g_actions.stop_test();
             return DefWindowProcA(window, WM_CLOSE, 0, 0);
         }
         return 1;
     case WM_CLOSE:
-        stopStressTest();
+        g_actions.stop_test();
         return DefWindowProcA(window, message, wparam, lparam);
     case WM_ENTERSIZEMOVE:
-        requestScannerEnabled(false);
+        g_actions.set_scanner_enabled(false);
         return 1;
     case WM_EXITSIZEMOVE:
-        requestScannerEnabled(true);
+        g_actions.set_scanner_enabled(true);
         return 1;
     default:
         return DefWindowProcA(window, message, wparam, lparam);

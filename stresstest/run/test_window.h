@@ -6,9 +6,16 @@
 constexpr const char* kTestWindowClass = "KOVA_Torvane_3D_Window";
 constexpr const char* kTestWindowTitle = "KOVA Torvane";
 
+// What the window's keys and moves ask of the test it shows. The test's
+// control hands them in, so the window needs nothing of it.
+struct TestWindowActions {
+    bool (*stop_test)();
+    void (*set_scanner_enabled)(bool enabled);
+};
+
 // Creates the window (after switching to fullscreen when asked), places it
 // beside the main dialog or centres it, fills it black and shows it.
-bool createTestWindow();
+bool createTestWindow(const TestWindowActions& actions);
 // Asks the render thread to stop, waits for it, destroys the window and
 // restores the display mode; always true.
 bool destroyTestWindow();
