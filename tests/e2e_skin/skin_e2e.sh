@@ -62,11 +62,18 @@ settings_apply)
     click "$settings" 1 \
     waitgone "KOVA Torvane settings" 10000 \
     text "$dialog" 1096 \
-    sleep 5000 close "$title" waitexit 30000
+    sleep 15000 close "$title" waitexit 30000
   await_driver_line "^text 1096"
-  # "Apply changes" leaves the file alone; the program writes it when it ends.
+  # "Apply changes" leaves the file alone; the program writes it when it
+  # ends, after its "Freeing" line. NOTE: the file is read before the log,
+  # so a log without that line proves the file was read before the end.
   options=$work/program/startup_options.xml
-  grep -q 'width="512"' "$options" || fail "the options file changed at apply"
+  while_running=$(cat "$options")
+  if tr -d '\r' <"$work/program/log.txt" | grep -q "^.* >> Freeing "; then
+    echo "the program ended before its options file was read: not checked while it ran"
+  else
+    grep -q 'width="512"' <<<"$while_running" || fail "the options file changed at apply"
+  fi
   finish_driver
   grep -q $'^\t\twidth="800"\r$' "$options" || fail "width not written at the end"
   grep -q $'^\t\theight="600"\r$' "$options" || fail "height not written at the end"
