@@ -12,6 +12,24 @@ namespace {
 const int kListCount = 256;
 const DWORD kGlyphCount = 255;  // codes 0..254; the 256th list stays empty
 const int kAttempts = 11;
+// The blanks of the ANSI set: space and no-break space.
+const unsigned char kBlankCodes[] = {0x20, 0xA0};
+
+// NOTE: a blank has no glyph bitmap, and the glyph lists Wine builds for an
+// empty glyph leave the raster position where it was, so every space of a
+// text vanished there. Each blank's list is built again as an empty bitmap
+// that moves the pen by the font's own width for it, as on Windows.
+void advanceBlanks(HDC dc, GLuint list_base) {
+  static const GLubyte kNoPixels[4] = {0, 0, 0, 0};
+  for (const unsigned char code : kBlankCodes) {
+    const char text[1] = {static_cast<char>(code)};
+    SIZE size = {0, 0};
+    if (!GetTextExtentPoint32A(dc, text, 1, &size) || size.cx <= 0) continue;
+    glNewList(list_base + code, GL_COMPILE);
+    glBitmap(1, 1, 0, 0, static_cast<GLfloat>(size.cx), 0, kNoPixels);
+    glEndList();
+  }
+}
 
 }  // namespace
 
@@ -56,7 +74,9 @@ bool cBitmapFont::create(HDC dc, int height, const char* face_name) {
   for (int attempt = 0; attempt < kAttempts && !built; ++attempt) {
     built = g_trelm_wgl.useFontBitmapsW(dc, 0, kGlyphCount, m_list_base) != FALSE;
   }
-  if (!built) {
+  if (built) {
+    advanceBlanks(dc, m_list_base);
+  } else {
     glDeleteLists(m_list_base, kListCount);
     m_list_base = 0;
     g_trelm_log.log("Unable to create a wgl font. Very strange...");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "glframework/bitmap_font.h"
@@ -71,6 +72,52 @@ TEST_F(FontTest, BitmapTextLightsPixelsAtItsPositionOnly) {
   GLfloat colour[4] = {};
   glGetFloatv(GL_CURRENT_COLOR, colour);
   EXPECT_EQ(colour[1], 1.0f);  // white again after the text
+}
+
+// The rightmost lit column of the frame, or -1.
+int RightmostLitColumn() {
+  std::vector<unsigned char> frame(kWidth * kHeight * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+  int rightmost = -1;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = rightmost + 1; x < kWidth; ++x) {
+      if (frame[(y * kWidth + x) * 4] != 0) rightmost = x;
+    }
+  }
+  return rightmost;
+}
+
+// The width GDI gives a text in the font the bitmap font asks for.
+int GdiTextWidth(HDC dc, int height, const char* text) {
+  HFONT font = Trelm_CreateFont(height, "Arial");
+  HGDIOBJ previous = SelectObject(dc, font);
+  SIZE size = {0, 0};
+  GetTextExtentPoint32A(dc, text, static_cast<int>(strlen(text)), &size);
+  SelectObject(dc, previous);
+  DeleteObject(font);
+  return size.cx;
+}
+
+// Each blank moves the pen by the font's own width for it: the text after
+// it is drawn that much further right.
+TEST_F(FontTest, BlanksMoveTheTextOnByTheirWidth) {
+  cBitmapFont font;
+  font.setViewport(0, 0, kWidth, kHeight);
+  ASSERT_TRUE(font.create(context.dc(), 16, "Arial"));
+  font.print(4, 20, 1, 1, 1, 1, "%s", "AB");
+  const int without = RightmostLitColumn();
+  const struct {
+    const char* text;
+    const char* blanks;
+  } cases[] = {{"A B", " "}, {"A  B", "  "}, {"A\xA0" "B", "\xA0"}};
+  for (const auto& c : cases) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    font.print(4, 20, 1, 1, 1, 1, "%s", c.text);
+    const int blank_width = GdiTextWidth(context.dc(), 16, c.blanks);
+    ASSERT_GT(blank_width, 1);
+    EXPECT_NEAR(RightmostLitColumn() - without, blank_width, 1) << c.text;
+  }
 }
 
 TEST_F(FontTest, NullFormatDrawsNothingAndKeepsTheColour) {

@@ -22,6 +22,8 @@ const int kNumChars = 224;  // 32 to 255
 const int kAtlasColumns = 16;
 const int kAtlasRows = kNumChars / kAtlasColumns;
 const int kMaxText = 1024;
+// The blanks of the ANSI set: space and no-break space.
+const unsigned char kBlankCodes[] = {0x20, 0xA0};
 
 struct Glyph {
   float u0, v0, u1, v1;  // texture rectangle
@@ -114,6 +116,23 @@ bool render_atlas(HDC dc, HFONT font, int cell_w, int cell_h, Glyph* glyphs, Ima
   return ok;
 }
 
+// NOTE: a blank has no glyph bitmap, and the glyph lists Wine builds for an
+// empty glyph leave the raster position where it was, so every space of a
+// text vanished there. Each blank's list is built again as an empty bitmap
+// that moves the pen by the font's own width for it, as on Windows. The
+// font must be selected into `dc`.
+void advance_blanks(HDC dc, GLuint list_base) {
+  static const GLubyte kNoPixels[4] = {0, 0, 0, 0};
+  for (const unsigned char code : kBlankCodes) {
+    const char text[1] = {static_cast<char>(code)};
+    SIZE size = {0, 0};
+    if (!GetTextExtentPoint32A(dc, text, 1, &size) || size.cx <= 0) continue;
+    glNewList(list_base + (code - kFirstChar), GL_COMPILE);
+    glBitmap(1, 1, 0, 0, static_cast<GLfloat>(size.cx), 0, kNoPixels);
+    glEndList();
+  }
+}
+
 }  // namespace
 
 bool Font::create_win32_bitmap_font(Renderer* renderer, RenderWindow* window, const char* face,
@@ -133,6 +152,7 @@ bool Font::create_win32_bitmap_font(Renderer* renderer, RenderWindow* window, co
   m_impl->list_base = glGenLists(kNumChars);
   bool ok = m_impl->list_base != 0 &&
             wglUseFontBitmapsA(dc, kFirstChar, kNumChars, m_impl->list_base) == TRUE;
+  if (ok) advance_blanks(dc, m_impl->list_base);
   SelectObject(dc, old_font);
   if (ok) {
     Texture* glyphs = TextureMgr::get()->create_texture();

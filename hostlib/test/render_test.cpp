@@ -6,6 +6,7 @@
 #include <GL/glew.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -357,6 +358,48 @@ TEST_F(RenderTest, BitmapTextDrawnAtOnceAndFromTheVertexBuffer) {
   EXPECT_GT(green_in_box, 20);
   EXPECT_EQ(stray, 0);
   camera->release(renderer_, nullptr);
+  font->release(renderer_, nullptr);
+}
+
+// Each blank moves the pen by the font's own width for it: the text after it
+// is drawn that much further right.
+TEST_F(RenderTest, BitmapTextBlanksMoveTheTextOnByTheirWidth) {
+  Font* font = new Font();
+  ASSERT_TRUE(font->create_win32_bitmap_font(renderer_, window_, "Arial", 16, true));
+  renderer_->set_depth_test(false);
+  // The rightmost column of the text drawn alone on the blue background.
+  auto rightmost_after = [&](const char* text) {
+    renderer_->clear(true, true, false);
+    font->bitmap_font_win32_renderf(renderer_, window_, 4, 4, 1, 1, 1, 1, "%s", text);
+    const std::vector<Rgba> pixels = frame();
+    int rightmost = -1;
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+      if (pixels[i].r > 0) rightmost = std::max(rightmost, i % kWidth);
+    }
+    return rightmost;
+  };
+  // The widths GDI gives the blanks in the font asked for.
+  HDC dc = static_cast<HDC>(window_->get_dc());
+  HFONT gdi_font = CreateFontA(-16, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_TT_PRECIS,
+                               CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Arial");
+  HGDIOBJ previous = SelectObject(dc, gdi_font);
+  auto gdi_width = [&](const char* text) {
+    SIZE size = {0, 0};
+    GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &size);
+    return static_cast<int>(size.cx);
+  };
+  const int without = rightmost_after("AB");
+  const struct {
+    const char* text;
+    const char* blanks;
+  } cases[] = {{"A B", " "}, {"A   B", "   "}, {"A\xA0" "B", "\xA0"}};
+  for (const auto& c : cases) {
+    const int blank_width = gdi_width(c.blanks);
+    ASSERT_GT(blank_width, 1);
+    EXPECT_NEAR(rightmost_after(c.text) - without, blank_width, 1) << c.text;
+  }
+  SelectObject(dc, previous);
+  DeleteObject(gdi_font);
   font->release(renderer_, nullptr);
 }
 

@@ -124,12 +124,14 @@ void readRanged(const OptionsElement& element, const char* key, Field& field, Fi
         field = fallback;
 }
 
+// A flag is the whole part of its number, not 0: "0.5" reads as clear, as
+// for every integer setting.
 void readBool(const OptionsElement& element, const char* key, bool& field, bool fallback)
 {
     double number = 0.0;
     bool refused = false;
     if (readNumber(element, key, -HUGE_VAL, HUGE_VAL, &number, &refused))
-        field = number != 0.0;
+        field = std::trunc(number) != 0.0;
     else if (refused)
         field = fallback;
 }
@@ -332,32 +334,4 @@ bool saveStartupOptions(const char* path, const cAppState& app)
         return false;
     }
     return true;
-}
-
-bool startupOptionRange(const char* key, double* min, double* max)
-{
-    struct Range {
-        const char* key;
-        double min, max;
-    };
-    static const Range kRanges[] = {
-#define OPTION_INT(key, min, max) {#key, min, max},
-#define OPTION_INT_AS_FLOAT(key, min, max) {#key, min, max},
-#define OPTION_FLOAT_AS_INT(key, min, max) {#key, min, max},
-#define OPTION_FLOAT(key, min, max) {#key, min, max},
-#define OPTION_BOOL(key)
-#define OPTION_PATH(key)
-#define OPTION_TEXT(key)
-#define OPTION_WRITE_ONLY_BOOL(key)
-#define OPTION_READ_ONLY_BOOL(key)
-#include "startup_options.inc"
-    };
-    for (const Range& range : kRanges) {
-        if (strcmp(range.key, key) == 0) {
-            *min = range.min;
-            *max = range.max;
-            return true;
-        }
-    }
-    return false;
 }

@@ -24,9 +24,5 @@ bool saveStartupOptions(const char* path, const cAppState& app);
 // The exact bytes saveStartupOptions writes (CR LF line ends).
 std::string formatStartupOptions(const cAppState& app);
 
-// The range the options file accepts for the numeric setting `key`; false
-// for keys that are not numbers.
-bool startupOptionRange(const char* key, double* min, double* max);
-
 // Files larger than this are refused: a real options file is under 2 KB.
 constexpr size_t kMaxOptionsFileSize = 1 << 20;

@@ -142,6 +142,22 @@ TEST_F(StartupOptionsTest, ReadsDcFcButNeverWritesIt)
     EXPECT_EQ(std::string::npos, formatStartupOptions(*app).find("dc_fc"));
 }
 
+// Flags are read as integers: only the whole part of a number decides.
+TEST_F(StartupOptionsTest, FlagsReadTheWholePartOfTheirNumber)
+{
+    const struct {
+        const char* value;
+        bool set;
+    } cases[] = {{"0.5", false}, {"-0.9", false}, {"0", false}, {"1", true}, {"1.5", true}, {"-2", true}};
+    for (const auto& c : cases) {
+        // The two flags start out different, so every case changes one of them.
+        std::unique_ptr<cAppState> app = load(optionsFile(std::string("fullscreen=\"") + c.value +
+                                                          "\" display_true_clock_speeds=\"" + c.value + "\""));
+        EXPECT_EQ(c.set, app->fullscreen) << c.value;
+        EXPECT_EQ(c.set, app->display_true_clock_speeds) << c.value;
+    }
+}
+
 TEST_F(StartupOptionsTest, AppliesEveryOptionsElementWhateverItsRootButMatchesItsNameExactly)
 {
     std::unique_ptr<cAppState> app = load(

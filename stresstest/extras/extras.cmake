@@ -9,6 +9,7 @@ target_sources(torvane_app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/monitor_launcher.cpp
   ${CMAKE_CURRENT_LIST_DIR}/score3d.cpp
   ${CMAKE_CURRENT_LIST_DIR}/score3d_layout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/score3d_screen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/score_texts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screenshot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screenshot_file.cpp)

@@ -3,6 +3,7 @@
 #include "app_log.h"
 #include "app_state.h"
 #include "extras/score3d_layout.h"
+#include "extras/score3d_screen.h"
 #include "extras/score_texts.h"
 #include "glframework/gpu_shader.h"
 #include "glframework/outline_font.h"
@@ -135,8 +136,8 @@ bool initScore3D()
     const int height = rect.bottom - rect.top;
 
     g_score_render_window = new Trelm_RenderWindow();
-    if (!control || width <= 0 || height <= 0 ||
-        !g_score_render_window->create(control, width, height, 2, "Off", false)) {
+    if (!control || width <= 0 || height <= 0 || !createScoreScreen(control, width, height) ||
+        !g_score_render_window->create(scoreDrawingWindow(), width, height, 2, "Off", false)) {
         writeLog("ERROR: unable to initialize the render window for the 3D score.");
         return initFailed();
     }
@@ -183,7 +184,7 @@ bool renderScore3D(float delta)
     }
     // NOTE: without its control (a dialog closed and opened again) there is
     // nothing left to draw in.
-    if (!g_score_render_window || !IsWindow(g_score_render_window->getWindow()))
+    if (!g_score_render_window || !scoreControlAlive() || !IsWindow(g_score_render_window->getWindow()))
         return false;
 
     g_score_render_window->makeCurrent(true);
@@ -199,7 +200,9 @@ bool renderScore3D(float delta)
     if (program)
         g_score_program->unbind();
     glDisable(GL_LIGHT0);
+    takeScoreFrame();
     g_score_render_window->swapBuffers();
+    showScoreFrame();
     return true;
 }
 
@@ -236,4 +239,5 @@ void freeScore3D()
         delete g_score_render_window;
         g_score_render_window = nullptr;
     }
+    freeScoreScreen();
 }

@@ -93,6 +93,38 @@ int textPixels(int width, int height)
     return count;
 }
 
+// The same count for what GDI shows in the control: what reaches the screen
+// when the context's own swap does not (a child window under Wine).
+int shownTextPixels(HWND control, int width, int height)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    HDC dc = GetDC(control);
+    BitBlt(memory, 0, 0, width, height, dc, 0, 0, SRCCOPY);
+    ReleaseDC(control, dc);
+    GdiFlush();
+    const unsigned char* bgra = static_cast<const unsigned char*>(bits);
+    int count = 0;
+    for (int i = 0; i < width * height * 4; i += 4) {
+        const bool grey = std::abs(bgra[i] - 51) <= 2 && std::abs(bgra[i + 1] - 51) <= 2 &&
+                          std::abs(bgra[i + 2] - 51) <= 2;
+        count += grey ? 0 : 1;
+    }
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    return count;
+}
+
 // One sequence: the display is set up once per program run.
 // NOTE: g_app.test_running and test_window are clear in this program.
 TEST(Score3D, WithoutItsControlItFailsThenDrawsTheScoreAndFollowsIt)
@@ -122,6 +154,13 @@ TEST(Score3D, WithoutItsControlItFailsThenDrawsTheScoreAndFollowsIt)
     ASSERT_TRUE(renderScore3D(0.02f));
     const int wide = textPixels(kWidth, kHeight);
     EXPECT_GT(wide, start * 3 / 2) << "the longer score covers more of the control";
+    // GDI shows the control as drawn, also when it repaints (covered and
+    // uncovered while a test runs and the display rests).
+    HWND control = GetDlgItem(dialog.hwnd(), IDC_SCORE_3D);
+    EXPECT_EQ(wide, shownTextPixels(control, kWidth, kHeight));
+    InvalidateRect(control, nullptr, TRUE);
+    UpdateWindow(control);
+    EXPECT_EQ(wide, shownTextPixels(control, kWidth, kHeight));
     EXPECT_EQ(std::string::npos, log.text().find("shader")) << log.text();
 
     // The control goes (as with a dialog closed): the timer's next tick

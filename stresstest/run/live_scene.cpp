@@ -29,6 +29,7 @@ struct SceneRequests {
     std::atomic<int> reference_resets{0};
     std::atomic<int> counter_resets{0};
     std::atomic<int> scanner_enabled{-1};   // -1: no change, else 0 or 1
+    std::atomic<float> scan_interval_ms{-1.0f};   // below 0: no change
 };
 SceneRequests g_scene_requests;
 // True while a scene is live; requests made without one are dropped.
@@ -46,6 +47,9 @@ void applySceneRequests(void* scene)
         ops.resetScannerCounters(scene);
     if (g_scene_requests.reference_resets.exchange(0) > 0)
         ops.resetScannerReference(scene);
+    const float interval_ms = g_scene_requests.scan_interval_ms.exchange(-1.0f);
+    if (interval_ms >= 0.0f)
+        ops.setScanInterval(scene, interval_ms);
 }
 
 void setDialogText(int control, const char* text)
@@ -125,6 +129,7 @@ void clearSceneRequests()
     g_scene_requests.reference_resets = 0;
     g_scene_requests.counter_resets = 0;
     g_scene_requests.scanner_enabled = -1;
+    g_scene_requests.scan_interval_ms = -1.0f;
 }
 
 std::unique_ptr<cRenderLoopHost> startLiveSceneHost(void* scene)
@@ -165,4 +170,10 @@ void requestScannerEnabled(bool enabled)
 {
     if (g_scene_live)
         g_scene_requests.scanner_enabled = enabled ? 1 : 0;
+}
+
+void requestScanInterval(float interval_ms)
+{
+    if (g_scene_live && interval_ms >= 0.0f)
+        g_scene_requests.scan_interval_ms = interval_ms;
 }

@@ -15,6 +15,9 @@ constexpr int kTextSize = 512;
 // Frame time used while no test runs and the clock is not read.
 constexpr uint64_t kIdleFrameUnits = 16000;
 constexpr uint64_t kActivityStepMs = 100;
+// The extra rendering delay is slept in slices of this length, so a stop
+// request does not wait for the whole delay.
+constexpr int kDelaySliceMs = 20;
 
 // Timer units per whole second; tests hand in a cAppState they built, so the
 // unit follows its flag rather than a global.
@@ -265,15 +268,14 @@ bool perSecondStep(cAppState& app, RenderLoopLocals& locals, cRenderLoopHost& ho
     return false;
 }
 
-// The benchmark's frame rate over the time its frames were counted in.
-// NOTE: dividing by whole seconds of the set duration, and only above one,
-// reported 0 FPS for a 1 s run that drew frames; the measured time is also
-// the truer divisor when the run ends on the whole second after the limit.
+// The benchmark's frame rate over the whole seconds of its set duration; a
+// run of one second or less reports none, and its score lines go without it.
 int benchmarkFrameRate(const cAppState& app, const RenderLoopLocals& locals)
 {
-    if (app.elapsed_time == 0 || app.benchmark_frames <= 0)
+    const uint64_t seconds = locals.duration_units / locals.units_per_second;
+    if (seconds <= 1 || app.benchmark_frames <= 0)
         return 0;
-    return static_cast<int>(static_cast<uint64_t>(app.benchmark_frames) * locals.units_per_second / app.elapsed_time);
+    return static_cast<int>(static_cast<uint64_t>(app.benchmark_frames) / seconds);
 }
 
 void scoreBenchmark(cAppState& app, const RenderLoopLocals& locals, cRenderLoopHost& host)
@@ -309,6 +311,19 @@ void scoreBenchmark(cAppState& app, const RenderLoopLocals& locals, cRenderLoopH
     host.postClose();
     app.stop_requested = false;
     endRun(app);
+}
+
+// The extra rendering delay after a frame; 0 only yields.
+// NOTE: any delay of 0 or more can be set, and the UI thread's stop waits for
+// this thread: a delay of days slept whole would freeze the program on stop.
+void sleepUntilStopped(const cAppState& app, cRenderLoopHost& host, int delay_ms)
+{
+    int left = delay_ms > 0 ? delay_ms : 0;
+    do {
+        const int slice = left < kDelaySliceMs ? left : kDelaySliceMs;
+        host.sleepMs(slice);
+        left -= slice;
+    } while (left > 0 && !app.stop_requested);
 }
 
 } // namespace
@@ -388,7 +403,7 @@ bool runFrameIteration(cAppState& app, RenderLoopLocals& locals, cRenderLoopHost
         *end = LoopEnd_Score;
         return false;
     }
-    host.sleepMs(app.tone_down_delay_ms);
+    sleepUntilStopped(app, host, app.tone_down_delay_ms);
     return true;
 }
 

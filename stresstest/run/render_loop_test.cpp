@@ -26,6 +26,9 @@ public:
     std::function<uint64_t(uint64_t n)> clock = [](uint64_t n) { return n * 10; };
     // Called once per frame with the frame's number, before it is counted.
     std::function<void(int frame)> on_frame;
+    // Called after each sleep with the number of sleeps so far.
+    std::function<void(int sleep)> on_sleep;
+    std::vector<int> sleeps;
     ArtifactCounts counts = {0, 0, 0};
     bool score_in_3d = false;
 
@@ -78,7 +81,12 @@ public:
     }
     void stopAlarm() override { ++alarm_stops; }
     bool scoreShownIn3D() override { return score_in_3d; }
-    void sleepMs(int) override {}
+    void sleepMs(int ms) override
+    {
+        sleeps.push_back(ms);
+        if (on_sleep)
+            on_sleep(static_cast<int>(sleeps.size()));
+    }
 
     bool logged(const std::string& line) const
     {
@@ -187,46 +195,73 @@ TEST(RenderLoop, ScoreBoxIsLeftToTheThreeDimensionalDisplayUnlessAskedFor)
     }
 }
 
-// A short benchmark reports the frame rate it drew at: 10 ms frames make
-// 100 FPS whether the run lasts one second or ends on the whole second
-// after 1.5 s.
-TEST(RenderLoop, ShortBenchmarksReportTheirFrameRate)
+// The frame rate divides by the whole seconds of the set duration, and only
+// above one: 10 ms frames give no frame rate for 1 s or 1.5 s (the 1.5 s run
+// ends on the second where its whole seconds reach 2), and 100 FPS for 2 s
+// and 2.5 s (whole seconds 2, though the 2.5 s run lasts 3 s).
+TEST(RenderLoop, FrameRateDividesByTheWholeSecondsOfTheSetDuration)
 {
     struct Case {
         int duration_ms;
         int frames;
+        const char* score_fps;
         const char* log;
+        const char* box;
     };
     const Case cases[] = {
-        {1000, 100, "Benchmark score: 100 points, 100FPS (duration: 1000 ms, resolution: 512x512)"},
-        {1500, 200, "Benchmark score: 200 points, 100FPS (duration: 1500 ms, resolution: 512x512)"},
+        {1000, 100, "(0 FPS)", "Benchmark score: 100 points (duration: 1000 ms, resolution: 512x512)",
+         "Benchmark score: 100 points\r\n- Duration: 1000 ms\r\n- Resolution: 512x512"},
+        {1500, 200, "(0 FPS)", "Benchmark score: 200 points (duration: 1500 ms, resolution: 512x512)",
+         "Benchmark score: 200 points\r\n- Duration: 1500 ms\r\n- Resolution: 512x512"},
+        {2000, 200, "(100 FPS)", "Benchmark score: 200 points, 100FPS (duration: 2000 ms, resolution: 512x512)",
+         "Benchmark score: 200 points, 100FPS\r\n- Duration: 2000 ms\r\n- Resolution: 512x512"},
+        {2500, 300, "(150 FPS)", "Benchmark score: 300 points, 150FPS (duration: 2500 ms, resolution: 512x512)",
+         "Benchmark score: 300 points, 150FPS\r\n- Duration: 2500 ms\r\n- Resolution: 512x512"},
     };
     for (const Case& c : cases) {
         TestRun run(true);
         run.app.benchmark_duration_ms = c.duration_ms;
         EXPECT_EQ(LoopEnd_Score, run.go());
         EXPECT_EQ(c.frames, run.app.benchmark_frames) << c.duration_ms;
+        EXPECT_EQ(c.score_fps, run.app.score_fps_text) << c.duration_ms;
         EXPECT_TRUE(run.host.logged(c.log)) << c.duration_ms << ": " << run.host.logs.back();
+        ASSERT_EQ(1u, run.host.boxes.size());
+        EXPECT_EQ(c.box, run.host.boxes[0]);
     }
 }
 
-TEST(RenderLoop, BenchmarkWithoutMeasuredTimeLogsTheScoreWithoutFrameRate)
+TEST(RenderLoop, FrameRateDividesByTheSetDurationWithTheMicrosecondTimer)
 {
     TestRun run(true);
-    run.app.benchmark_duration_ms = 1000;
-    prepareRenderLoop(run.app, run.locals, run.host);
-    // Jump straight to a measuring run whose counted time is zero.
-    run.app.benchmark_measuring = true;
-    run.app.restart_counters = false;
-    run.locals.benchmark_done = true;
-    run.app.elapsed_time = 0;
-    LoopEnd end = LoopEnd_StopRequested;
-    run.app.test_running = false;   // the clock is not read, no frame is counted
-    EXPECT_FALSE(runFrameIteration(run.app, run.locals, run.host, &end));
-    EXPECT_EQ(LoopEnd_Score, end);
-    EXPECT_TRUE(run.host.logged("Benchmark score: 0 points (duration: 1000 ms, resolution: 512x512)"));
-    ASSERT_EQ(1u, run.host.boxes.size());
-    EXPECT_EQ("Benchmark score: 0 points\r\n- Duration: 1000 ms\r\n- Resolution: 512x512", run.host.boxes[0]);
+    run.app.microsecond_timer = true;
+    run.app.benchmark_duration_ms = 3000;
+    run.host.clock = [](uint64_t n) { return n * 10000; };   // 10 ms frames
+    EXPECT_EQ(LoopEnd_Score, run.go());
+    EXPECT_EQ(300, run.app.benchmark_frames);
+    EXPECT_EQ("(100 FPS)", run.app.score_fps_text);
+}
+
+// The extra rendering delay is slept in slices that a stop request ends, so
+// a delay of days set in the power draw dialog cannot freeze the stop.
+TEST(RenderLoop, TheRenderingDelayIsSleptInSlicesUntilAStopRequest)
+{
+    const struct {
+        int delay_ms;
+        int stop_at_sleep;
+        std::vector<int> sleeps;
+    } cases[] = {
+        {2000000000, 3, {20, 20, 20}},   // stopped inside the delay
+        {45, 3, {20, 20, 5}},             // whole slices and the rest
+        {0, 1, {0}},                      // no delay only yields
+    };
+    for (const auto& c : cases) {
+        TestRun run(false);
+        run.app.tone_down_delay_ms = c.delay_ms;
+        run.host.on_sleep = [&](int sleep) { run.app.stop_requested = sleep == c.stop_at_sleep; };
+        EXPECT_EQ(LoopEnd_StopRequested, run.go());
+        EXPECT_EQ(1, run.host.frames) << c.delay_ms;
+        EXPECT_EQ(c.sleeps, run.host.sleeps) << c.delay_ms;
+    }
 }
 
 TEST(RenderLoop, MaximumDurationEndsTheRunAfterTheLimitHasPassed)

@@ -29,3 +29,5 @@ void requestLoadReduction();
 void requestScannerReferenceReset();
 void resetLiveSceneScannerCounters();
 void requestScannerEnabled(bool enabled);
+// The settings dialog's scan period, which a running test takes at once.
+void requestScanInterval(float interval_ms);

@@ -31,6 +31,8 @@ struct StubScene {
     static std::atomic<bool> reduced_during_frame;
     static std::atomic<DWORD> thread_of_reduction;
     static std::atomic<void*> live;
+    static std::atomic<float> scan_interval;
+    static std::atomic<DWORD> thread_of_interval;
 };
 
 bool StubScene::init_result = true;
@@ -40,6 +42,8 @@ std::atomic<int> StubScene::load_reductions{0};
 std::atomic<bool> StubScene::reduced_during_frame{false};
 std::atomic<DWORD> StubScene::thread_of_reduction{0};
 std::atomic<void*> StubScene::live{nullptr};
+std::atomic<float> StubScene::scan_interval{0.0f};
+std::atomic<DWORD> StubScene::thread_of_interval{0};
 
 StubScene& stub(void* scene)
 {
@@ -60,7 +64,11 @@ void setStubLive(void* scene)
 {
     StubScene::live = scene;
 }
-void ignoreInterval(void*, float) {}
+void stubInterval(void*, float interval_ms)
+{
+    StubScene::scan_interval = interval_ms;
+    StubScene::thread_of_interval = GetCurrentThreadId();
+}
 void stubFrame(void* scene, double)
 {
     StubScene& s = stub(scene);
@@ -93,7 +101,7 @@ void destroyStub(void* scene)
     --g_scenes_alive;
 }
 
-const RenderSceneOps kStubSceneOps = {createStub,    initStub,      setStubLive, ignoreInterval,
+const RenderSceneOps kStubSceneOps = {createStub,    initStub,      setStubLive, stubInterval,
                                       stubFrame,     ignoreVSync,   noCounts,    stubReduceLoad,
                                       ignoreEnabled, ignore,        ignore,      destroyStub};
 
@@ -278,6 +286,27 @@ TEST_F(TestControl, LoadReductionIsAppliedByTheRenderThreadBetweenFrames)
     requestScannerReferenceReset();
     resetLiveSceneScannerCounters();
     EXPECT_EQ(3, StubScene::load_reductions.load());
+}
+
+// The settings dialog's scan period reaches a running scene on the render
+// thread, which may delete the scene at any time.
+TEST_F(TestControl, AScanPeriodReachesTheRunningSceneOnItsThread)
+{
+    std::atomic<DWORD> render_thread_id{0};
+    StubScene::on_frame = [&](StubScene&) {
+        render_thread_id = GetCurrentThreadId();
+        Sleep(3);
+    };
+    g_app.scanner_polling_interval = 1000.0f;
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(waitFor([] { return StubScene::frames.load() >= 2; }, 5000));
+    EXPECT_EQ(1000.0f, StubScene::scan_interval.load());
+    requestScanInterval(1500.0f);
+    EXPECT_TRUE(waitFor([] { return StubScene::scan_interval.load() == 1500.0f; }, 5000));
+    EXPECT_EQ(render_thread_id.load(), StubScene::thread_of_interval.load());
+    stopStressTest();
+    requestScanInterval(500.0f);
+    EXPECT_EQ(1500.0f, StubScene::scan_interval.load());
 }
 
 TEST_F(TestControl, EscapeInTheTestWindowStopsTheTest)

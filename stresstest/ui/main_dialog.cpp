@@ -53,10 +53,11 @@ constexpr int kStartDisabledControls[] = {IDC_SETTINGS, IDC_START_STRESS_TEST,
                                           IDC_START_BENCHMARK, IDC_RESET_SETTINGS, 1050};
 constexpr int kBenchmarkDisabledControls[] = {IDC_SETTINGS, IDC_START_STRESS_TEST,
                                               IDC_START_BENCHMARK, IDC_RESET_SETTINGS};
-// NOTE: the "/scan" start disables the settings and "Reset All" as well,
-// since both rebuild what the running scene uses.
+// NOTE: the "/scan" start disables "Reset All" as well, since it rebuilds
+// what the running scene uses. The settings stay open to it: their scan
+// period reaches the running scene, the rest waits for the next test.
 constexpr int kAutoStartDisabledControls[] = {IDC_START_STRESS_TEST, IDC_START_BENCHMARK,
-                                              IDC_SETTINGS, IDC_RESET_SETTINGS};
+                                              IDC_RESET_SETTINGS};
 
 // [SECTION] Small helpers
 
@@ -379,8 +380,7 @@ void onCommand(HWND dialog, int id, int notification)
         openLogFile(dialog);
         break;
     case IDC_SETTINGS:
-        if (!testBusy())
-            runSettingsDialog(dialog);
+        runSettingsDialog(dialog);
         break;
     case IDC_CLOSE:
         closeMainDialog(dialog);
@@ -576,7 +576,6 @@ void syncCommandStates(HWND dialog)
     enableControl(dialog, IDC_START_STRESS_TEST, can_start);
     enableControl(dialog, IDC_START_BENCHMARK, can_start);
     enableControl(dialog, IDC_RESET_SETTINGS, idle);
-    enableControl(dialog, IDC_SETTINGS, idle);
     enableControl(dialog, IDC_VANTIX, true);
     enableControl(dialog, IDC_SCREENSHOT, true);
 }

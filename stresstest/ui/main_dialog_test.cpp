@@ -229,6 +229,32 @@ TEST_F(MainDialogTest, StartingAStressTestLocksWhatTheSceneUses)
     EXPECT_EQ(g_app.gpu_temp_threshold, 100.0f);
 }
 
+// The "/scan" start at the first tick of timer 2 locks only the two start
+// buttons and "Reset All": the settings open during that test, and their scan
+// period reaches its scene. A start from the buttons locks the settings too.
+TEST_F(MainDialogTest, TheScanStartLeavesTheSettingsOpen)
+{
+    g_app.auto_start_scan = true;
+    HWND dialog = open();
+    SendMessageA(dialog, WM_TIMER, 2, 0);
+    ASSERT_TRUE(g_app.test_running);
+    EXPECT_FALSE(g_app.auto_start_scan);
+    for (const int id : {IDC_START_STRESS_TEST, IDC_START_BENCHMARK, IDC_RESET_SETTINGS})
+        EXPECT_FALSE(enabled(dialog, id)) << id;
+    EXPECT_TRUE(enabled(dialog, IDC_SETTINGS));
+    syncCommandStates(dialog);
+    EXPECT_TRUE(enabled(dialog, IDC_SETTINGS));
+
+    stopStressTest();
+    command(dialog, IDC_START_STRESS_TEST);
+    ASSERT_TRUE(g_app.test_running);
+    EXPECT_FALSE(enabled(dialog, IDC_SETTINGS));
+    syncCommandStates(dialog);
+    EXPECT_FALSE(enabled(dialog, IDC_SETTINGS));
+    stopStressTest();
+    EXPECT_TRUE(enabled(dialog, IDC_SETTINGS));
+}
+
 TEST_F(MainDialogTest, ABenchmarkRunsWithoutTheScannerButKeepsTheCheckBox)
 {
     g_app.benchmark_duration_ms = 60000;

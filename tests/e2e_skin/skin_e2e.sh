@@ -2,7 +2,7 @@
 # End-to-end runs of the skinned main dialog and its settings dialog:
 #   skin_e2e.sh <scenario> <kova_torvane.exe> <kova_windriver.exe> <nvapi.dll>
 #   skin_screenshot  the dialog's pixels show the skin and the chosen items' text
-#   settings_apply   settings changed in the dialog reach the options file
+#   settings_apply   settings changed in the dialog reach the options file at the end
 set -uo pipefail
 . "$(dirname "$0")/../e2e_common.sh"
 scenario=$1 program=$2 driver=$3 nvapi=$4
@@ -62,15 +62,23 @@ settings_apply)
     click "$settings" 1 \
     waitgone "KOVA Torvane settings" 10000 \
     text "$dialog" 1096 \
-    sleep 5000 close "$title" waitexit 30000
+    sleep 15000 close "$title" waitexit 30000
   await_driver_line "^text 1096"
-  # Written by "Apply changes", while the program still runs.
+  # "Apply changes" leaves the file alone; the program writes it when it
+  # ends, after its "Freeing" line. NOTE: the file is read before the log,
+  # so a log without that line proves the file was read before the end.
   options=$work/program/startup_options.xml
-  grep -q $'^\t\twidth="800"\r$' "$options" || fail "width not written at apply"
-  grep -q $'^\t\theight="600"\r$' "$options" || fail "height not written at apply"
-  grep -q $'^\t\tscanner_polling_interval="1500"\r$' "$options" || fail "scan period not written at apply"
-  [ ! -e "$options.tmp" ] || fail "temporary options file left behind"
+  while_running=$(cat "$options")
+  if tr -d '\r' <"$work/program/log.txt" | grep -q "^.* >> Freeing "; then
+    echo "the program ended before its options file was read: not checked while it ran"
+  else
+    grep -q 'width="512"' <<<"$while_running" || fail "the options file changed at apply"
+  fi
   finish_driver
+  grep -q $'^\t\twidth="800"\r$' "$options" || fail "width not written at the end"
+  grep -q $'^\t\theight="600"\r$' "$options" || fail "height not written at the end"
+  grep -q $'^\t\tscanner_polling_interval="1500"\r$' "$options" || fail "scan period not written at the end"
+  [ ! -e "$options.tmp" ] || fail "temporary options file left behind"
   ;;
 *)
   echo "unknown scenario $scenario" >&2

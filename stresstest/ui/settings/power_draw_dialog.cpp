@@ -1,14 +1,12 @@
 #include "settings/power_draw_dialog.h"
 
 #include "app_state.h"
-#include "message_boxes.h"
+#include "number_text.h"
 #include "program_folder.h"
 #include "resources/settings_dialog_ids.h"
-#include "settings/settings_values.h"
 #include "skin/control_colour.h"
 
 #include <cstdio>
-#include <string>
 
 namespace {
 
@@ -19,17 +17,14 @@ enum PowerDrawResult {
 
 constexpr int kTypedTextSize = 64;
 
+// A negative delay keeps the old one; the dialog ends as accepted either way.
 void acceptDelay(HWND dialog)
 {
     char text[kTypedTextSize] = "";
     GetDlgItemTextA(dialog, IDC_POWER_DELAY, text, sizeof(text));
-    double value = 0.0;
-    std::string refusal;
-    if (checkTypedSetting("tone_down_delay_ms", "Additional rendering delay (in ms)", text,
-                          g_app.tone_down_delay_ms, &value, &refusal))
-        g_app.tone_down_delay_ms = static_cast<int>(value);
-    else
-        showWarning(dialog, "%s", refusal.c_str());
+    const int delay = leadingInt(text);
+    if (delay >= 0)
+        g_app.tone_down_delay_ms = delay;
     EndDialog(dialog, PowerDrawResult_Ok);
 }
 

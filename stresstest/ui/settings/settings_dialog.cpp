@@ -3,19 +3,16 @@
 #include "app_identity.h"
 #include "app_log.h"
 #include "app_state.h"
-#include "message_boxes.h"
 #include "program_folder.h"
 #include "resources/settings_dialog_ids.h"
 #include "scenes/fur_layers.h"
-#include "scenes/kova_demo.h"
 #include "settings/power_draw_dialog.h"
 #include "settings/settings_choosers.h"
 #include "settings/settings_values.h"
 #include "skin/control_colour.h"
-#include "startup_options.h"
+#include "test_control.h"
 #include "number_text.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -31,9 +28,6 @@ constexpr int kMaxBenchmarkDurationMs = 2000000000;
 constexpr const char* kScreenshotsFolderTitle = "Destination folder for screenshots";
 constexpr COLORREF kGroupBackground = RGB(245, 75, 0);
 constexpr int kOrangeGroups[] = {IDC_SET_STRESS_TEST_GROUP, IDC_SET_GPU_PROTECTION_GROUP, IDC_SET_POWER_GROUP};
-
-// Refused typed values of one "Apply changes", for the warning box.
-typedef std::vector<std::string> Refusals;
 
 // [SECTION] Control helpers
 
@@ -129,103 +123,59 @@ void resolutionChosen(HWND dialog)
 
 // [SECTION] Apply
 
-// A typed number for the options-file setting `key`; false, with a refusal
-// noted, when it is outside the file's range.
-bool readTypedSetting(HWND dialog, int control, const char* key, const char* label, double old_value,
-                      double* value, Refusals* refusals)
+// Typed numbers read as the C conversions read them: the leading digits, 0
+// when there are none; no range is imposed on them.
+int typedInt(HWND dialog, int control)
 {
-    const std::string text = controlText(dialog, control, kTypedTextSize);
-    std::string refusal;
-    if (checkTypedSetting(key, label, text.c_str(), old_value, value, &refusal))
-        return true;
-    refusals->push_back(refusal);
-    return false;
+    return leadingInt(controlText(dialog, control, kTypedTextSize).c_str());
 }
 
-void applyTypedInt(HWND dialog, int control, const char* key, const char* label, int& field, Refusals* refusals)
-{
-    double value = 0.0;
-    if (readTypedSetting(dialog, control, key, label, field, &value, refusals))
-        field = static_cast<int>(std::trunc(value));
-}
-
-void applyWindowSize(HWND dialog, Refusals* refusals)
+// The chosen size, or false for one no window can have.
+bool chosenWindowSize(HWND dialog, int* width, int* height)
 {
     const std::string item = selectedItem(dialog, IDC_SET_RESOLUTION);
-    int width = 0, height = 0;
     if (item == kCustomResolutionItem) {
-        double typed_width = 0.0, typed_height = 0.0;
-        const bool width_ok = readTypedSetting(dialog, IDC_SET_CUSTOM_WIDTH, "width", "Window width",
-                                               g_app.width, &typed_width, refusals);
-        const bool height_ok = readTypedSetting(dialog, IDC_SET_CUSTOM_HEIGHT, "height", "Window height",
-                                                g_app.height, &typed_height, refusals);
-        // NOTE: a size is taken whole or not at all.
-        if (!width_ok || !height_ok)
-            return;
-        width = static_cast<int>(typed_width);
-        height = static_cast<int>(typed_height);
-    } else if (!resolutionOfItem(item.c_str(), &width, &height)) {
-        char refusal[256];
-        snprintf(refusal, sizeof(refusal), "Window size: \"%.40s\" is not a size; %dx%d kept.", item.c_str(),
-                 g_app.width, g_app.height);
-        refusals->push_back(refusal);
-        return;
+        *width = typedInt(dialog, IDC_SET_CUSTOM_WIDTH);
+        *height = typedInt(dialog, IDC_SET_CUSTOM_HEIGHT);
+    } else {
+        *width = *height = 0;
+        sscanf(item.c_str(), "%dx%d", width, height);
     }
+    return isWindowSize(*width, *height);
+}
+
+// NOTE: an empty item, a heading row or empty custom edits name no size (0 x
+// 0); a test window without pixels cannot be drawn or scanned, so the size
+// in use is kept then.
+void applyWindowSize(HWND dialog)
+{
+    int width = 0, height = 0;
+    if (!chosenWindowSize(dialog, &width, &height))
+        return;
     g_app.width = width;
     g_app.height = height;
 }
 
-void applyTemperature(HWND dialog, Refusals* refusals)
-{
-    g_app.gpu_temp_protection = checked(dialog, IDC_SET_TEMP_PROTECTION);
-    double value = 0.0;
-    if (readTypedSetting(dialog, IDC_SET_MAX_TEMP, "gpu_temp_threshold", "Max GPU temp (\xB0" "C)",
-                         std::trunc(g_app.gpu_temp_threshold), &value, refusals))
-        g_app.gpu_temp_threshold = static_cast<float>(value);
-}
-
 void applyScannerInterval(HWND dialog)
 {
-    double interval = 0.0;
-    if (!parseFiniteNumber(selectedItem(dialog, IDC_SET_SCANNER_INTERVAL).c_str(), &interval))
-        return;
-    g_app.scanner_polling_interval = static_cast<float>(interval);
-    setScanInterval(g_app.scanner_polling_interval);
+    g_app.scanner_polling_interval =
+        static_cast<float>(leadingDecimal(selectedItem(dialog, IDC_SET_SCANNER_INTERVAL).c_str()));
+    requestScanInterval(g_app.scanner_polling_interval);
 }
 
 void applyBenchmarkDuration(HWND dialog)
 {
-    long long duration = 0;
-    const std::string text = controlText(dialog, IDC_SET_BENCHMARK_DURATION, kTypedTextSize);
-    if (parseLeadingInteger(text.c_str(), &duration) && duration > 0)
-        g_app.benchmark_duration_ms = static_cast<int>(duration < kMaxBenchmarkDurationMs ? duration
-                                                                                          : kMaxBenchmarkDurationMs);
+    const int duration = typedInt(dialog, IDC_SET_BENCHMARK_DURATION);
+    g_app.benchmark_duration_ms = duration < kMaxBenchmarkDurationMs ? duration : kMaxBenchmarkDurationMs;
 }
 
-void applyLimits(HWND dialog, Refusals* refusals)
+void applyLimits(HWND dialog)
 {
     g_app.enable_stress_test_max_artifacts = checked(dialog, IDC_SET_MAX_ARTIFACTS_SWITCH);
-    applyTypedInt(dialog, IDC_SET_MAX_ARTIFACTS, "stress_test_max_artifacts_value", "Max artifacts (# pixels)",
-                  g_app.stress_test_max_artifacts_value, refusals);
+    g_app.stress_test_max_artifacts_value = typedInt(dialog, IDC_SET_MAX_ARTIFACTS);
     g_app.enable_stress_test_max_duration = checked(dialog, IDC_SET_MAX_DURATION_SWITCH);
-    applyTypedInt(dialog, IDC_SET_MAX_DURATION, "stress_test_max_duration_value_sec", "Max duration (in sec)",
-                  g_app.stress_test_max_duration_value_sec, refusals);
+    g_app.stress_test_max_duration_value_sec = typedInt(dialog, IDC_SET_MAX_DURATION);
     g_app.enable_alarm = checked(dialog, IDC_SET_ENABLE_ALARM);
-}
-
-void saveOptionsFile()
-{
-    char path[kAppDirSize + 32];
-    snprintf(path, sizeof(path), "%s%s", g_app_dir, kOptionsFileName);
-    saveStartupOptions(path);
-}
-
-void tellRefusals(HWND dialog, const Refusals& refusals)
-{
-    std::string text = "These values were not applied:";
-    for (const std::string& refusal : refusals)
-        text += "\n" + refusal;
-    showWarning(dialog, "%s", text.c_str());
 }
 
 // [SECTION] Commands
@@ -238,11 +188,8 @@ void endSettingsDialog(HWND dialog)
 
 void changeDelay(HWND dialog, int step)
 {
-    double min = 0.0, max = 0.0;
-    startupOptionRange("tone_down_delay_ms", &min, &max);
     const int delay = g_app.tone_down_delay_ms + step;
-    // NOTE: kept within what the options file reads back.
-    if (delay >= min && delay <= max)
+    if (delay >= 0)
         g_app.tone_down_delay_ms = delay;
     showDelay(dialog);
 }
@@ -397,30 +344,25 @@ void fillSettingsDialog(HWND dialog)
     fillWindowSize(dialog);
 }
 
-bool applySettings(HWND dialog)
+void applySettings(HWND dialog)
 {
-    Refusals refusals;
     g_app.gpu_load_limiter = checked(dialog, IDC_SET_LOAD_LIMITER);
     g_app.display_true_clock_speeds = checked(dialog, IDC_SET_TRUE_CLOCKS);
     g_app.fxaa = checked(dialog, IDC_SET_FXAA);
     g_app.fur_test_dyn_bkg = checked(dialog, IDC_SET_DYNAMIC_BKG);
     g_app.quick_artifact_scanning = false;
     g_app.fullscreen = checked(dialog, IDC_SET_FULLSCREEN);
-    applyWindowSize(dialog, &refusals);
-    applyTemperature(dialog, &refusals);
+    applyWindowSize(dialog);
+    g_app.gpu_temp_protection = checked(dialog, IDC_SET_TEMP_PROTECTION);
+    g_app.gpu_temp_threshold =
+        static_cast<float>(leadingDecimal(controlText(dialog, IDC_SET_MAX_TEMP, kTypedTextSize).c_str()));
     applyScannerInterval(dialog);
     g_app.enable_osi = checked(dialog, IDC_SET_ENABLE_OSI);
     applyBenchmarkDuration(dialog);
     g_app.screenshots_folder = controlText(dialog, IDC_SET_SCREENSHOTS_FOLDER, kPathTextSize);
     g_app.gpu_load_limiter_delay_us = 500;
     setFurDensityPreset();
-    applyLimits(dialog, &refusals);
-
-    saveOptionsFile();
-    if (refusals.empty())
-        return true;
-    tellRefusals(dialog, refusals);
-    return false;
+    applyLimits(dialog);
 }
 
 void runSettingsDialog(HWND owner)

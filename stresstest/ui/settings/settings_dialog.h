@@ -10,10 +10,9 @@ INT_PTR CALLBACK settingsDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARA
 // Shows g_app's settings in the dialog's controls.
 void fillSettingsDialog(HWND dialog);
 
-// Takes the dialog's values over into g_app and writes the options file.
-// A typed value outside the options file's range keeps the old value; a
-// warning box names every such value. False when one was refused.
-bool applySettings(HWND dialog);
+// Takes the dialog's values over into g_app; the options file is written at
+// the program's exit, not here. A size that names no pixels keeps the old one.
+void applySettings(HWND dialog);
 
 // Runs the settings dialog modally, owned by `owner`.
 void runSettingsDialog(HWND owner);

@@ -227,7 +227,7 @@ TEST_F(SettingsDialogTest, FillShowsEverySetting)
 
 // [SECTION] Apply
 
-TEST_F(SettingsDialogTest, AppliedValuesReopenTheSameAndReachTheOptionsFile)
+TEST_F(SettingsDialogTest, AppliedValuesReopenTheSame)
 {
     open();
     choose(IDC_SET_RESOLUTION, "Custom");
@@ -265,17 +265,8 @@ TEST_F(SettingsDialogTest, AppliedValuesReopenTheSameAndReachTheOptionsFile)
     EXPECT_EQ(g_app.gpu_load_limiter_delay_us, 500);
     EXPECT_FALSE(g_app.quick_artifact_scanning);
 
-    // The options file holds them, written in one piece.
-    const std::string file = optionsFile();
-    for (const char* attribute : {"width=\"750\"", "height=\"2000\"", "scanner_polling_interval=\"1500\"",
-                                  "gpu_temp_threshold=\"85\"", "stress_test_max_artifacts_value=\"10\"",
-                                  "fullscreen=\"1\"", "enable_alarm=\"0\"", "fxaa=\"0\""})
-        EXPECT_NE(file.find(attribute), std::string::npos) << attribute;
-    EXPECT_FALSE(fileExists(m_folder.file("startup_options.xml.tmp")));
-    std::unique_ptr<cAppState> reread(new cAppState);
-    ASSERT_TRUE(loadStartupOptions(m_folder.file("startup_options.xml").c_str(), *reread));
-    EXPECT_EQ(reread->width, 750);
-    EXPECT_EQ(reread->stress_test_max_duration_value_sec, 60);
+    // The options file is written when the program ends, not here.
+    EXPECT_FALSE(fileExists(m_folder.file("startup_options.xml")));
 
     open();
     EXPECT_EQ(text(IDC_SET_RESOLUTION), "Custom");
@@ -298,47 +289,72 @@ TEST_F(SettingsDialogTest, AChosenListSizeIsApplied)
     open();
     choose(IDC_SET_RESOLUTION, "1280x720");
     EXPECT_FALSE(enabled(IDC_SET_CUSTOM_WIDTH));
-    EXPECT_TRUE(applySettings(m_dialog));
+    applySettings(m_dialog);
     EXPECT_EQ(g_app.width, 1280);
     EXPECT_EQ(g_app.height, 720);
 }
 
-TEST_F(SettingsDialogTest, RefusedValuesKeepTheOldOnesAndTheWarningNamesThem)
+// Typed numbers are their leading digits, 0 when there are none, and no
+// range is imposed on them but the benchmark duration's upper bound.
+TEST_F(SettingsDialogTest, TypedNumbersAreTheirLeadingDigitsWithoutRanges)
 {
+    const struct {
+        int control;
+        const char* typed;
+        std::function<double()> field;
+        double value;
+    } cases[] = {
+        {IDC_SET_MAX_ARTIFACTS, "", [] { return g_app.stress_test_max_artifacts_value; }, 0},
+        {IDC_SET_MAX_ARTIFACTS, "40 pixels", [] { return g_app.stress_test_max_artifacts_value; }, 40},
+        {IDC_SET_MAX_DURATION, "-1", [] { return g_app.stress_test_max_duration_value_sec; }, -1},
+        {IDC_SET_MAX_DURATION, "abc", [] { return g_app.stress_test_max_duration_value_sec; }, 0},
+        {IDC_SET_MAX_TEMP, "500", [] { return g_app.gpu_temp_threshold; }, 500},
+        {IDC_SET_MAX_TEMP, "72.5C", [] { return g_app.gpu_temp_threshold; }, 72.5},
+        {IDC_SET_MAX_TEMP, "", [] { return g_app.gpu_temp_threshold; }, 0},
+        {IDC_SET_CUSTOM_WIDTH, "8", [] { return g_app.width; }, 8},
+        {IDC_SET_CUSTOM_HEIGHT, "20000", [] { return g_app.height; }, 20000},
+        {IDC_SET_BENCHMARK_DURATION, "0", [] { return g_app.benchmark_duration_ms; }, 0},
+        {IDC_SET_BENCHMARK_DURATION, "2500000000", [] { return g_app.benchmark_duration_ms; }, 2000000000},
+    };
     g_app.width = 700;
     g_app.height = 500;
-    open();
-    type(IDC_SET_CUSTOM_WIDTH, "8");
-    type(IDC_SET_MAX_TEMP, "500");
-    type(IDC_SET_MAX_DURATION, "-1");
-    type(IDC_SET_MAX_ARTIFACTS, "40");
-    EXPECT_FALSE(applySettings(m_dialog));
-
-    EXPECT_EQ(g_app.width, 700);
-    EXPECT_EQ(g_app.height, 500);
-    EXPECT_EQ(g_app.gpu_temp_threshold, 100.0f);
-    EXPECT_EQ(g_app.stress_test_max_duration_value_sec, 900);
-    EXPECT_EQ(g_app.stress_test_max_artifacts_value, 40);   // the valid one is taken
-    ASSERT_EQ(g_shown_boxes.size(), 1u);
-    EXPECT_EQ(g_shown_boxes[0].owner, m_dialog);
-    EXPECT_EQ(g_shown_boxes[0].title, "KOVA Torvane WARNING");
-    const std::string& box = g_shown_boxes[0].text;
-    EXPECT_NE(box.find("Window width: \"8\" is not a number from 16 to 16384; 700 kept."), std::string::npos) << box;
-    EXPECT_NE(box.find("Max GPU temp (\xB0" "C): \"500\" is not a number from 1 to 200; 100 kept."),
-              std::string::npos) << box;
-    EXPECT_NE(box.find("Max duration (in sec): \"-1\""), std::string::npos) << box;
-    EXPECT_EQ(box.find("Max artifacts"), std::string::npos) << box;
+    for (const auto& c : cases) {
+        open();
+        type(c.control, c.typed);
+        applySettings(m_dialog);
+        EXPECT_EQ(c.value, c.field()) << c.control << " \"" << c.typed << '"';
+    }
+    EXPECT_TRUE(g_shown_boxes.empty());
 }
 
-TEST_F(SettingsDialogTest, AHeadingRowKeepsTheWindowSize)
+// A choice that names no pixels (0 x 0, or a negative side) keeps the size in
+// use: a test window without pixels can be neither drawn nor scanned.
+TEST_F(SettingsDialogTest, ASizeWithoutPixelsKeepsTheWindowSize)
 {
-    open();
-    choose(IDC_SET_RESOLUTION, "-------- [ 16/9 ]-");
-    EXPECT_FALSE(applySettings(m_dialog));
-    EXPECT_EQ(g_app.width, 800);
-    EXPECT_EQ(g_app.height, 600);
-    ASSERT_EQ(g_shown_boxes.size(), 1u);
-    EXPECT_NE(g_shown_boxes[0].text.find("is not a size; 800x600 kept."), std::string::npos);
+    const struct {
+        int item;   // of the size list: 0 "Custom", 1 empty, 17 a heading
+        const char* width;
+        const char* height;
+    } cases[] = {
+        {17, nullptr, nullptr},
+        {1, nullptr, nullptr},
+        {0, "", ""},
+        {0, "640", "0"},
+        {0, "-5", "480"},
+    };
+    for (const auto& c : cases) {
+        open();
+        SendDlgItemMessageA(m_dialog, IDC_SET_RESOLUTION, CB_SETCURSEL, c.item, 0);
+        command(m_dialog, IDC_SET_RESOLUTION, CBN_SELCHANGE);
+        if (c.width) {
+            type(IDC_SET_CUSTOM_WIDTH, c.width);
+            type(IDC_SET_CUSTOM_HEIGHT, c.height);
+        }
+        applySettings(m_dialog);
+        EXPECT_EQ(g_app.width, 800) << c.item << " " << (c.width ? c.width : "");
+        EXPECT_EQ(g_app.height, 600);
+    }
+    EXPECT_TRUE(g_shown_boxes.empty());
 }
 
 TEST_F(SettingsDialogTest, CancelAppliesNothingButTheImmediateButtonsStay)
@@ -359,7 +375,7 @@ TEST_F(SettingsDialogTest, CancelAppliesNothingButTheImmediateButtonsStay)
     EXPECT_FALSE(fileExists(m_folder.file("startup_options.xml")));
 }
 
-TEST_F(SettingsDialogTest, TheDelayButtonsStayWithinTheOptionsFileRange)
+TEST_F(SettingsDialogTest, TheDelayButtonsStepByOneAndNotBelowZero)
 {
     open();
     command(m_dialog, IDC_SET_DELAY_DOWN);
@@ -367,9 +383,10 @@ TEST_F(SettingsDialogTest, TheDelayButtonsStayWithinTheOptionsFileRange)
     EXPECT_EQ(text(IDC_SET_DELAY), "Extra rendering delay: 0ms");
     g_app.tone_down_delay_ms = 10000;
     command(m_dialog, IDC_SET_DELAY_UP);
-    EXPECT_EQ(g_app.tone_down_delay_ms, 10000);
+    EXPECT_EQ(g_app.tone_down_delay_ms, 10001);
+    EXPECT_EQ(text(IDC_SET_DELAY), "Extra rendering delay: 10001ms");
     command(m_dialog, IDC_SET_DELAY_DOWN);
-    EXPECT_EQ(g_app.tone_down_delay_ms, 9999);
+    EXPECT_EQ(g_app.tone_down_delay_ms, 10000);
 }
 
 // [SECTION] Choosers
@@ -468,12 +485,13 @@ struct PowerDrawCase {
     size_t boxes;
 };
 
-TEST_F(SettingsDialogTest, ThePowerDrawDialogTakesOnlyDelaysTheOptionsFileReads)
+TEST_F(SettingsDialogTest, ThePowerDrawDialogRefusesOnlyNegativeDelays)
 {
     const PowerDrawCase cases[] = {
         {"25", IDOK, 1, 25, 0},
-        {"-5", IDOK, 1, 7, 1},
-        {"99999", IDOK, 1, 7, 1},
+        {"-5", IDOK, 1, 7, 0},
+        {"99999", IDOK, 1, 99999, 0},
+        {"", IDOK, 1, 0, 0},
         {"30", IDCANCEL, 2, 7, 0},
     };
     for (const PowerDrawCase& c : cases) {

@@ -1,8 +1,5 @@
 #include "settings/settings_values.h"
 
-#include "number_text.h"
-#include "startup_options.h"
-
 #include <cstdio>
 #include <cstring>
 
@@ -17,25 +14,6 @@ const char* const kResolutionItems[kResolutionItemCount] = {
     "", "-------- [ 4/3 ]-", "640x480", "800x600", "1024x768", "1280x960", "1280x1024",
     "1600x1200", "2048x1536",
 };
-
-namespace {
-
-constexpr int kShownTypedLength = 32;
-
-// What was typed, cut short and on one line, for a message.
-std::string shownText(const char* text)
-{
-    std::string shown(text, strnlen(text, kShownTypedLength));
-    for (char& c : shown) {
-        if (static_cast<unsigned char>(c) < 0x20)
-            c = '?';
-    }
-    if (text[shown.size()] != '\0')
-        shown += "...";
-    return shown;
-}
-
-} // namespace
 
 int scannerIntervalItem(float interval_ms)
 {
@@ -58,30 +36,7 @@ int resolutionItem(int width, int height)
     return 0;
 }
 
-bool resolutionOfItem(const char* text, int* width, int* height)
+bool isWindowSize(int width, int height)
 {
-    int w = 0, h = 0;
-    char rest = '\0';
-    if (sscanf(text, "%dx%d%c", &w, &h, &rest) != 2 || w <= 0 || h <= 0)
-        return false;
-    *width = w;
-    *height = h;
-    return true;
-}
-
-bool checkTypedSetting(const char* key, const char* label, const char* text, double old_value,
-                       double* value, std::string* refusal)
-{
-    double min = 0.0, max = 0.0;
-    double number = 0.0;
-    const bool ranged = startupOptionRange(key, &min, &max);
-    if (ranged && parseFiniteNumber(text, &number) && number >= min && number <= max) {
-        *value = number;
-        return true;
-    }
-    char message[256];
-    snprintf(message, sizeof(message), "%s: \"%s\" is not a number from %g to %g; %g kept.", label,
-             shownText(text).c_str(), min, max, old_value);
-    *refusal = message;
-    return false;
+    return width > 0 && height > 0;
 }

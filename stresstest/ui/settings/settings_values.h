@@ -22,11 +22,5 @@ int scannerIntervalItem(float interval_ms);
 // The item equal to "%dx%d" of the size, else 0 ("Custom").
 int resolutionItem(int width, int height);
 
-// The size an item names; false for "Custom", empty items and headings.
-bool resolutionOfItem(const char* text, int* width, int* height);
-
-// A number typed for the options-file setting `key`, checked with the range
-// the options file accepts for it. On refusal `refusal` names the field
-// (`label`), what was typed, the range and the kept value `old_value`.
-bool checkTypedSetting(const char* key, const char* label, const char* text, double old_value,
-                       double* value, std::string* refusal);
+// True for a size a test window can have: at least one pixel each way.
+bool isWindowSize(int width, int height);

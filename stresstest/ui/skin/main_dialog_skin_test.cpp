@@ -291,29 +291,25 @@ TEST_F(MainDialogSkinTest, TransparentTextsShowTheSkinAlignedWithTheDialog)
     ReleaseDC(name, dc);
 }
 
-TEST_F(MainDialogSkinTest, SettingsOpenOwnedByTheMainDialogOnlyWhileNoTestRuns)
+// The settings open owned by the main dialog, also while a test started by
+// "/scan" runs: that start leaves their button enabled, and the periodic
+// refresh of the commands does not take it away.
+TEST_F(MainDialogSkinTest, SettingsOpenOwnedByTheMainDialogAlsoWhileATestRuns)
 {
     HWND dialog = open();
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_SETTINGS)));
-    HWND owner = nullptr;
-    driveWhenShown("KOVA Torvane settings", [&owner](HWND settings) {
-        owner = GetWindow(settings, GW_OWNER);
-        PostMessageA(settings, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    });
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_SETTINGS, BN_CLICKED), 0);
-    EXPECT_EQ(owner, dialog);
-    EXPECT_EQ(g_app.settings_dialog, nullptr);
-
-    g_app.test_running = true;
-    syncCommandStates(dialog);
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_SETTINGS)));
-    bool opened = false;
-    driveWhenShown("KOVA Torvane settings", [&opened](HWND settings) {
-        opened = true;
-        PostMessageA(settings, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    });
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_SETTINGS, BN_CLICKED), 0);
-    EXPECT_FALSE(opened);
+    for (const bool running : {false, true}) {
+        g_app.test_running = running;
+        syncCommandStates(dialog);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_SETTINGS))) << running;
+        HWND owner = nullptr;
+        driveWhenShown("KOVA Torvane settings", [&owner](HWND settings) {
+            owner = GetWindow(settings, GW_OWNER);
+            PostMessageA(settings, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_SETTINGS, BN_CLICKED), 0);
+        EXPECT_EQ(owner, dialog) << running;
+        EXPECT_EQ(g_app.settings_dialog, nullptr);
+    }
     g_app.test_running = false;
 }
 
