@@ -20,7 +20,7 @@ need_root() {
 
 packages=(
   mingw-w64 g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64
-  wine wine32 wine64 xvfb xauth x11-utils imagemagick
+  wine wine32 wine64 xvfb xauth x11-utils
   libgl1 libgl1:i386 libgl1-mesa-dri libglx-mesa0 libgl1-mesa-dri:i386 libglx-mesa0:i386
   pocl-opencl-icd ocl-icd-libopencl1
   libstb-dev fonts-liberation googletest

@@ -400,22 +400,6 @@ bool runText(Driver& driver, char** args)
     return true;
 }
 
-// Prints the control's client area in screen pixels, for a check that reads
-// the X display: "rect <id>: <left> <top> <width> <height>".
-bool runRect(Driver& driver, char** args)
-{
-    HWND control = findControl(driver, args[0], args[1]);
-    if (!control)
-        return fail("no control %s", args[1]);
-    RECT client;
-    GetClientRect(control, &client);
-    POINT origin = {0, 0};
-    ClientToScreen(control, &origin);
-    printf("rect %s: %ld %ld %ld %ld\n", args[1], origin.x, origin.y, client.right, client.bottom);
-    fflush(stdout);
-    return true;
-}
-
 // Waits until the control's text contains `fragment` ("=text": equals it,
 // "!text": differs from it).
 bool runWaitText(Driver& driver, char** args)
@@ -699,7 +683,6 @@ const Command kCommands[] = {
     {"mouseclick", 2, runMouseClick, "mouseclick <window> <id>  a left click in the middle of the control"},
     {"pixel", 4, runPixel, "pixel <window> <id> <x> <y>  print the screen colour at x, y of control <id>\n"
                            "                        (0: the window's client area)"},
-    {"rect", 2, runRect, "rect <window> <id>    print the control's client area on the screen: x y width height"},
     {"settext", 3, runSetText, "settext <window> <id> <text>  replace the text of an enabled control"},
     {"select", 3, runSelect, "select <window> <id> <item>  choose an item of a drop-down list"},
     {"capture", 2, runCapture, "capture <window> <file.bmp>  save the window's pixels as a BMP file"},
