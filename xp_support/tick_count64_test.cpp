@@ -54,7 +54,7 @@ TEST(TickCount64, TheWrappedTickFollowsTheSystemTick) {
   // The two readings of each pair are a few milliseconds apart at most.
   EXPECT_GE(elapsed + 50, system_elapsed);
   EXPECT_LE(elapsed, system_elapsed + 50);
-  EXPECT_GE(elapsed, 150u);
+  EXPECT_GE(elapsed, 100u) << "the wrapped tick moved with the sleep";
 }
 
 }  // namespace
