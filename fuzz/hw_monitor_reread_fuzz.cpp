@@ -73,7 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<HwMonitorGpuValues> before = records_of(shm);
 
     memcpy(g_memory.data(), rewrite, std::min(rewrite_size, g_memory.size()));
-    std::vector<HwMonitorGpuValues> expected;
+    // A value the new block does not give keeps its reading while the GPU
+    // count stays, so the direct parse starts from what the first read kept.
+    std::vector<HwMonitorGpuValues> expected = before;
     const HwMonitorParseResult direct = hw_monitor_parse(g_memory.data(), g_memory.size(), signature, &expected);
     const bool ok = shm.read(signature);
     const std::vector<HwMonitorGpuValues> after = records_of(shm);

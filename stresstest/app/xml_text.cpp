@@ -1,5 +1,6 @@
 #include "xml_text.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,7 +16,18 @@ std::string escapeXmlAttribute(const char* text)
         case '>': escaped += "&gt;"; break;
         case '"': escaped += "&quot;"; break;
         case '\'': escaped += "&apos;"; break;
-        default: escaped += *p; break;
+        default:
+            // NOTE: a raw control byte would make the whole file unreadable
+            // next time (the reader refuses such texts), so it goes as a
+            // reference, which the reader decodes.
+            if (static_cast<unsigned char>(*p) < 0x20 && *p != '\t' && *p != '\r' && *p != '\n') {
+                char reference[8];
+                snprintf(reference, sizeof(reference), "&#x%X;", static_cast<unsigned>(static_cast<unsigned char>(*p)));
+                escaped += reference;
+            } else {
+                escaped += *p;
+            }
+            break;
         }
     }
     return escaped;

@@ -10,6 +10,16 @@ TEST(XmlText, EscapesTheFiveMarkupCharacters)
     EXPECT_EQ("", escapeXmlAttribute(nullptr));
 }
 
+// A control byte in a path (found by fuzzing) was written raw, and the next
+// start refused the whole file: every setting fell back to its default.
+TEST(XmlText, ControlBytesAreWrittenAsReferencesThatReadBack)
+{
+    const std::string escaped = escapeXmlAttribute("a\x06" "b\x1F\tc");
+    EXPECT_EQ("a&#x6;b&#x1F;\tc", escaped);
+    EXPECT_TRUE(isXmlText(escaped));
+    EXPECT_EQ("a\x06" "b\x1F\tc", decodeXmlEntities(escaped.c_str()));
+}
+
 TEST(XmlText, DecodesNamedAndNumericReferencesAndKeepsTheRest)
 {
     struct Case {
