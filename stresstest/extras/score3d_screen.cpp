@@ -6,6 +6,18 @@
 #define GL_BGRA 0x80E1
 #endif
 
+BITMAPINFO bottomUpRgb32Info(int width, int height)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
 namespace {
 
 constexpr const char* kDrawingWindowClass = "KOVA_Torvane_Score3D";
@@ -42,16 +54,9 @@ LRESULT CALLBACK scoreControlProc(HWND window, UINT message, WPARAM wparam, LPAR
     }
 }
 
-// A bottom-up 32-bit DIB: its rows are in the order OpenGL reads them.
 bool createFrameBitmap(int width, int height)
 {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = bottomUpRgb32Info(width, height);
     g_frame_dc = CreateCompatibleDC(nullptr);
     g_frame_bitmap = CreateDIBSection(g_frame_dc, &info, DIB_RGB_COLORS, &g_frame_bits, nullptr, 0);
     if (!g_frame_dc || !g_frame_bitmap || !g_frame_bits)

@@ -1,6 +1,7 @@
 // The 3D score: the sway and the placing of its lines (pure), and what the
 // display draws in control 1104 as the score changes.
 #include "extras/score3d.h"
+#include "extras/score3d_screen.h"
 #include "extras/score3d_layout.h"
 
 #include "app_state.h"
@@ -97,13 +98,7 @@ int textPixels(int width, int height)
 // when the context's own swap does not (a child window under Wine).
 int shownTextPixels(HWND control, int width, int height)
 {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = bottomUpRgb32Info(width, height);
     void* bits = nullptr;
     HDC memory = CreateCompatibleDC(nullptr);
     HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
