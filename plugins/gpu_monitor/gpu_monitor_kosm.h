@@ -115,6 +115,8 @@ class GpuMonitorKOSM : public kova_frame::PluginFrame<GpuMonitorKOSM, GpuMonitor
   int curve_of(u64 gpu) const;
   // Feeds a core temperature to GPU i's curve of the overlay graph.
   void add_temperature_sample(u64 gpu, float core_temp);
+  // The graph's axes and curves, drawn with the line program.
+  void draw_graph(vexa3d::Renderer* renderer, float x, float y, float width, float height);
   static DWORD WINAPI gpu_monitor_polling_thread(void* self);
   void log_gpus();
   void free_gl_extensions();
@@ -128,6 +130,10 @@ class GpuMonitorKOSM : public kova_frame::PluginFrame<GpuMonitorKOSM, GpuMonitor
   u64 m_polling_interval_ms = 1000;
   HANDLE m_polling_thread = nullptr;
   SRWLOCK m_update_lock = SRWLOCK_INIT;
+  // Held around every use of the overlay graph: the polling thread grows its
+  // curves while the host's frame draws them. Apart from the update lock, so
+  // a frame never waits behind a driver call that does not return.
+  SRWLOCK m_graph_lock = SRWLOCK_INIT;
   // True while the GPU list holds the GPUs of a hardware-monitor block.
   bool m_gpu_list_from_shm = false;
   SystemFacts m_system;

@@ -55,13 +55,7 @@ bool GpuMonitorKOSM::shm_open(u32 signature) { return hw_monitor_shm().open(sign
 
 bool GpuMonitorKOSM::shm_close() { return hw_monitor_shm().close(); }
 
-bool GpuMonitorKOSM::shm_read(u32 signature) {
-  HwMonitorShm& shm = hw_monitor_shm();
-  if (shm.read(signature)) return true;
-  if (hw_monitor_tool(signature) && shm.last_result() != HwMonitorParse_Ok)
-    tracef_debug("Hardware monitor: %s", hw_monitor_parse_result_text(shm.last_result()));
-  return false;
-}
+bool GpuMonitorKOSM::shm_read(u32 signature) { return hw_monitor_shm().read(signature); }
 
 bool GpuMonitorKOSM::shm_build_gpu_list() {
   SrwExclusiveGuard lock(&m_update_lock);

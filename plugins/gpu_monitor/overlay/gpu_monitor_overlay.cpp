@@ -60,7 +60,7 @@ bool GpuMonitorKOSM::init_overlay(vexa3d::Renderer* renderer) {
   if (m_graph) return true;
   if (!renderer || m_active_gpu_count == 0) return false;
   {
-    SrwExclusiveGuard lock(&m_update_lock);
+    SrwExclusiveGuard lock(&m_graph_lock);
     m_camera = new vexa3d::Camera();
     m_graph = new vexa3d::Graph2d();
     if (m_graph) {
@@ -121,7 +121,7 @@ bool GpuMonitorKOSM::cleanup_overlay(vexa3d::Renderer* renderer) {
   release_node(m_bkg_quad, renderer);
   release_node(m_bar_quad, renderer);
   // The polling thread feeds the graph: it must not find it half released.
-  SrwExclusiveGuard lock(&m_update_lock);
+  SrwExclusiveGuard lock(&m_graph_lock);
   release_node(m_graph, renderer);
   return true;
 }
@@ -133,6 +133,7 @@ void GpuMonitorKOSM::set_viewport(int x, int y, int width, int height) {
     m_camera->build_projection_ortho(-width / 2.0f, width / 2.0f, -height / 2.0f, height / 2.0f, 1, -1, true);
     m_camera->set_view_params(vec4(0, 0, 1, 0), vec4(0, 0, 0, 1), vec4(0, 1, 0, 0), true);
   }
+  SrwExclusiveGuard lock(&m_graph_lock);
   if (m_graph) m_graph->set_viewport(x, y, width, height);
 }
 
@@ -159,8 +160,11 @@ int GpuMonitorKOSM::curve_of(u64 gpu) const {
 }
 
 bool GpuMonitorKOSM::set_gpu_data_color(u64 gpu, float r, float g, float b, float a) {
-  const int curve = curve_of(gpu);
-  if (curve >= 0) m_graph->set_curve_color(curve, r, g, b, a);
+  {
+    SrwExclusiveGuard lock(&m_graph_lock);
+    const int curve = curve_of(gpu);
+    if (curve >= 0) m_graph->set_curve_color(curve, r, g, b, a);
+  }
   if (GpuData* record = m_gpus.at(gpu)) {
     record->curve_color[0] = r;
     record->curve_color[1] = g;
@@ -173,6 +177,7 @@ bool GpuMonitorKOSM::set_gpu_data_color(u64 gpu, float r, float g, float b, floa
 }
 
 void GpuMonitorKOSM::add_temperature_sample(u64 gpu, float core_temp) {
+  SrwExclusiveGuard lock(&m_graph_lock);
   const int curve = curve_of(gpu);
   if (curve < 0) return;
   m_graph->add_curve_scalar(curve, core_temp);
@@ -183,10 +188,6 @@ bool GpuMonitorKOSM::draw_gpu_data(vexa3d::Renderer* renderer, int x, int y, int
   if (m_gpus.size() == 0 || !renderer || !m_camera || !m_graph || !m_line_program) return false;
   const float fx = static_cast<float>(x), fy = static_cast<float>(y);
   const float fw = static_cast<float>(width), fh = static_cast<float>(height);
-  m_graph->set_x_axis_position(vec4(fx, fy, 0, 1), vec4(fx + fw, fy, 0, 1));
-  m_graph->set_x_axis_color(vec4(0, 0.8f, 1, 1), vec4(0, 0.8f, 1, 1));
-  m_graph->set_y_axis_position(vec4(fx, fy, 0, 1), vec4(fx, fy + fh, 0, 1));
-  m_graph->set_y_axis_color(vec4(0, 0.8f, 1, 1), vec4(1, 0, 0, 1));
   m_camera->bind(renderer, true, false, true, true, !m_gl3);
   renderer->set_depth_test(false);
 
@@ -222,11 +223,20 @@ bool GpuMonitorKOSM::draw_gpu_data(vexa3d::Renderer* renderer, int x, int y, int
     }
     renderer->set_blending(false);
   }
-  m_line_program->bind(renderer);
-  m_graph->render(renderer, nullptr);
-  m_line_program->unbind(renderer);
+  draw_graph(renderer, fx, fy, fw, fh);
   renderer->set_depth_test(true);
   return true;
+}
+
+void GpuMonitorKOSM::draw_graph(vexa3d::Renderer* renderer, float x, float y, float width, float height) {
+  SrwExclusiveGuard lock(&m_graph_lock);
+  if (!m_graph) return;
+  m_graph->set_x_axis_position(vec4(x, y, 0, 1), vec4(x + width, y, 0, 1));
+  m_graph->set_x_axis_color(vec4(0, 0.8f, 1, 1), vec4(0, 0.8f, 1, 1));
+  m_graph->set_y_axis_position(vec4(x, y, 0, 1), vec4(x, y + height, 0, 1));
+  m_graph->set_y_axis_color(vec4(0, 0.8f, 1, 1), vec4(1, 0, 0, 1));
+  m_line_program->bind(renderer);
+  m_graph->render(renderer, nullptr);
 }
 
 bool GpuMonitorKOSM::render_overlay(vexa3d::Renderer* renderer, void* first, void* second) {

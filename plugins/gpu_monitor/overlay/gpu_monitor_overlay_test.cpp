@@ -311,6 +311,53 @@ TEST_F(GpuMonitorOverlayTest, EachGpusSamplesAndColourReachItsOwnCurve) {
   expect_rgba(418, 36, 0, 0, 0, "block GPU2 has no curve");
 }
 
+// Frames drawn in a loop while the polling thread reads a block whose core
+// temperature keeps changing: the curve keeps growing under the frames, and
+// once the block holds one value the curve's newest points show it.
+TEST_F(GpuMonitorOverlayTest, FramesDrawnWhileThePollingThreadFeedsTheGraph) {
+  HwMonitorBlockPlan plan = hw_monitor_sample_plan(kThrustlineSignature, 1);
+  auto with_temperature = [&plan](float degrees) {
+    for (HwMonitorEntryPlan& e : plan.entries) {
+      if (e.source == "GPU temperature") e.reading = degrees;
+    }
+    return hw_monitor_block_image(plan);
+  };
+  PublishedBlock block("QRHMSharedMemory", with_temperature(30.0f));
+  ASSERT_TRUE(block.ok());
+  ASSERT_TRUE(host_.initialize());
+  ASSERT_TRUE(monitor_->shm_connect(kThrustlineSignature));
+  ASSERT_TRUE(monitor_->init_overlay(renderer_));
+  monitor_->set_viewport(0, 0, kWidth, kHeight);
+  monitor_->set_gpu_data_color(0, 1, 0, 0, 1);
+  ASSERT_TRUE(monitor_->start_polling_thread());
+
+  // Three polls while the block changes under the frames, then four with
+  // 60 degC, so that the newest samples all read it.
+  const DWORD start = GetTickCount();
+  int frames = 0;
+  for (DWORD now = start; now - start < 7500; now = GetTickCount(), ++frames) {
+    const DWORD elapsed = now - start;
+    block.rewrite(with_temperature(elapsed < 3000 ? 20.0f + static_cast<float>(frames % 30) : 60.0f));
+    renderer_->clear(true, true, false);
+    ASSERT_TRUE(monitor_->draw_gpu_data(renderer_, 20, 20, 400, 150));
+    ASSERT_TRUE(monitor_->draw_gpu_data_v2(renderer_, 20, 20, 400, 150, window_, nullptr));
+    ASSERT_TRUE(monitor_->draw_gpu_data_v3(renderer_, 20, 20, 400, 150, nullptr, nullptr, nullptr, 1, 0, 0, 0));
+  }
+  EXPECT_TRUE(monitor_->stop_polling_thread());
+  EXPECT_GT(frames, 10);
+
+  renderer_->clear(true, true, false);
+  ASSERT_TRUE(monitor_->draw_gpu_data(renderer_, 20, 20, 400, 150));
+  // 60 degC of 0 to 100 on a y axis from 20 to 170: row 109 (110 exactly
+  // falls on the pixel edge).
+  expect_rgba(418, 109, 255, 0, 0, "the newest samples read the block's last value");
+  EXPECT_EQ(0, lit_pixels(418, 420, 40, 104) + lit_pixels(418, 420, 114, 165))
+      << "no newest sample elsewhere";
+  // One sample a second from the first poll on: seven or more samples reach
+  // back to x 414 (one pixel per sample from the right end at 420).
+  EXPECT_GT(lit_pixels(405, 415, 40, 165), 0) << "the curve grew while the frames were drawn";
+}
+
 // Without a quad program the overlay is made and drawn, without background
 // and bars; without a line program it is not made at all.
 TEST_F(GpuMonitorOverlayTest, OverlayWithoutTheHostsQuadProgram) {
