@@ -11,6 +11,7 @@
 
 #include "gpu_monitor.h"
 #include "hw_monitor_values.h"
+#include "log_capture.h"
 #include "nvapi_sim_control.h"
 #include "plugin_host.h"
 #include "testing/published_block.h"
@@ -164,6 +165,21 @@ TEST_F(GpuMonitorShmTest, ClosedBlockClearsTheValuesUntilItsToolReturns) {
   block.put_u32(kBlockSignatureWord, kThrustlineSignature);
   EXPECT_TRUE(monitor_->update_dynamic_data());
   EXPECT_EQ(60.0f, gpu->core_temp);
+}
+
+// A block that fails its checks at every poll keeps its last readings and
+// writes nothing to the host's log: the host polls once a second.
+TEST_F(GpuMonitorShmTest, ABlockFailingItsChecksIsReadQuietly) {
+  initialize_with_drivers();
+  PublishedBlock block("QRHMSharedMemory", sample(kThrustlineSignature, 1));
+  ASSERT_TRUE(block.ok());
+  ASSERT_TRUE(monitor_->shm_connect(kThrustlineSignature));
+  ASSERT_TRUE(monitor_->update_dynamic_data());
+  block.put_u32(kBlockVersionWord, 0x00010000);  // older than Thrustline's lowest
+  LogCapture log;
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(monitor_->update_dynamic_data());
+  EXPECT_EQ(std::vector<std::string>(), log.lines());
+  EXPECT_EQ(60.0f, monitor_->get_gpu_data(0)->core_temp);
 }
 
 // Disconnecting drops the block's value records but leaves the GPU list as
