@@ -24,10 +24,12 @@ constexpr std::uint64_t kObjectStride = 0x10;
 constexpr cl_int kInvalidValue = -30;
 constexpr cl_int kInvalidObject = -38;  // CL_INVALID_MEM_OBJECT, for any bad handle here
 constexpr cl_int kInvalidGlobalWorkSize = -63;
+constexpr cl_int kInvalidWorkGroupSize = -54;
 constexpr cl_int kBuildFailure = -11;
 
 std::vector<std::string> g_trace;
 std::map<std::uintptr_t, std::string> g_live;  // handle -> kind
+std::map<std::uintptr_t, cl_device_id> g_queue_devices;  // queue -> its device
 std::uint64_t g_next = 0;
 int g_bad_releases = 0;
 
@@ -48,6 +50,24 @@ cl_int forced(const char* entry) {
     constexpr std::int64_t kNotForced = INT64_MIN;
     const std::int64_t value = sim_scenario().status(0, entry, kNotForced);
     return value == kNotForced ? 0 : static_cast<cl_int>(value);
+}
+
+size_t kernel_work_group_size(const json& device) {
+    return static_cast<size_t>(sim_scenario().integer(device, "kernel_work_group_size", 256));
+}
+
+// A local size the runtime refuses: a zero, a global size it does not
+// divide, or more items than the queue's device runs of a kernel.
+bool refused_local_size(cl_command_queue queue, cl_uint dims, const size_t* global, const size_t* local) {
+    if (local == nullptr) return false;
+    size_t items = 1;
+    for (cl_uint d = 0; d < dims; ++d) {
+        if (local[d] == 0 || global[d] % local[d] != 0) return true;
+        items *= local[d];
+    }
+    auto it = g_queue_devices.find(reinterpret_cast<std::uintptr_t>(queue));
+    const json* device = it != g_queue_devices.end() ? sim_device_of(it->second) : nullptr;
+    return device != nullptr && items > kernel_work_group_size(*device);
 }
 
 void* make(const char* kind) {
@@ -165,7 +185,9 @@ SIM_EXPORT cl_command_queue KOVA_CL_CALL clCreateCommandQueue(cl_context context
         if (status != nullptr) *status = kInvalidObject;
         return nullptr;
     }
-    return create<cl_command_queue>("clCreateCommandQueue", "queue", status);
+    cl_command_queue queue = create<cl_command_queue>("clCreateCommandQueue", "queue", status);
+    if (queue != nullptr) g_queue_devices[reinterpret_cast<std::uintptr_t>(queue)] = device;
+    return queue;
 }
 
 SIM_EXPORT cl_int KOVA_CL_CALL clReleaseCommandQueue(cl_command_queue queue) {
@@ -229,7 +251,8 @@ SIM_EXPORT cl_int KOVA_CL_CALL clGetKernelWorkGroupInfo(cl_kernel kernel, cl_dev
     trace("clGetKernelWorkGroupInfo 0x%X", static_cast<unsigned>(param));
     const json* d = sim_device_of(device);
     if (!is_live(kernel, "kernel") || d == nullptr) return kInvalidObject;
-    const size_t groups = static_cast<size_t>(sim_scenario().integer(*d, "kernel_work_group_size", 256));
+    if (const cl_int failure = forced("clGetKernelWorkGroupInfo")) return failure;
+    const size_t groups = kernel_work_group_size(*d);
     if (size_ret != nullptr) *size_ret = sizeof(groups);
     if (value != nullptr) {
         if (size < sizeof(groups)) return kInvalidValue;
@@ -249,6 +272,7 @@ SIM_EXPORT cl_int KOVA_CL_CALL clEnqueueNDRangeKernel(cl_command_queue queue, cl
     for (cl_uint d = 0; d < dims; ++d) {
         if (global[d] == 0) return kInvalidGlobalWorkSize;
     }
+    if (refused_local_size(queue, dims, global, local)) return kInvalidWorkGroupSize;
     const cl_int failure = forced("clEnqueueNDRangeKernel");
     if (failure == 0 && event != nullptr) *event = static_cast<cl_event>(make("event"));
     return failure;
