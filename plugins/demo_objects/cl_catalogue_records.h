@@ -27,6 +27,10 @@ struct ClDeviceRecord {
   std::uint64_t computePower{};  // computeUnits x maxClockMHz
   std::vector<kova_cl::ClText> extensions;
   vexa3d::Texture* texture{};  // the device's own output texture; not owned
+  // The Julia renderer's tint and share of the rows for this device, set by
+  // the scripts; new records start from these.
+  float colour[4]{};
+  float ratio = 0.5f;
 };
 
 struct ClPlatformRecord {

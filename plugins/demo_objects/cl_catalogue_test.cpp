@@ -223,10 +223,10 @@ TEST(DemoLibCatalogue, CleanupUnloadsAndTheNextEnsureLoadsAgain) {
   EXPECT_EQ(sim.handles_held(), 1);
   EXPECT_TRUE(plugin.julia4d_cleanup());
   EXPECT_EQ(sim.handles_held(), 0);
-  // The count stays, the list is gone.
-  u64 value = 0;
+  // The count goes with the list.
+  u64 value = 9;
   ASSERT_TRUE(plugin.cl_device_indices_count(0, &value));
-  EXPECT_EQ(value, 2u);
+  EXPECT_EQ(value, 0u);
   EXPECT_FALSE(plugin.cl_device_indices_get_value(0, 0, &value));
   EXPECT_FALSE(plugin.cl_device_indices_set_value(0, 0, 0));
 

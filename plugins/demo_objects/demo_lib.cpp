@@ -19,12 +19,14 @@ DemoLib::DemoLib()
   set_identity("DemoLib", "DemoLib plugin", vexa3d::PLUGIN_TYPE_DEMO_LIB);
   m_initialized = false;
   m_started = false;
+  // The renderer's release, also that of a failed init, ends the selection.
+  m_julia.set_release_listener([this] { forget_selected_devices(); });
 }
 
 // NOTE: the textures, program, torus and OpenCL objects are released only by
 // their own operations, which the host calls; the list's storage and the
 // members go with the object.
-DemoLib::~DemoLib() {}
+DemoLib::~DemoLib() { m_julia.set_release_listener(nullptr); }
 
 bool DemoLib::initialize() {
   return run_setting_step(m_initialized, "initialize", true, [] { return true; });

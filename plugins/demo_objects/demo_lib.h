@@ -98,6 +98,9 @@ class DemoLib : public kova_frame::PluginFrame<DemoLib, DemoLibPlugin> {
   // Frees the selected-device list, the catalogue and the runtime; the next
   // ensure loads and lists anew.
   void release_cl_catalogue();
+  // Frees the selected-device list and sets its count to 0, so that the
+  // count never names a list that is gone.
+  void forget_selected_devices();
   // The device record after ensuring the catalogue; null for bad indices.
   ClDeviceRecord* catalogue_device(vexa3d::u64 platform, vexa3d::u64 device);
 

@@ -27,10 +27,15 @@ bool DemoLib::ensure_cl_catalogue() {
   return m_cl_catalogue_ready;
 }
 
-void DemoLib::release_cl_catalogue() {
+void DemoLib::forget_selected_devices() {
   m_selected_devices.clear();
   m_selected_devices.shrink_to_fit();
   m_has_selected_devices = false;
+  m_num_selected_devices = 0;
+}
+
+void DemoLib::release_cl_catalogue() {
+  forget_selected_devices();
   m_cl.unload_opencl();
   m_cl_catalogue_ready = false;
 }

@@ -75,13 +75,14 @@ void DemoLib::julia4d_set_current_cl_platform(u64 platform) {
   m_julia.set_current_platform(platform);
 }
 
+// Writes the catalogue's record as it stands: without a catalogue there is
+// no device to set, and nothing is loaded for it.
 void DemoLib::julia4d_update_device_params(u64 device, const float (*colour)[4], float ratio) {
-  ensure_cl_catalogue();
-  Julia4DRenderer::DeviceParams* params = m_julia.device_params(m_julia.current_platform(), device);
-  if (params == nullptr) return;
-  params->ratio = ratio;
+  ClDeviceRecord* record = m_cl.device(m_julia.current_platform(), device);
+  if (record == nullptr) return;
+  record->ratio = ratio;
   if (colour != nullptr) {
-    for (int k = 0; k < 4; ++k) params->colour[k] = (*colour)[k];
+    for (int k = 0; k < 4; ++k) record->colour[k] = (*colour)[k];
   }
 }
 

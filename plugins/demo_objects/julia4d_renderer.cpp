@@ -147,16 +147,6 @@ bool Julia4DRenderer::set_camera(const float* origin, const float* target) {
   return true;
 }
 
-Julia4DRenderer::DeviceParams* Julia4DRenderer::device_params(std::uint64_t platform,
-                                                              std::uint64_t device) {
-  const ClPlatformRecord* p = m_cl->platform(platform);
-  if (p == nullptr || device >= p->devices.size()) return nullptr;
-  if (m_params.size() <= platform) m_params.resize(static_cast<std::size_t>(platform) + 1);
-  std::vector<DeviceParams>& list = m_params[static_cast<std::size_t>(platform)];
-  if (list.size() < p->devices.size()) list.resize(p->devices.size());
-  return &list[static_cast<std::size_t>(device)];
-}
-
 std::size_t Julia4DRenderer::pixel_bytes() const {
   return static_cast<std::size_t>(m_config.width) * m_config.height * 4;
 }
@@ -195,6 +185,7 @@ void Julia4DRenderer::release() {
   m_image_output = m_gl_buffer_output = m_gl_sharing_active = false;
   m_last_bands.clear();
   m_initialized = false;
+  if (m_release_listener) m_release_listener();
 }
 
 bool Julia4DRenderer::init(const JuliaInitRequest& request, const char* source,
@@ -386,12 +377,12 @@ bool Julia4DRenderer::create_programs(const char* source, std::size_t length,
   m_shared_context = create_context(properties, static_cast<cl_uint>(ids.size()), ids.data(),
                                     nullptr, nullptr, &status);
   if (m_shared_context == nullptr || status != 0) {
-    m_log->tracef_error("OpenCL context creation failed (error: %d)", status);
+    m_log->tracef_error("OpenCL context creation failed (error: %d)s", status);
     return false;
   }
   m_shared_program = create_program(m_shared_context, 1, &source, &length, &status);
   if (m_shared_program == nullptr || status != 0) {
-    m_log->tracef_error("OpenCL program creation failed (error: %d)", status);
+    m_log->tracef_error("OpenCL program creation failed (error: %d)s", status);
     return false;
   }
   return build_program(m_shared_program, all, nullptr);
@@ -582,13 +573,8 @@ float Julia4DRenderer::device_ratio(const Device& device) const {
       }
       return total != 0 ? static_cast<float>(device.record->computePower) / total : 1.0f / n;
     }
-    case 2: {
-      const std::vector<DeviceParams>* list =
-          m_platform < m_params.size() ? &m_params[static_cast<std::size_t>(m_platform)] : nullptr;
-      return list != nullptr && device.index < list->size()
-                 ? (*list)[static_cast<std::size_t>(device.index)].ratio
-                 : 0.5f;
-    }
+    case 2:
+      return device.record->ratio;
     default:
       return 1.0f;
   }
@@ -610,8 +596,7 @@ bool Julia4DRenderer::launch(std::size_t i, const JuliaBand& band, std::size_t p
       !round_up(pixels, l, &global) || aligned_rows > std::numeric_limits<std::uint32_t>::max()) {
     return false;
   }
-  const DeviceParams* params = device_params(m_platform, d.index);
-  if (params != nullptr) std::memcpy(m_config.device_color, params->colour, sizeof(params->colour));
+  std::memcpy(m_config.device_color, d.record->colour, sizeof(d.record->colour));
   m_config.gpu_index = static_cast<std::uint32_t>(i);
   m_config.height_per_gpu = band.rows;
   m_config.height_offset = band.row_offset;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "cl_entry_points.h"
@@ -81,12 +82,8 @@ class Julia4DRenderer {
   bool set_camera(const float* origin, const float* target);
   void set_mu(const float (&mu)[4]);
   const RenderingConfig& config() const { return m_config; }
-  // The per-device tint and ratio the scripts set (kept across inits).
-  struct DeviceParams {
-    float colour[4] = {0, 0, 0, 0};
-    float ratio = 0.5f;
-  };
-  DeviceParams* device_params(std::uint64_t platform, std::uint64_t device);
+  // Runs at the end of every release, also the one of a failed init.
+  void set_release_listener(std::function<void()> listener) { m_release_listener = std::move(listener); }
 
   // After a frame: the host arrays, for tests and the read-back paths.
   const std::vector<std::uint8_t>& host_pixels() const { return m_host_pixels; }
@@ -171,6 +168,5 @@ class Julia4DRenderer {
   cl_mem m_shared_pixels = nullptr;
   std::vector<std::uint8_t> m_host_pixels;
   std::vector<JuliaBand> m_last_bands;
-  // Ratios and tints by platform, then device.
-  std::vector<std::vector<DeviceParams>> m_params;
+  std::function<void()> m_release_listener;
 };

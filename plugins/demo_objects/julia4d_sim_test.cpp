@@ -305,6 +305,7 @@ struct FailingStep {
   bool sharing;
   vexa3d::u32 pbo;
   const char* error_start;
+  bool whole_line = false;  // error_start is the whole line
 };
 
 // Every call of each making entry point fails in turn, on every path: the
@@ -312,9 +313,9 @@ struct FailingStep {
 TEST_F(JuliaOnSim, AFailureAtAnyStepReleasesEverything) {
   const FailingStep steps[] = {
       {"clCreateContext", true, false, 0, "OpenCL context creation failed (error: -6) - device"},
-      {"clCreateContext", false, false, 0, "OpenCL context creation failed (error: -6)"},
-      {"clCreateProgramWithSource", true, false, 0, "OpenCL program creation failed (error: -6)"},
-      {"clCreateProgramWithSource", false, false, 0, "OpenCL program creation failed (error: -6)"},
+      {"clCreateContext", false, false, 0, "OpenCL context creation failed (error: -6)s", true},
+      {"clCreateProgramWithSource", true, false, 0, "OpenCL program creation failed (error: -6)", true},
+      {"clCreateProgramWithSource", false, false, 0, "OpenCL program creation failed (error: -6)s", true},
       {"clBuildProgram", true, false, 0, "OpenCL device "},
       {"clBuildProgram", false, false, 0, "OpenCL device "},
       {"clCreateCommandQueue", true, false, 0, "Failed to create OpenCL command queue"},
@@ -359,12 +360,12 @@ TEST_F(JuliaOnSim, AFailureAtAnyStepReleasesEverything) {
       EXPECT_EQ(sim_.bad_releases(), 0);
       bool found = false;
       for (const auto& entry : log.entries()) {
-        if (entry.first == vexa3d::LOG_LEVEL_ERROR &&
-            entry.second.rfind(step.error_start, 0) == 0) {
-          found = true;
-        }
+        const bool matches = step.whole_line ? entry.second == step.error_start
+                                             : entry.second.rfind(step.error_start, 0) == 0;
+        if (entry.first == vexa3d::LOG_LEVEL_ERROR && matches) found = true;
       }
-      EXPECT_TRUE(found) << "no error line starting \"" << step.error_start << "\"";
+      EXPECT_TRUE(found) << "no error line " << (step.whole_line ? "\"" : "starting \"")
+                         << step.error_start << "\"";
       EXPECT_FALSE(plugin_.julia4d_compute(nullptr, 0.0f, nullptr));
     }
   }
@@ -480,17 +481,93 @@ TEST_F(JuliaOnSim, ProgressAddsUpToTheRange) {
   EXPECT_EQ(g_reports.back().second, "Julia4D init DONE.");
 }
 
-TEST_F(JuliaOnSim, DeviceParamsPastTheDeviceCountAreIgnored) {
+// The tint and ratio belong to the catalogue's device records: without a
+// catalogue the call sets nothing and loads nothing, a device past the count
+// is ignored, and the cleanup's new catalogue starts again from ratio 0.5
+// and no tint.
+TEST_F(JuliaOnSim, DeviceParamsLiveInTheCatalogue) {
   const float red[4] = {1, 0, 0, 0};
+  plugin_.julia4d_update_device_params(0, &red, 0.9f);
+  EXPECT_EQ(sim_.loads(), 0) << "no catalogue is loaded for the call";
+  ASSERT_TRUE(plugin_.ensure_cl_catalogue());
   plugin_.julia4d_update_device_params(2, &red, 0.9f);
   plugin_.julia4d_update_device_params(1, &red, 0.3f);
   plugin_.julia4d_update_device_params(0, nullptr, 0.7f);
   ASSERT_TRUE(init(2, true, false, nullptr));
   plugin_.julia4d_update_global_params(2, true);
   ASSERT_TRUE(plugin_.julia4d_compute(nullptr, 0.0f, nullptr));
-  const std::vector<JuliaBand>& bands = plugin_.julia().last_bands();
-  EXPECT_EQ(bands[0].rows, 7u);
-  EXPECT_EQ(bands[1].rows, 3u);
+  EXPECT_EQ(plugin_.julia().last_bands()[0].rows, 7u);
+  EXPECT_EQ(plugin_.julia().last_bands()[1].rows, 3u);
+  EXPECT_EQ(plugin_.julia().config().device_color[0], 1.0f) << "device 1 drew last, in red";
+
+  ASSERT_TRUE(plugin_.julia4d_cleanup());
+  ASSERT_TRUE(init(2, true, false, nullptr));
+  plugin_.julia4d_update_global_params(2, true);
+  ASSERT_TRUE(plugin_.julia4d_compute(nullptr, 0.0f, nullptr));
+  EXPECT_EQ(plugin_.julia().last_bands()[0].rows, 5u);
+  EXPECT_EQ(plugin_.julia().last_bands()[1].rows, 5u);
+  const float* tint = plugin_.julia().config().device_color;
+  EXPECT_EQ(tint[0] + tint[1] + tint[2] + tint[3], 0.0f);
+}
+
+// The renderer's release, on a failed init as on cleanup, frees the
+// selected-device list and sets its count to 0.
+TEST_F(JuliaOnSim, AFailedInitAndTheCleanupEndTheSelection) {
+  json failing = two_gpu_platform();
+  failing["status"]["clCreateContext"] = -6;
+  sim_.set_scenario(failing);
+  EXPECT_FALSE(init(2, true, false, nullptr));
+  u64 value = 9;
+  ASSERT_TRUE(plugin_.cl_device_indices_count(0, &value));
+  EXPECT_EQ(value, 0u);
+  EXPECT_FALSE(plugin_.cl_device_indices_get_value(0, 0, &value));
+
+  sim_.set_scenario(two_gpu_platform());
+  ASSERT_TRUE(init(2, true, false, nullptr));
+  ASSERT_TRUE(plugin_.cl_device_indices_count(0, &value));
+  EXPECT_EQ(value, 2u) << "a successful init keeps it";
+  ASSERT_TRUE(plugin_.julia4d_cleanup());
+  ASSERT_TRUE(plugin_.cl_device_indices_count(0, &value));
+  EXPECT_EQ(value, 0u);
+}
+
+// The launch's local size: 128 on an NVIDIA platform, half the kernel's
+// work-group size elsewhere, held to what the kernel allows and to at least
+// one item. The runtime refuses a local size above the kernel's or of 0.
+TEST_F(JuliaOnSim, LocalWorkSizeByVendorAndKernelWorkGroupSize) {
+  const char* const kNvidia = "Sim NVIDIA CUDA";
+  const char* const kAmd = "Sim AMD Accelerated Parallel Processing";
+  const int kFailedQuery = -1;
+  const struct {
+    const char* platform;
+    int work_group_size;
+    unsigned local;
+  } cases[] = {
+      {kNvidia, 256, 128}, {kNvidia, 64, 64}, {kNvidia, 1, 1}, {kNvidia, kFailedQuery, 128},
+      {kAmd, 256, 128},    {kAmd, 64, 32},    {kAmd, 1, 1},    {kAmd, kFailedQuery, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.platform) + ", work-group size " + std::to_string(c.work_group_size));
+    plugin_.julia4d_cleanup();
+    json scenario = json::parse(R"({"platforms": [{"devices": [{"name": "Sim GPU", "type": 4}]}]})");
+    scenario["platforms"][0]["name"] = c.platform;
+    if (c.work_group_size == kFailedQuery) {
+      scenario["status"]["clGetKernelWorkGroupInfo"] = -5;
+    } else {
+      scenario["platforms"][0]["devices"][0]["kernel_work_group_size"] = c.work_group_size;
+    }
+    sim_.set_scenario(scenario);
+    ASSERT_TRUE(init(1, true, false, nullptr));  // 100 x 10: 1000 pixels
+    sim_.clear_trace();
+    LogCapture log;
+    EXPECT_TRUE(plugin_.julia4d_compute(nullptr, 0.0f, nullptr));
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+    const unsigned global = (1000 + c.local - 1) / c.local * c.local;
+    const std::string launch = "clEnqueueNDRangeKernel dims=1 global=" + std::to_string(global) +
+                               ",0 local=" + std::to_string(c.local) + ",0";
+    const Lines trace = sim_.trace();
+    EXPECT_NE(std::find(trace.begin(), trace.end(), launch), trace.end()) << "no \"" << launch << "\"";
+  }
 }
 
 TEST(JuliaBands, Split) {
