@@ -87,10 +87,7 @@ bool GpuMonitorKOSM::init_overlay(vexa3d::Renderer* renderer) {
     m_line_program = create_program(this, renderer, overlay_line_program(m_gl3), "line GPU program error: %s",
                                     "- line GPU program has erros");
     if (m_line_program && m_line_program->is_valid()) {
-      if (!m_line_program->activate(renderer)) {
-        cleanup_overlay(renderer);
-        return false;
-      }
+      if (!m_line_program->activate(renderer)) return false;
       m_line_program->unbind(renderer);
       m_line_program->bind(renderer);
       m_line_program->set_uniform_4f(renderer, "color", 1, 1, 1, 1);
