@@ -80,6 +80,24 @@ TEST(DemoLibCatalogue, ListsPlatformsAndDevicesOnFirstNeed) {
   EXPECT_TRUE(plugin.get_cl_device_config(0, 1, &units, nullptr));
 }
 
+// A runtime answering absurd counts gets its platforms and devices listed
+// up to a cap, not as many records as it claims.
+TEST(DemoLibCatalogue, CountsFromTheRuntimeAreCapped) {
+  json scenario = cl_test::two_gpus_one_cpu();
+  scenario["reported_platforms"] = 4294967295u;
+  scenario["platforms"][0]["reported_devices"] = 4294967295u;
+  cl_test::SimRuntime sim(scenario);
+  DemoLib plugin;
+  u64 count = 0;
+  ASSERT_TRUE(plugin.get_num_cl_platforms(&count));
+  EXPECT_EQ(count, 64u);
+  ASSERT_TRUE(plugin.get_num_cl_devices(0, &count));
+  EXPECT_EQ(count, 256u);
+  EXPECT_EQ(device_name(plugin, 2), "Sim CPU");
+  ASSERT_TRUE(plugin.get_num_cl_devices(1, &count));
+  EXPECT_EQ(count, 0u);
+}
+
 TEST(DemoLibCatalogue, PlainTypesCountNoDefaultDevice) {
   json scenario = cl_test::two_gpus_one_cpu();
   scenario["platforms"][0]["devices"][1]["type"] = 4;

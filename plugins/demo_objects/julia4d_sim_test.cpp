@@ -4,6 +4,7 @@
 // arguments. The band split and the camera basis are tested without OpenCL.
 #include <gtest/gtest.h>
 #include <process.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cmath>
@@ -508,6 +509,56 @@ TEST_F(JuliaOnSim, DeviceParamsLiveInTheCatalogue) {
   EXPECT_EQ(plugin_.julia().last_bands()[1].rows, 5u);
   const float* tint = plugin_.julia().config().device_color;
   EXPECT_EQ(tint[0] + tint[1] + tint[2] + tint[3], 0.0f);
+}
+
+// Mode 1: each device's compute power over its type's total on the
+// platform. Devices whose power is unknown (no units or clock reported,
+// a total of 0) share the rows evenly instead of drawing nothing.
+TEST_F(JuliaOnSim, ComputePowerShares) {
+  const struct {
+    int units0, units1, type1;
+    std::uint32_t rows0, rows1;
+  } cases[] = {
+      {16, 8, 4, 20, 10},
+      {0, 0, 4, 15, 15},
+      {16, 4, 2, 30, 0},  // a GPU and a CPU, each the whole of its type
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.units0) + "/" + std::to_string(c.units1));
+    plugin_.julia4d_cleanup();
+    json scenario = two_gpu_platform();
+    scenario["platforms"][0]["devices"][0]["compute_units"] = c.units0;
+    scenario["platforms"][0]["devices"][1]["compute_units"] = c.units1;
+    scenario["platforms"][0]["devices"][1]["type"] = c.type1;
+    sim_.set_scenario(scenario);
+    ASSERT_TRUE(init(2, true, false, nullptr, 100, 30));
+    plugin_.julia4d_update_global_params(1, true);
+    ASSERT_TRUE(plugin_.julia4d_compute(nullptr, 0.0f, nullptr));
+    const std::vector<JuliaBand>& bands = plugin_.julia().last_bands();
+    ASSERT_EQ(bands.size(), 2u);
+    EXPECT_EQ(bands[0].rows, c.rows0);
+    EXPECT_EQ(bands[1].rows, c.rows1);
+  }
+}
+
+// A plug-in destroyed while its renderer is initialised gives back every
+// OpenCL object and the runtime.
+TEST_F(JuliaOnSim, DestroyingThePluginReleasesTheRenderer) {
+  // NOTE: the simulated runtime is held here too, so that its count of live
+  // objects outlives the plug-in's own hold.
+  HMODULE runtime = nullptr;
+  {
+    DemoLib plugin;
+    ASSERT_TRUE(plugin.julia4d_init_from_source(nullptr, nullptr, 0, 100, 10, kSource, kSourceLength,
+                                                false, nullptr, 1.0f));
+    ASSERT_TRUE(plugin.julia4d_compute(nullptr, 0.0f, nullptr));
+    ASSERT_TRUE(GetModuleHandleExW(0, L"OpenCL.dll", &runtime));
+    EXPECT_GT(sim_.live_objects(), 0);
+  }
+  EXPECT_EQ(sim_.live_objects(), 0);
+  EXPECT_EQ(sim_.bad_releases(), 0);
+  EXPECT_EQ(sim_.handles_held(), 0);
+  FreeLibrary(runtime);
 }
 
 // The renderer's release, on a failed init as on cleanup, frees the

@@ -192,6 +192,23 @@ TEST(OpenCLPlugin, PlatformWithoutDevices) {
   for (const std::string& l : log.lines()) EXPECT_EQ(l.find("devices count"), std::string::npos);
 }
 
+// A runtime answering absurd counts gets its platforms and devices listed
+// up to a cap, not as many records as it claims.
+TEST(OpenCLPlugin, CountsFromTheRuntimeAreCapped) {
+  json scenario = cl_test::two_gpus_one_cpu();
+  scenario["reported_platforms"] = 4294967295u;
+  scenario["platforms"][0]["reported_devices"] = 4294967295u;
+  cl_test::SimRuntime sim(scenario);
+  OpenCLPluginImpl plugin;
+  ASSERT_TRUE(plugin.start());
+  int count = 0;
+  ASSERT_TRUE(plugin.get_num_platforms(&count));
+  EXPECT_EQ(count, 64);
+  EXPECT_EQ(num_devices(plugin), 256);
+  EXPECT_EQ(device_name(plugin, 0, 2), "Sim CPU");
+  EXPECT_TRUE(plugin.stop());
+}
+
 TEST(OpenCLPlugin, NoRuntime) {
   cl_test::SimRuntime sim(cl_test::two_gpus_one_cpu());
   sim.set_missing(true);
