@@ -29,8 +29,8 @@ class PxJoint : public PxUserAllocated {
   PxJointType::Enum getType() const { return m_type; }
   void getActors(PxRigidActor*& actor0, PxRigidActor*& actor1) const;
   // Non-negative; FLT_MAX (the default) never breaks. The joint breaks
-  // after a step in which its linear rows carried more than the force, or
-  // its angular rows more than the torque (each as impulse over the step).
+  // after a step in which it carried more than the force, or more than the
+  // torque about its frame (each as impulse over the step).
   void setBreakForce(PxReal force, PxReal torque);
   void getBreakForce(PxReal& force, PxReal& torque) const;
   PxU32 getConstraintFlags() const;

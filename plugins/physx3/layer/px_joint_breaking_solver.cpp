@@ -15,8 +15,8 @@ void JointBreakingSolver::breakOverloadedJoints(btScalar dt) {
   const btConstraintArray& rows = m_tmpSolverNonContactConstraintPool;
   for (int first = 0, end = 0; first < rows.size(); first = end) {
     const void* owner = rows[first].m_originalContactPoint;
-    for (end = first; end < rows.size() && rows[end].m_originalContactPoint == owner; ++end) {
-    }
+    end = first;
+    while (end < rows.size() && rows[end].m_originalContactPoint == owner) ++end;
     auto* constraint = static_cast<btTypedConstraint*>(const_cast<void*>(owner));
     auto* joint = static_cast<PxJoint*>(constraint->getUserConstraintPtr());
     if (!joint) continue;

@@ -79,6 +79,9 @@ bool colliderOf(const PxRigidActor& actor, ParticleCollider& c) {
       c.kind = ParticleCollider::eMESH;
       c.mesh = static_cast<const btConcaveShape*>(shape->bulletShape());
       c.start = actor.stepStartPose();
+      c.frame = toBt(c.pose);
+      c.toLocal = c.frame.inverse();
+      c.toLocalAtStart = toBt(c.start).inverse();
       sweptBounds(c, half, centre);
       return true;
     }

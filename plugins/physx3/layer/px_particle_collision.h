@@ -22,6 +22,8 @@ struct ParticleCollider {
   PxVec3 half;  // box half extents; x is the sphere's radius
   PxVec3 lo, hi;  // world bounds (planes: unbounded; meshes: over the step)
   const btConcaveShape* mesh = nullptr;  // the triangles, in the pose's frame
+  // Meshes: the pose, and the inverses of both poses, made once a step.
+  btTransform frame, toLocal, toLocalAtStart;
 };
 
 std::vector<ParticleCollider> gatherColliders(const btCollisionWorld& world);

@@ -128,7 +128,8 @@ bool firstViolation(const NearTriangles& near, const btVector3& from, const btVe
         continue;
       }
     }
-    if (crossed) continue;
+    // No point of the triangle lies nearer than its plane.
+    if (crossed || btFabs(s1) >= offset - slack) continue;
     // The path passed the triangle by but ends within the offset of its
     // edges or corners: out along the line from the nearest point.
     btVector3 closest = closestOnTriangle(p, tri.t[0], tri.t[1], tri.t[2]);
@@ -197,11 +198,10 @@ bool within(const btVector3& p, const btVector3& lo, const btVector3& hi) {
 
 bool meshContact(const ParticleCollider& c, const PxVec3& from, const PxVec3& to, PxReal restOffset,
                  ParticleContact& contact) {
-  btTransform frame = toBt(c.pose);
   // Where the particle was against the mesh as the mesh stood then, and
   // where it would end against the mesh as it stands now: a mesh moving
   // past a particle crosses it as surely as the particle crossing the mesh.
-  btVector3 a = toBt(c.start).inverse() * toBt(from), b = frame.inverse() * toBt(to);
+  btVector3 a = c.toLocalAtStart * toBt(from), b = c.toLocal * toBt(to);
   // A point put back on one surface moves by at most the offset and the
   // path's length, and its path must be checked within the offset again.
   btScalar gather = 2 * restOffset + (b - a).length();
@@ -214,7 +214,9 @@ bool meshContact(const ParticleCollider& c, const PxVec3& from, const PxVec3& to
   c.mesh->processAllTriangles(&near, lo, hi);
   if (near.size() == 0) return false;
 
-  const btScalar slack = btMax(btScalar(1e-3) * restOffset, btScalar(1e-6) * (1 + b.length()));
+  // A little over float rounding at the particle's distance from the origin.
+  const btScalar slack =
+      btScalar(1e-3) * restOffset + btScalar(1e-6) * (1 + btFabs(b.x()) + btFabs(b.y()) + btFabs(b.z()));
   const btVector3 inset(restOffset, restOffset, restOffset);
   Limit limits[ParticleContact::kMaxNormals];
   int count = 0;
@@ -241,8 +243,8 @@ bool meshContact(const ParticleCollider& c, const PxVec3& from, const PxVec3& to
   // Caught where no point keeps to every surface: the particle stays where
   // it was on the mesh, which is on the side it came from of all of them.
   if (!settled) p = a;
-  contact.position = toPx(frame * p);
-  for (int k = 0; k < count; ++k) contact.normals[k] = toPx(frame.getBasis() * limits[k].n);
+  contact.position = toPx(c.frame * p);
+  for (int k = 0; k < count; ++k) contact.normals[k] = toPx(c.frame.getBasis() * limits[k].n);
   contact.normalCount = count;
   return true;
 }
