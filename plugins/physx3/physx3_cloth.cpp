@@ -18,8 +18,8 @@ namespace physx3 {
 
 namespace {
 
-// Above this a host mesh is taken as garbage rather than as a cloth.
-constexpr vexa3d::u64 kMaxClothVertices = 1u << 24;
+// The most particles a cloth can number (its solver indexes them as int).
+constexpr vexa3d::u64 kMaxClothVertices = 0x7FFFFFFF;
 
 // The cloth's step settings the plug-in fixes at creation.
 constexpr float kClothStiffnessFrequency = 10.0f;
@@ -254,8 +254,9 @@ bool PhysX3::cloth_reserved_b() { return false; }
 
 bool PhysX3::cloth_set_motion_constraints(int cloth, float radius) {
   PxCloth* c = find_cloth(cloth);
-  // Radius 0 holds each particle where it is.
-  if (!c || !std::isfinite(radius) || radius < 0) return false;
+  // Radius 0 or less holds each particle where it is; the cloth refuses a
+  // radius that is not finite.
+  if (!c || !std::isfinite(radius)) return false;
   PxClothParticleData* locked = c->lockParticleData(PxDataAccessFlag::eREADABLE);
   if (!locked) return false;
   std::vector<PxClothParticleMotionConstraint> constraints(c->getNbParticles());

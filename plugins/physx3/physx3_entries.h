@@ -50,8 +50,8 @@ struct JointEntry {
   int id;
   int type;  // JOINT_TYPE
   physx::PxJoint* joint;
-  physx::PxRigidActor* actor0;  // null: the world
-  physx::PxRigidActor* actor1;
+  physx::PxActor* actor0;  // null: no such actor
+  physx::PxActor* actor1;
 };
 
 }  // namespace physx3

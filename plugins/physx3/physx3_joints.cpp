@@ -45,6 +45,8 @@ float automatic(float contact_distance, float span, float cap) {
   return contact_distance == -1.0f ? std::min(span * 0.49f, cap) : contact_distance;
 }
 
+bool past_any_limit(float distance) { return std::isinf(distance) && distance > 0; }
+
 template <class J>
 J* joint_of_type(void* entry, int type) {
   auto* e = static_cast<JointEntry*>(entry);
@@ -59,12 +61,14 @@ int PhysX3::create_joint(int type, int actor0, const vexa3d::vec3* position0, co
   auto* entry0 = static_cast<ActorEntry*>(get_actor_entry(actor0));
   auto* entry1 = static_cast<ActorEntry*>(get_actor_entry(actor1));
   if (!entry0 && !entry1) return 0;
-  // A side that is missing or not rigid is the world.
+  // A side that is missing or not rigid is the world; the entry still
+  // names the actor it was given.
   PxRigidActor* a0 = entry0 ? entry0->actor->is<PxRigidActor>() : nullptr;
   PxRigidActor* a1 = entry1 ? entry1->actor->is<PxRigidActor>() : nullptr;
   PxJoint* joint = create_kind(type, *m_physics, a0, frame(*position0, *rotation0), a1, frame(*position1, *rotation1));
   if (!joint) return 0;
-  JointEntry* entry = new JointEntry{vexa3d::GenId(), type, joint, a0, a1};
+  JointEntry* entry = new JointEntry{vexa3d::GenId(), type, joint, entry0 ? entry0->actor : nullptr,
+                                     entry1 ? entry1->actor : nullptr};
   m_joints.push_back(entry);
   return entry->id;
 }
@@ -103,7 +107,9 @@ bool PhysX3::joint_set_break_force(int joint, float force, float torque) {
 
 bool PhysX3::distance_joint_set_limits(int joint, float min_distance, float max_distance) {
   auto* j = joint_of_type<PxDistanceJoint>(get_joint_entry(joint), JOINT_DISTANCE);
-  if (!j || !std::isfinite(min_distance) || !std::isfinite(max_distance)) return false;
+  // NaN is no limit, as is any value not above 0. An infinite limit the
+  // joint refuses: its flag would then hold it to the old distance.
+  if (!j || past_any_limit(min_distance) || past_any_limit(max_distance)) return false;
   bool has_max = max_distance > 0, has_min = min_distance > 0;
   j->setMaxDistance(has_max ? max_distance : 0);
   j->setDistanceJointFlag(PxDistanceJoint::Flag::eMAX_DISTANCE_ENABLED, has_max);

@@ -103,11 +103,13 @@ bool PhysX3::set_scene_gravity(int scene, float x, float y, float z) {
 bool PhysX3::run_simulation(int scene, float elapsed, float step) {
   PxScene* s = find_scene(scene);
   if (!s) return false;
-  if (!std::isfinite(step) || step <= 0 || !std::isfinite(elapsed)) {
+  // NOTE: a NaN or infinite time would poison the accumulator for good.
+  if (std::isnan(step) || step <= 0 || !std::isfinite(elapsed)) {
     log_error("PhysX3::run_simulation(): the step must be a positive time.");
     return false;
   }
   m_time_accumulator += elapsed;
+  // An infinite step is never reached: the time gathers as for any long one.
   if (m_time_accumulator < step) return false;
   m_time_accumulator -= step;
   if (!m_scratch_block) {

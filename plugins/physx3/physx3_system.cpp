@@ -10,10 +10,8 @@ bool read_physx_version_from_registry(unsigned long* value) {
   HKEY key;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\AGEIA Technologies", 0, KEY_READ, &key) != ERROR_SUCCESS)
     return false;
-  DWORD data = 0, size = sizeof data, type = 0;
-  if (RegQueryValueExA(key, "PhysX Version", nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) ==
-          ERROR_SUCCESS &&
-      type == REG_DWORD && size == sizeof data)
+  DWORD data = 0, size = sizeof data;
+  if (RegQueryValueExA(key, "PhysX Version", nullptr, nullptr, reinterpret_cast<BYTE*>(&data), &size) == ERROR_SUCCESS)
     *value = data;
   RegCloseKey(key);
   return true;

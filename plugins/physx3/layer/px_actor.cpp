@@ -36,6 +36,7 @@ PxRigidActor::PxRigidActor(const PxTransform& pose, bool dynamic) {
   m_body->setWorldTransform(toBt(pose));
   m_body->setInterpolationWorldTransform(toBt(pose));
   m_body->setUserPointer(this);
+  m_step_start = pose;
   if (!dynamic) m_body->setCollisionFlags(m_body->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
 }
 
@@ -320,11 +321,17 @@ bool PxRigidDynamic::getKinematicTarget(PxTransform& target) const {
 // from the interpolation transform to the world transform, and overwrites
 // any velocity set here: the interpolation transform keeps where the body
 // was.
-void PxRigidDynamic::beginStep() {
+void PxRigidDynamic::beginStep(PxReal dt) {
   // A body made dynamic again since its target was set lets the target go.
   if (!m_has_target || !isKinematic()) return;
   m_body->setInterpolationWorldTransform(m_body->getWorldTransform());
   m_body->setWorldTransform(bodyFrame(m_target, m_cmass));
+  if (m_body->isActive()) return;
+  // NOTE: Bullet takes up a kinematic body's motion, and moves its bounds,
+  // only while it is awake: a sleeping one would keep its old bounds and
+  // pass this step's motion on at its next waking, a step late.
+  m_body->saveKinematicState(dt);
+  if (m_scene && m_body->getBroadphaseHandle()) m_scene->world()->updateSingleAabb(m_body);
 }
 
 void PxRigidDynamic::endStep() {

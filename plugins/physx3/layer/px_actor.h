@@ -78,6 +78,10 @@ class PxRigidActor : public PxActor {
   void attachJoint(PxJoint* joint) { m_joints.push_back(joint); }
   void detachJoint(PxJoint* joint) { m_joints.remove(joint); }
   const btAlignedObjectArray<PxJoint*>& joints() const { return m_joints; }
+  // The pose at the start of the scene's last step, kept for triangle
+  // meshes: what particles judge their previous positions against.
+  const PxTransform& stepStartPose() const { return m_step_start; }
+  void markStepStart() { m_step_start = getGlobalPose(); }
 
  protected:
   PxRigidActor(const PxTransform& pose, bool dynamic);
@@ -92,6 +96,7 @@ class PxRigidActor : public PxActor {
   PxTransform m_cmass;  // mass centre in the actor's frame
   PxU32 m_actor_flags = PxActorFlag::eVISUALIZATION;
   btAlignedObjectArray<PxJoint*> m_joints;
+  PxTransform m_step_start;
 };
 
 class PxRigidStatic : public PxRigidActor {
@@ -157,8 +162,8 @@ class PxRigidDynamic : public PxRigidBody {
   void setKinematicTarget(const PxTransform& target);
   bool getKinematicTarget(PxTransform& target) const;
 
-  // [Internal] run by the scene around each step.
-  void beginStep();
+  // [Internal] run by the scene around each step of dt.
+  void beginStep(PxReal dt);
   void endStep();
   // The scene lets go of the body without stepping it.
   void dropTarget();

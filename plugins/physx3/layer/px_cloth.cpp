@@ -175,6 +175,14 @@ void PxCloth::unlockParticleData() {
   if (!m_locked) return;
   m_locked = false;
   if (!(m_lock_flags & PxDataAccessFlag::eWRITABLE)) return;
+  bool ok = true;
+  for (PxU32 i = 0; ok && i < m_nb_particles; ++i) ok = finite(m_particles[i]) && finite(m_previous[i]);
+  // What was written is dropped whole: the handed-out arrays show the
+  // simulation's particles again.
+  if (!reportInvalid(ok, "PxCloth::unlockParticleData: written particles must be finite, inverse weights >= 0")) {
+    copyParticlesOut();
+    return;
+  }
   std::vector<PxClothParticle> current(m_particles), previous(m_previous);
   writeParticles(current.data(), previous.data());
 }

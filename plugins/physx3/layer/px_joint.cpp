@@ -48,6 +48,10 @@ btTransform PxJoint::bodyFrame(int side) const {
   return toBt(m_actors[side]->massFrame()).inverse() * toBt(m_frames[side]);
 }
 
+btVector3 PxJoint::worldPivot(int side) const {
+  return body(side).getCenterOfMassTransform() * bodyFrame(side).getOrigin();
+}
+
 PxJoint* PxJoint::finishCreate(PxJoint* joint) {
   if (!joint) return nullptr;
   for (PxRigidActor* actor : joint->m_actors)

@@ -29,8 +29,8 @@ class PxJoint : public PxUserAllocated {
   PxJointType::Enum getType() const { return m_type; }
   void getActors(PxRigidActor*& actor0, PxRigidActor*& actor1) const;
   // Non-negative; FLT_MAX (the default) never breaks. The joint breaks
-  // after a step in which its linear rows carried more than the force, or
-  // its angular rows more than the torque (each as impulse over the step).
+  // after a step in which it carried more than the force, or more than the
+  // torque about its frame (each as impulse over the step).
   void setBreakForce(PxReal force, PxReal torque);
   void getBreakForce(PxReal& force, PxReal& torque) const;
   PxU32 getConstraintFlags() const;
@@ -43,6 +43,10 @@ class PxJoint : public PxUserAllocated {
   // Puts the joint into the scene both actors are in, if there is one.
   void enterSceneOfActors();
   btTypedConstraint* constraint() const { return m_constraint; }
+  // The Bullet body of one side (the joint's own for the world) and where
+  // that side's frame lies now.
+  btRigidBody& body(int side) const;
+  btVector3 worldPivot(int side) const;
 
  // [Internal] through the creators below.
   PxJoint(PxJointType::Enum type, PxRigidActor* actor0, const PxTransform& frame0, PxRigidActor* actor1,
@@ -56,7 +60,6 @@ class PxJoint : public PxUserAllocated {
   // Frame of one side in its Bullet body's frame (the body sits at the
   // actor's mass centre); in world space for the world side.
   btTransform bodyFrame(int side) const;
-  btRigidBody& body(int side) const;
   // Kinds build their constraint once the joint is registered with its
   // actors; a null result fails the creation.
   virtual btTypedConstraint* buildConstraint() = 0;

@@ -1,7 +1,7 @@
 // Bullet's sequential-impulse solver with joints that break as the SDK's
-// do: on the force their linear rows carry against the break force, or on
-// the torque their angular rows carry against the break torque. Bullet's
-// own test holds one threshold against every row of a constraint alike.
+// do: on the force a joint carries against the break force, or on the
+// torque it carries about its frame against the break torque. Bullet's own
+// test holds one threshold against every row of a constraint alike.
 #pragma once
 
 #include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>

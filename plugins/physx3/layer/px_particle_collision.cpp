@@ -16,21 +16,34 @@ namespace {
 PxVec3 rotate(const PxQuat& q, const PxVec3& v) { return toPx(quatRotate(toBt(q), toBt(v))); }
 PxVec3 unrotate(const PxQuat& q, const PxVec3& v) { return toPx(quatRotate(toBt(q).inverse(), toBt(v))); }
 
-// World bounds of a box of half size `half` about `centre` in the
-// collider's frame (a sphere is a box of equal halves).
-void boxBounds(ParticleCollider& c, const PxVec3& half, const PxVec3& centre = PxVec3()) {
+// World bounds of a box of half size `half` about `centre` in the frame
+// of `pose` (a sphere is a box of equal halves).
+void boxBounds(const PxTransform& pose, const PxVec3& half, const PxVec3& centre, PxVec3& lo, PxVec3& hi) {
   PxVec3 extent;
   for (int axis = 0; axis < 3; ++axis) {
     PxVec3 unit;
     (&unit.x)[axis] = 1;
-    PxVec3 e = rotate(c.pose.q, unit);
+    PxVec3 e = rotate(pose.q, unit);
     extent.x += std::fabs(e.x) * (&half.x)[axis];
     extent.y += std::fabs(e.y) * (&half.x)[axis];
     extent.z += std::fabs(e.z) * (&half.x)[axis];
   }
-  PxVec3 middle = c.pose.p + rotate(c.pose.q, centre);
-  c.lo = middle - extent;
-  c.hi = middle + extent;
+  PxVec3 middle = pose.p + rotate(pose.q, centre);
+  lo = middle - extent;
+  hi = middle + extent;
+}
+
+void boxBounds(ParticleCollider& c, const PxVec3& half, const PxVec3& centre = PxVec3()) {
+  boxBounds(c.pose, half, centre, c.lo, c.hi);
+}
+
+// A mesh's bounds cover the step: a particle it swept over is still met.
+void sweptBounds(ParticleCollider& c, const PxVec3& half, const PxVec3& centre) {
+  PxVec3 lo, hi;
+  boxBounds(c.start, half, centre, lo, hi);
+  boxBounds(c, half, centre);
+  c.lo = PxVec3(std::min(lo.x, c.lo.x), std::min(lo.y, c.lo.y), std::min(lo.z, c.lo.z));
+  c.hi = PxVec3(std::max(hi.x, c.hi.x), std::max(hi.y, c.hi.y), std::max(hi.z, c.hi.z));
 }
 
 bool colliderOf(const PxRigidActor& actor, ParticleCollider& c) {
@@ -65,7 +78,11 @@ bool colliderOf(const PxRigidActor& actor, ParticleCollider& c) {
       shape->localBounds(centre, half);
       c.kind = ParticleCollider::eMESH;
       c.mesh = static_cast<const btConcaveShape*>(shape->bulletShape());
-      boxBounds(c, half, centre);
+      c.start = actor.stepStartPose();
+      c.frame = toBt(c.pose);
+      c.toLocal = c.frame.inverse();
+      c.toLocalAtStart = toBt(c.start).inverse();
+      sweptBounds(c, half, centre);
       return true;
     }
     default:
@@ -136,18 +153,21 @@ std::vector<ParticleCollider> gatherColliders(const btCollisionWorld& world) {
 }
 
 bool particleContact(const ParticleCollider& c, const PxVec3& from, const PxVec3& to, PxReal restOffset,
-                     PxVec3& position, PxVec3& normal) {
+                     ParticleContact& contact) {
   PxVec3 reach(restOffset, restOffset, restOffset);
   if (c.kind == ParticleCollider::eMESH) {
     PxVec3 lo(std::min(from.x, to.x), std::min(from.y, to.y), std::min(from.z, to.z));
     PxVec3 hi(std::max(from.x, to.x), std::max(from.y, to.y), std::max(from.z, to.z));
     if (outsideBounds(c, lo - reach, hi + reach)) return false;
-    return meshContact(c, from, to, restOffset, position, normal);
+    return meshContact(c, from, to, restOffset, contact);
   }
   if (outsideBounds(c, to - reach, to + reach)) return false;
   PxReal distance = 0;
+  PxVec3 normal;
   if (!colliderDistance(c, to, restOffset, distance, normal)) return false;
-  position = to + normal * (restOffset - distance);
+  contact.position = to + normal * (restOffset - distance);
+  contact.normals[0] = normal;
+  contact.normalCount = 1;
   return true;
 }
 

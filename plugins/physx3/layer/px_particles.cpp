@@ -256,13 +256,17 @@ void PxParticleBase::collide(const btCollisionWorld& world, layer::WorkerPool* w
       PxVec3& p = m_predicted[i];
       PxVec3& v = m_velocities[i];
       for (const layer::ParticleCollider& c : colliders) {
-        PxVec3 n;
-        if (!layer::particleContact(c, m_positions[i], p, m_rest_offset, p, n)) continue;
-        PxReal into = v.dot(n);
-        if (into >= 0) continue;
-        PxVec3 along = (v - n * into) * (1 - m_dynamic_friction);
-        PxReal bounce = -into > kBounceThreshold ? -into * m_restitution : 0;
-        v = along + n * bounce;
+        layer::ParticleContact contact;
+        if (!layer::particleContact(c, m_positions[i], p, m_rest_offset, contact)) continue;
+        p = contact.position;
+        for (int k = 0; k < contact.normalCount; ++k) {
+          const PxVec3& n = contact.normals[k];
+          PxReal into = v.dot(n);
+          if (into >= 0) continue;
+          PxVec3 along = (v - n * into) * (1 - m_dynamic_friction);
+          PxReal bounce = -into > kBounceThreshold ? -into * m_restitution : 0;
+          v = along + n * bounce;
+        }
       }
       m_positions[i] = p;
     }

@@ -166,6 +166,15 @@ void PxScene::refreshBody(PxRigidActor& actor) {
   m_world->addRigidBody(actor.body());
 }
 
+void PxScene::markMeshStarts() {
+  const btCollisionObjectArray& objects = m_world->getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i) {
+    auto* actor = static_cast<PxRigidActor*>(objects[i]->getUserPointer());
+    const PxShape* shape = actor ? actor->getShape() : nullptr;
+    if (shape && shape->getGeometryType() == PxGeometryType::eTRIANGLEMESH) actor->markStepStart();
+  }
+}
+
 void PxScene::addPendingTarget(PxRigidDynamic& body) { m_pending_targets.push_back(&body); }
 
 bool PxScene::setVisualizationParameter(PxVisualizationParameter::Enum param, PxReal value) {
@@ -196,7 +205,8 @@ bool PxScene::simulate(PxReal dt, void* completionTask, void* scratchBlock, PxU3
     PX_REPORT(eINVALID_PARAMETER, "PxScene::simulate: completion tasks are not supported");
     return false;
   }
-  for (int i = 0; i < m_pending_targets.size(); ++i) m_pending_targets[i]->beginStep();
+  markMeshStarts();
+  for (int i = 0; i < m_pending_targets.size(); ++i) m_pending_targets[i]->beginStep(dt);
   m_world->stepSimulation(dt, 0, dt);
   auto* dispatcher = dynamic_cast<PxDefaultCpuDispatcher*>(m_cpu_dispatcher);
   layer::WorkerPool* workers = dispatcher ? dispatcher->workers() : nullptr;

@@ -118,6 +118,8 @@ class PxScene : public PxUserAllocated {
   void leaveWorld(PxRigidActor& actor);
   void refreshBody(PxRigidActor& actor);
   void addPendingTarget(PxRigidDynamic& body);
+  // Keeps where each triangle-mesh actor stands as a step begins.
+  void markMeshStarts();
   friend class PxRigidActor;
   friend class PxRigidBody;
   friend class PxRigidDynamic;

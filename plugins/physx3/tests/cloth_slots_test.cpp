@@ -84,19 +84,23 @@ TEST_F(ClothSlots, MotionConstraintsKeepParticlesWithinTheirRadius) {
   }
   EXPECT_LE(worst, 0.05f + 1e-4f);
   EXPECT_GT(worst, 0.04f) << "gravity pulls them to the edge of their spheres";
-  EXPECT_FALSE(host->cloth_set_motion_constraints(cloth, -1));
-  EXPECT_FALSE(host->cloth_set_motion_constraints(cloth, NAN));
+  EXPECT_FALSE(host->cloth_set_motion_constraints(cloth, NAN)) << "the cloth takes no NaN radius";
+  EXPECT_FALSE(host->cloth_set_motion_constraints(cloth, INFINITY));
 }
 
-TEST_F(ClothSlots, ZeroRadiusHoldsEveryParticleInPlace) {
-  ClothMesh grid(6);
-  int cloth = make_cloth(grid);
-  step(5);
-  std::vector<physx::PxVec3> start = particles(cloth);
-  EXPECT_TRUE(host->cloth_set_motion_constraints(cloth, 0));
-  step(50);
-  std::vector<physx::PxVec3> p = particles(cloth);
-  for (size_t k = 0; k < p.size(); ++k) EXPECT_LT((p[k] - start[k]).magnitude(), 1e-5f) << k;
+TEST_F(ClothSlots, ZeroOrNegativeRadiusHoldsEveryParticleInPlace) {
+  for (float radius : {0.0f, -1.0f}) {
+    SCOPED_TRACE(radius);
+    ClothMesh grid(6);
+    int cloth = make_cloth(grid);
+    step(5);
+    std::vector<physx::PxVec3> start = particles(cloth);
+    EXPECT_TRUE(host->cloth_set_motion_constraints(cloth, radius));
+    step(50);
+    std::vector<physx::PxVec3> p = particles(cloth);
+    for (size_t k = 0; k < p.size(); ++k) EXPECT_LT((p[k] - start[k]).magnitude(), 1e-5f) << k;
+    EXPECT_TRUE(host->release_actor(cloth));
+  }
 }
 
 TEST_F(ClothSlots, ZeroStiffnessLeavesTheFreeParticlesFalling) {

@@ -3,6 +3,7 @@
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace physx3_test;
 using physx3::JointEntry;
@@ -106,20 +107,26 @@ TEST_F(JointSlots, ASmallBreakForceBreaksAndTheBoxFalls) {
   EXPECT_FALSE(host->joint_set_break_force(12345, 1, 1));
 }
 
-// Linear rows answer to the break force, angular rows to the break torque:
-// a 100 kg box hangs straight below its anchor (its weight is a force) or
-// sticks out 1 m to the side of it (its weight also twists, 981 N m).
+// Linear rows answer to the break force, angular rows to the break torque,
+// whatever the kind: a 100 kg box hangs straight below its anchor (its
+// weight is a force) or sticks out 1 m to the side of it (its weight also
+// twists, 981 N m; a ball joint takes that twist only at its cone limit,
+// which it reaches swinging, with a blow well past its weight).
 TEST_F(JointSlots, BreakForceAndBreakTorqueEachLimitTheirOwnLoad) {
   struct Case {
     int type;
     bool to_the_side;
+    float cone;  // spherical limit cone, 0 for none
     float force, torque;
     bool breaks;
   } cases[] = {
-      {physx3::JOINT_SPHERICAL, false, 1e9f, 1, false}, {physx3::JOINT_REVOLUTE, false, 1e9f, 1, false},
-      {physx3::JOINT_FIXED, false, 1e9f, 1, false},     {physx3::JOINT_DISTANCE, false, 1e9f, 1, false},
-      {physx3::JOINT_D6, false, 1e9f, 1, false},        {physx3::JOINT_FIXED, false, 500, 1e9f, true},
-      {physx3::JOINT_FIXED, true, 1e9f, 500, true},     {physx3::JOINT_FIXED, true, 2000, 2000, false},
+      {physx3::JOINT_SPHERICAL, false, 0, 1e9f, 1, false},   {physx3::JOINT_REVOLUTE, false, 0, 1e9f, 1, false},
+      {physx3::JOINT_FIXED, false, 0, 1e9f, 1, false},       {physx3::JOINT_DISTANCE, false, 0, 1e9f, 1, false},
+      {physx3::JOINT_D6, false, 0, 1e9f, 1, false},          {physx3::JOINT_FIXED, false, 0, 500, 1e9f, true},
+      {physx3::JOINT_FIXED, true, 0, 1e9f, 500, true},       {physx3::JOINT_FIXED, true, 0, 2000, 2000, false},
+      {physx3::JOINT_REVOLUTE, false, 0, 500, 1e9f, true},   {physx3::JOINT_REVOLUTE, true, 0, 1e9f, 500, true},
+      {physx3::JOINT_REVOLUTE, true, 0, 2000, 2000, false},  {physx3::JOINT_SPHERICAL, false, 0, 500, 1e9f, true},
+      {physx3::JOINT_SPHERICAL, true, 0.1f, 1e9f, 500, true}, {physx3::JOINT_SPHERICAL, true, 0.1f, 1e5f, 1e5f, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << c.type << (c.to_the_side ? ", to the side" : ", below")
@@ -133,6 +140,9 @@ TEST_F(JointSlots, BreakForceAndBreakTorqueEachLimitTheirOwnLoad) {
     vexa3d::quat identity;
     int joint = host->create_joint(c.type, box, &local, &identity, kNoActor, &world, &identity);
     ASSERT_GT(joint, 0);
+    if (c.cone > 0) {
+      EXPECT_TRUE(host->spherical_joint_set_limit_cone(joint, c.cone, c.cone, -1));
+    }
     EXPECT_TRUE(host->joint_set_break_force(joint, c.force, c.torque));
     step(60);
     EXPECT_EQ(bool(entry(joint)->joint->getConstraintFlags() & physx::PxConstraintFlag::eBROKEN), c.breaks);
@@ -140,6 +150,87 @@ TEST_F(JointSlots, BreakForceAndBreakTorqueEachLimitTheirOwnLoad) {
     EXPECT_TRUE(host->release_joint(joint));
     EXPECT_TRUE(host->release_actor(box));
   }
+}
+
+// What a joint cannot take is refused and changes nothing; a NaN distance
+// limit is no limit, as any limit not above 0 is.
+TEST_F(JointSlots, SettersRefuseWhatTheJointCannotTake) {
+  int ball = hang_box(physx3::JOINT_SPHERICAL, false);
+  int hinge = hang_box(physx3::JOINT_REVOLUTE, false);
+  int rope = hang_box(physx3::JOINT_DISTANCE, false);
+  ASSERT_TRUE(host->joint_set_break_force(ball, 100, 200));
+  ASSERT_TRUE(host->spherical_joint_set_limit_cone(ball, 0.5f, 0.5f, -1));
+  ASSERT_TRUE(host->distance_joint_set_limits(rope, 1, 2));
+  const float kPi = 3.14159265f;
+  struct Case {
+    const char* what;
+    std::function<bool()> call;
+  } refused[] = {
+      {"NaN break force", [&] { return host->joint_set_break_force(ball, NAN, 1); }},
+      {"NaN break torque", [&] { return host->joint_set_break_force(ball, 1, NAN); }},
+      {"negative break force", [&] { return host->joint_set_break_force(ball, -1, 1); }},
+      {"negative break torque", [&] { return host->joint_set_break_force(ball, 1, -1); }},
+      {"cone of pi about y", [&] { return host->spherical_joint_set_limit_cone(ball, kPi, 0.5f, -1); }},
+      {"cone of pi about z", [&] { return host->spherical_joint_set_limit_cone(ball, 0.5f, kPi, -1); }},
+      {"NaN cone", [&] { return host->spherical_joint_set_limit_cone(ball, NAN, 0.5f, -1); }},
+      {"NaN drive", [&] { return host->revolute_joint_set_drive_velocity(hinge, NAN); }},
+      {"infinite maximum distance", [&] { return host->distance_joint_set_limits(rope, 0, INFINITY); }},
+      {"infinite minimum distance", [&] { return host->distance_joint_set_limits(rope, INFINITY, 2); }},
+  };
+  for (const Case& c : refused) EXPECT_FALSE(c.call()) << c.what;
+  float force, torque, y, z, contact;
+  entry(ball)->joint->getBreakForce(force, torque);
+  EXPECT_EQ(force, 100.0f);
+  EXPECT_EQ(torque, 200.0f);
+  static_cast<physx::PxSphericalJoint*>(entry(ball)->joint)->getLimitCone(y, z, contact);
+  EXPECT_EQ(y, 0.5f);
+  EXPECT_EQ(z, 0.5f);
+  EXPECT_FALSE(static_cast<physx::PxRevoluteJoint*>(entry(hinge)->joint)->getRevoluteJointFlags() &
+               physx::PxRevoluteJoint::Flag::eDRIVE_ENABLED);
+  auto* limits = static_cast<physx::PxDistanceJoint*>(entry(rope)->joint);
+  EXPECT_EQ(limits->getMaxDistance(), 2.0f);
+  EXPECT_EQ(limits->getMinDistance(), 1.0f);
+
+  using Flag = physx::PxDistanceJoint::Flag;
+  struct Limits {
+    float min, max;
+    physx::PxU32 flags;
+  } limit_cases[] = {{NAN, NAN, 0}, {NAN, 2, Flag::eMAX_DISTANCE_ENABLED}, {1, NAN, Flag::eMIN_DISTANCE_ENABLED},
+                     {-INFINITY, 3, Flag::eMAX_DISTANCE_ENABLED}};
+  for (const Limits& l : limit_cases) {
+    SCOPED_TRACE(testing::Message() << "limits " << l.min << ", " << l.max);
+    EXPECT_TRUE(host->distance_joint_set_limits(rope, l.min, l.max));
+    EXPECT_EQ(limits->getDistanceJointFlags(), l.flags);
+    if (!(l.flags & Flag::eMAX_DISTANCE_ENABLED)) {
+      EXPECT_EQ(limits->getMaxDistance(), 0.0f);
+    }
+    if (!(l.flags & Flag::eMIN_DISTANCE_ENABLED)) {
+      EXPECT_EQ(limits->getMinDistance(), 0.0f);
+    }
+  }
+}
+
+// A side whose actor is not rigid joins the world, but the entry names the
+// actor it was given, until that actor goes.
+TEST_F(JointSlots, ASideThatIsNotRigidIsTheWorldAndTheEntryNamesIt) {
+  box = host->create_box(0, 0.5f, 0.5f, 0.5f, 0, 5, 0, 1000, material, 0, 0, 0);
+  int ps = host->particle_system_create(0, 8, false, false);
+  ASSERT_GT(ps, 0);
+  vexa3d::vec3 local(0, 1, 0), world(0, 6, 0);
+  vexa3d::quat identity;
+  int joint = host->create_joint(physx3::JOINT_FIXED, box, &local, &identity, ps, &world, &identity);
+  ASSERT_GT(joint, 0);
+  physx::PxActor* particles = static_cast<physx3::ActorEntry*>(host->get_actor_entry(ps))->actor;
+  EXPECT_EQ(entry(joint)->actor1, particles);
+  physx::PxRigidActor *a0, *a1;
+  entry(joint)->joint->getActors(a0, a1);
+  EXPECT_EQ(a0, body());
+  EXPECT_EQ(a1, nullptr) << "held by the world";
+  step(30);
+  EXPECT_NEAR(body()->getGlobalPose().p.y, 5.0f, 0.02f);
+  EXPECT_TRUE(host->release_actor(ps));
+  EXPECT_EQ(entry(joint)->actor1, nullptr) << "the entry names no released actor";
+  EXPECT_EQ(entry(joint)->actor0, body());
 }
 
 TEST_F(JointSlots, CreationFailures) {

@@ -63,6 +63,18 @@ TEST(MeshStreams, OutputGrowsBySizePlusCountPlus4096) {
   EXPECT_EQ(0, memcmp(out.data() + 10, bytes, 3));
 }
 
+// Size + count + 4096 past 32 bits would wrap to a small buffer and the
+// write would run over it: such a write takes nothing.
+TEST(MeshStreams, AWriteThatWouldWrapTheCapacityTakesNothing) {
+  MeshOutputStream out;
+  unsigned char bytes[16] = {7};
+  EXPECT_EQ(out.write(bytes, 0xFFFFFFFFu), 0u);
+  EXPECT_EQ(out.write(bytes, 0xFFFFF000u), 0u);
+  EXPECT_EQ(out.size(), 0u);
+  EXPECT_EQ(out.write(bytes, 16), 16u) << "the stream still takes what fits";
+  EXPECT_EQ(out.size(), 16u);
+}
+
 TEST(MeshStreams, InputReadsWithinItsRange) {
   const unsigned char bytes[] = {1, 2, 3, 4, 5, 6};
   MeshInputData in(bytes, sizeof bytes);

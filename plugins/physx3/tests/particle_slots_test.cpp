@@ -149,6 +149,22 @@ TEST_F(ParticleSlots, FluidColumnSpreadsAndSettles) {
   EXPECT_LT(moved / k / 0.2f, 0.05f) << "mean speed, m/s: it settled";
 }
 
+// The first feed creates the particles; when that fails (a position that
+// is not finite) it says so and the next feed creates them, rather than
+// the system taking the pool as fed and never holding a particle.
+TEST_F(ParticleSlots, AFirstFeedThatFailsIsReportedAndTriedAgain) {
+  int ps = host->particle_system_create(0, 4, false, false);
+  vexa3d::VertexPool pool;
+  ASSERT_TRUE(pool.create(4));
+  for (int i = 0; i < 4; ++i) pool.set_vertex_position(i, vexa3d::vec4(float(i), 1, 0, 1));
+  pool.set_vertex_position(2, vexa3d::vec4(NAN, 1, 0, 1));
+  EXPECT_FALSE(host->particle_system_from_vertex_pool(ps, &pool));
+  EXPECT_EQ(actor_of(ps)->getNbParticles(), 0u);
+  pool.set_vertex_position(2, vexa3d::vec4(2, 1, 0, 1));
+  EXPECT_TRUE(host->particle_system_from_vertex_pool(ps, &pool));
+  EXPECT_EQ(actor_of(ps)->getNbParticles(), 4u);
+}
+
 TEST_F(ParticleSlots, PoolSizeMustMatch) {
   int ps = host->particle_system_create(0, 8, false, false);
   vexa3d::VertexPool small, empty;

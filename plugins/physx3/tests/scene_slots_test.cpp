@@ -27,7 +27,20 @@ TEST_F(SceneSlots, NonPositiveStepsAreRefused) {
   EXPECT_FALSE(host->run_simulation(scene, 0.01f, 0.0f));
   EXPECT_FALSE(host->run_simulation(scene, 0.01f, -0.01f));
   EXPECT_FALSE(host->run_simulation(scene, NAN, 0.01f));
+  EXPECT_FALSE(host->run_simulation(scene, INFINITY, 0.01f));
+  EXPECT_FALSE(host->run_simulation(scene, 0.01f, NAN));
   EXPECT_EQ(plugin->time_accumulator(), 0.0f);
+}
+
+// A step of infinite length is one the time never reaches: no step, no
+// error, and the time gathers for the next call as it would for any step.
+TEST_F(SceneSlots, AnInfiniteStepIsNeverReached) {
+  size_t errors_before = log.lines.size();
+  EXPECT_FALSE(host->run_simulation(scene, 0.006f, INFINITY));
+  EXPECT_EQ(log.lines.size(), errors_before) << "no line";
+  EXPECT_FLOAT_EQ(plugin->time_accumulator(), 0.006f);
+  EXPECT_TRUE(host->run_simulation(scene, 0.006f, 0.01f));
+  EXPECT_NEAR(plugin->time_accumulator(), 0.002f, 1e-6f);
 }
 
 TEST_F(SceneSlots, FirstSceneIsSceneZeroUntilReleased) {
