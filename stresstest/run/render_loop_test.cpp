@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -26,9 +27,13 @@ public:
     std::function<uint64_t(uint64_t n)> clock = [](uint64_t n) { return n * 10; };
     // Called once per frame with the frame's number, before it is counted.
     std::function<void(int frame)> on_frame;
-    // Called after each sleep with the number of sleeps so far.
-    std::function<void(int sleep)> on_sleep;
-    std::vector<int> sleeps;
+    // Called after each wait of the rendering delay with the number of
+    // waits so far.
+    std::function<void(int wait)> on_wait;
+    std::vector<int> waits;
+    // What the waits took on a Windows clock: each lasts the whole timer
+    // ticks (15.625 ms) that reach its length.
+    double waited_ms = 0.0;
     ArtifactCounts counts = {0, 0, 0};
     bool score_in_3d = false;
 
@@ -81,11 +86,13 @@ public:
     }
     void stopAlarm() override { ++alarm_stops; }
     bool scoreShownIn3D() override { return score_in_3d; }
-    void sleepMs(int ms) override
+    void waitRenderingDelay(int ms) override
     {
-        sleeps.push_back(ms);
-        if (on_sleep)
-            on_sleep(static_cast<int>(sleeps.size()));
+        constexpr double kTickMs = 15.625;
+        waits.push_back(ms);
+        waited_ms += std::ceil(ms / kTickMs) * kTickMs;
+        if (on_wait)
+            on_wait(static_cast<int>(waits.size()));
     }
 
     bool logged(const std::string& line) const
@@ -241,26 +248,30 @@ TEST(RenderLoop, FrameRateDividesByTheSetDurationWithTheMicrosecondTimer)
     EXPECT_EQ("(100 FPS)", run.app.score_fps_text);
 }
 
-// The extra rendering delay is slept in slices that a stop request ends, so
-// a delay of days set in the power draw dialog cannot freeze the stop.
-TEST(RenderLoop, TheRenderingDelayIsSleptInSlicesUntilAStopRequest)
+// The extra rendering delay is one wait per frame for the whole delay: on
+// a clock that rounds each wait up to whole ticks, as Windows does, 100 ms
+// take 7 ticks (109.4 ms), where 20 ms slices took 5 x 2 ticks (156 ms).
+TEST(RenderLoop, TheRenderingDelayIsOneWaitOfTheWholeDelay)
 {
     const struct {
         int delay_ms;
-        int stop_at_sleep;
-        std::vector<int> sleeps;
+        std::vector<int> waits;
+        double at_most_ms;
     } cases[] = {
-        {2000000000, 3, {20, 20, 20}},   // stopped inside the delay
-        {45, 3, {20, 20, 5}},             // whole slices and the rest
-        {0, 1, {0}},                      // no delay only yields
+        {100, {100}, 110.0},
+        {45, {45}, 47.0},
+        {2000000000, {2000000000}, 2.0e9 + 16.0},   // the host's wait ends on a stop
+        {0, {0}, 0.0},                              // no delay only yields
+        {-5, {0}, 0.0},
     };
     for (const auto& c : cases) {
         TestRun run(false);
         run.app.tone_down_delay_ms = c.delay_ms;
-        run.host.on_sleep = [&](int sleep) { run.app.stop_requested = sleep == c.stop_at_sleep; };
+        run.host.on_wait = [&](int) { run.app.stop_requested = true; };
         EXPECT_EQ(LoopEnd_StopRequested, run.go());
         EXPECT_EQ(1, run.host.frames) << c.delay_ms;
-        EXPECT_EQ(c.sleeps, run.host.sleeps) << c.delay_ms;
+        EXPECT_EQ(c.waits, run.host.waits) << c.delay_ms;
+        EXPECT_LE(run.host.waited_ms, c.at_most_ms) << c.delay_ms;
     }
 }
 
