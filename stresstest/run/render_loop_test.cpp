@@ -27,13 +27,11 @@ public:
     std::function<uint64_t(uint64_t n)> clock = [](uint64_t n) { return n * 10; };
     // Called once per frame with the frame's number, before it is counted.
     std::function<void(int frame)> on_frame;
-    // Called after each wait of the rendering delay with the number of
-    // waits so far.
-    std::function<void(int wait)> on_wait;
+    // The waits of the rendering delay, and what they took after each frame
+    // on a Windows clock: a wait lasts the whole timer ticks (15.625 ms)
+    // that reach its length, and one begun after a stop request none.
     std::vector<int> waits;
-    // What the waits took on a Windows clock: each lasts the whole timer
-    // ticks (15.625 ms) that reach its length.
-    double waited_ms = 0.0;
+    std::map<int, double> waited_ms_after_frame;
     ArtifactCounts counts = {0, 0, 0};
     bool score_in_3d = false;
 
@@ -90,9 +88,8 @@ public:
     {
         constexpr double kTickMs = 15.625;
         waits.push_back(ms);
-        waited_ms += std::ceil(ms / kTickMs) * kTickMs;
-        if (on_wait)
-            on_wait(static_cast<int>(waits.size()));
+        if (!m_app.stop_requested)
+            waited_ms_after_frame[frames] += std::ceil(ms / kTickMs) * kTickMs;
     }
 
     bool logged(const std::string& line) const
@@ -255,23 +252,23 @@ TEST(RenderLoop, TheRenderingDelayIsOneWaitOfTheWholeDelay)
 {
     const struct {
         int delay_ms;
-        std::vector<int> waits;
-        double at_most_ms;
+        double first_frame_ms;   // what the first frame's delay takes
     } cases[] = {
-        {100, {100}, 110.0},
-        {45, {45}, 47.0},
-        {2000000000, {2000000000}, 2.0e9 + 16.0},   // the host's wait ends on a stop
-        {0, {0}, 0.0},                              // no delay only yields
-        {-5, {0}, 0.0},
+        {100, 109.375},
+        {45, 46.875},
+        {0, 0.0},    // no delay only yields
+        {-5, 0.0},
     };
     for (const auto& c : cases) {
         TestRun run(false);
         run.app.tone_down_delay_ms = c.delay_ms;
-        run.host.on_wait = [&](int) { run.app.stop_requested = true; };
+        // The stop comes during the second frame.
+        run.host.on_frame = [&](int frame) { run.app.stop_requested = frame == 2; };
         EXPECT_EQ(LoopEnd_StopRequested, run.go());
-        EXPECT_EQ(1, run.host.frames) << c.delay_ms;
-        EXPECT_EQ(c.waits, run.host.waits) << c.delay_ms;
-        EXPECT_LE(run.host.waited_ms, c.at_most_ms) << c.delay_ms;
+        const int wait = c.delay_ms > 0 ? c.delay_ms : 0;
+        EXPECT_EQ(std::vector<int>(2, wait), run.host.waits) << c.delay_ms;
+        EXPECT_EQ(c.first_frame_ms, run.host.waited_ms_after_frame[1]) << c.delay_ms;
+        EXPECT_EQ(0.0, run.host.waited_ms_after_frame[2]) << c.delay_ms;
     }
 }
 
