@@ -50,6 +50,11 @@ bool win32DeleteFile(const char* path)
     return DeleteFileA(path) != 0;
 }
 
+void win32Sleep(DWORD ms)
+{
+    Sleep(ms);
+}
+
 } // namespace
 
 constexpr AppPlatform kWin32AppPlatform = {
@@ -59,6 +64,7 @@ constexpr AppPlatform kWin32AppPlatform = {
     win32WriteNewFile,
     win32ReplaceFile,
     win32DeleteFile,
+    win32Sleep,
 };
 
 // NOTE: copied from a constant expression, so it is constant-initialised

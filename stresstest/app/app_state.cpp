@@ -1,6 +1,6 @@
 #include "app_state.h"
 
-#include "gpu_sensor_records.h"
+#include "gpu_sensor_record.h"
 
 #include <cstring>
 

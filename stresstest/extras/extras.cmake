@@ -12,7 +12,8 @@ target_sources(torvane_app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/score3d_screen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/score_texts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screenshot.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/screenshot_file.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/screenshot_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screenshots_folder.cpp)
 target_link_libraries(torvane_app PUBLIC vfw32 winmm PRIVATE kova_host_headers)
 
 # --- the embedded monitoring utility (resource 154) ---------------------------

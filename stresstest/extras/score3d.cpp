@@ -7,6 +7,7 @@
 #include "extras/score_texts.h"
 #include "glframework/gpu_shader.h"
 #include "glframework/outline_font.h"
+#include "glframework/render_target.h"
 #include "glframework/render_window.h"
 #include "glframework/scene_math.h"
 #include "message_boxes.h"
@@ -22,6 +23,9 @@ namespace {
 
 bool g_score3d_initialized = false;
 Trelm_RenderWindow* g_score_render_window = nullptr;
+// What the display draws into and reads back from: a hidden window may own
+// no pixels, and what a window's buffers hold where it owns none is undefined.
+cRenderTarget* g_score_target = nullptr;
 cGpuShader* g_score_program = nullptr;
 cOutlineFont* g_score_font = nullptr;
 float g_score_angle = 0.0f;
@@ -136,8 +140,10 @@ bool initScore3D()
     const int height = rect.bottom - rect.top;
 
     g_score_render_window = new Trelm_RenderWindow();
+    g_score_target = new cRenderTarget();
     if (!control || width <= 0 || height <= 0 || !createScoreScreen(control, width, height) ||
-        !g_score_render_window->create(scoreDrawingWindow(), width, height, 2, "Off", false)) {
+        !g_score_render_window->create(scoreDrawingWindow(), width, height, 2, "Off", false) ||
+        !g_score_target->create(width, height)) {
         writeLog("ERROR: unable to initialize the render window for the 3D score.");
         return initFailed();
     }
@@ -188,6 +194,8 @@ bool renderScore3D(float delta)
         return false;
 
     g_score_render_window->makeCurrent(true);
+    // NOTE: the target stays bound: nothing of this context draws elsewhere.
+    g_score_target->bind();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     g_score_angle += delta;
@@ -200,8 +208,9 @@ bool renderScore3D(float delta)
     if (program)
         g_score_program->unbind();
     glDisable(GL_LIGHT0);
+    // NOTE: no buffer swap: the window is never shown, and the frame reaches
+    // the control through GDI.
     takeScoreFrame();
-    g_score_render_window->swapBuffers();
     showScoreFrame();
     return true;
 }
@@ -232,6 +241,13 @@ void freeScore3D()
         g_score_program->destroy();
         delete g_score_program;
         g_score_program = nullptr;
+    }
+    if (g_score_target) {
+        if (g_score_render_window)
+            g_score_render_window->makeCurrent(true);
+        g_score_target->destroy();
+        delete g_score_target;
+        g_score_target = nullptr;
     }
     if (g_score_render_window) {
         g_score_render_window->makeCurrent(false);

@@ -20,9 +20,11 @@ bool renderScore3D(float delta);
 // for good (logged) and stops the timer.
 void score3DTimerTick(HWND dialog, UINT_PTR timer, float delta);
 
-// Render window (in a hidden window of its own), lighting program and outline
-// font, and the painting of control 1104.
+// Render window (in a hidden window of its own) with the render target the
+// display draws into, lighting program and outline font, and the painting of
+// control 1104.
 bool initScore3D();
 
-// Deletes the font, the program and the render window (context released).
+// Deletes the font, the program, the render target and the render window
+// (context released).
 void freeScore3D();

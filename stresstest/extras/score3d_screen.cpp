@@ -1,10 +1,7 @@
 #include "extras/score3d_screen.h"
 
 #include <GL/gl.h>
-
-#ifndef GL_BGRA
-#define GL_BGRA 0x80E1
-#endif
+#include <GL/glext.h>
 
 BITMAPINFO bottomUpRgb32Info(int width, int height)
 {
@@ -115,7 +112,7 @@ void takeScoreFrame()
 {
     if (!g_frame_bits)
         return;
-    glReadBuffer(GL_BACK);
+    glReadBuffer(GL_COLOR_ATTACHMENT0_EXT);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, g_width, g_height, GL_BGRA, GL_UNSIGNED_BYTE, g_frame_bits);
     GdiFlush();

@@ -4,9 +4,10 @@
 // its own that is kept off screen: neither the buffer swap nor GDI painting
 // into that child ever reached the display, which kept showing flat grey.
 // No call tells a program whether a child window's frames are shown (every
-// one succeeds), so the display never depends on it: its context draws in a
-// hidden window of its own, and each frame is read back and painted into
-// the control through GDI, which every system shows. The control paints the
+// one succeeds), so the display never depends on it: its context, made on a
+// hidden window of its own, draws into a render target (a framebuffer
+// object), and each frame is read back from there and painted into the
+// control through GDI, which every system shows. The control paints the
 // kept frame whenever it is repainted, so the score stays while a test runs
 // and the display rests.
 #pragma once
@@ -27,7 +28,7 @@ HWND scoreDrawingWindow();
 // False once the control has gone (its dialog closed).
 bool scoreControlAlive();
 
-// Reads the current context's back buffer into the kept frame.
+// Reads the colour of the bound render target into the kept frame.
 void takeScoreFrame();
 
 // Paints the kept frame into the control now.

@@ -6,6 +6,7 @@
 
 #include "app_state.h"
 #include "extras_test_support.h"
+#include "glframework/trelm_gl.h"
 #include "extras/score_texts.h"
 #include "glframework/scene_math.h"
 #include "resources/main_dialog_ids.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <cmath>
 #include <vector>
@@ -75,28 +77,20 @@ TEST(ScoreTexts, WrittenAndReadAsAPair)
     delete app;
 }
 
-// Pixels of the display's last frame that are not the grey background.
-// NOTE: read from the back buffer after the swap: llvmpipe copies on swap
-// and keeps it, while Wine reads an off-screen child window's front buffer
-// as black.
-int textPixels(int width, int height)
+// The display's last frame as the render target it draws into holds it:
+// blue, green, red, alpha, bottom row first.
+std::vector<unsigned char> drawnFrame(int width, int height)
 {
-    std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    int count = 0;
-    for (size_t i = 0; i < rgba.size(); i += 4) {
-        const bool grey = std::abs(rgba[i] - 51) <= 2 && std::abs(rgba[i + 1] - 51) <= 2 &&
-                          std::abs(rgba[i + 2] - 51) <= 2;
-        count += grey ? 0 : 1;
-    }
-    return count;
+    std::vector<unsigned char> bgra(static_cast<size_t>(width) * height * 4);
+    glReadBuffer(GL_COLOR_ATTACHMENT0_EXT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, bgra.data());
+    return bgra;
 }
 
-// The same count for what GDI shows in the control: what reaches the screen
-// when the context's own swap does not (a child window under Wine).
-int shownTextPixels(HWND control, int width, int height)
+// What GDI shows in the control, in the same layout: what reaches the
+// screen, since the context's own window is never shown.
+std::vector<unsigned char> shownFrame(HWND control, int width, int height)
 {
     BITMAPINFO info = bottomUpRgb32Info(width, height);
     void* bits = nullptr;
@@ -108,16 +102,66 @@ int shownTextPixels(HWND control, int width, int height)
     ReleaseDC(control, dc);
     GdiFlush();
     const unsigned char* bgra = static_cast<const unsigned char*>(bits);
-    int count = 0;
-    for (int i = 0; i < width * height * 4; i += 4) {
-        const bool grey = std::abs(bgra[i] - 51) <= 2 && std::abs(bgra[i + 1] - 51) <= 2 &&
-                          std::abs(bgra[i + 2] - 51) <= 2;
-        count += grey ? 0 : 1;
-    }
+    std::vector<unsigned char> frame(bgra, bgra + static_cast<size_t>(width) * height * 4);
     SelectObject(memory, previous);
     DeleteObject(bitmap);
     DeleteDC(memory);
+    return frame;
+}
+
+bool sameColour(const unsigned char* a, const unsigned char* b)
+{
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
+
+// Pixels of a frame that are not the grey background.
+int textPixels(const std::vector<unsigned char>& bgra)
+{
+    const unsigned char grey[3] = {51, 51, 51};
+    int count = 0;
+    for (size_t i = 0; i + 3 < bgra.size(); i += 4) {
+        const bool near_grey = std::abs(bgra[i] - grey[0]) <= 2 && std::abs(bgra[i + 1] - grey[1]) <= 2 &&
+                               std::abs(bgra[i + 2] - grey[2]) <= 2;
+        count += near_grey ? 0 : 1;
+    }
     return count;
+}
+
+int textPixels(int width, int height)
+{
+    return textPixels(drawnFrame(width, height));
+}
+
+// The first row, counted from the bottom, in which the two frames differ;
+// -1 when every row is the same.
+int firstDifferentRow(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int width,
+                      int height)
+{
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const size_t at = (static_cast<size_t>(y) * width + x) * 4;
+            if (!sameColour(&a[at], &b[at]))
+                return y;
+        }
+    }
+    return -1;
+}
+
+// The default frame buffer of the display's context holds `colour` in every
+// pixel (blue, green, red); the render target is bound again afterwards.
+bool windowBufferIsAll(const unsigned char colour[3], int width, int height, GLint target)
+{
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    std::vector<unsigned char> bgra(static_cast<size_t>(width) * height * 4);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, bgra.data());
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(target));
+    for (size_t i = 0; i < bgra.size(); i += 4) {
+        if (!sameColour(&bgra[i], colour))
+            return false;
+    }
+    return true;
 }
 
 // One sequence: the display is set up once per program run.
@@ -137,6 +181,9 @@ TEST(Score3D, WithoutItsControlItFailsThenDrawsTheScoreAndFollowsIt)
     setScoreTexts(g_app, "0", "(0 FPS)");
 
     ASSERT_TRUE(renderScore3D(0.02f)) << log.text();
+    GLint target = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &target);
+    EXPECT_NE(0, target) << "the score is drawn into a render target";
     const int start = textPixels(kWidth, kHeight);
     EXPECT_GT(start, 100) << "\"0\" above \"(0 FPS)\" is drawn";
     EXPECT_LT(start, kWidth * kHeight / 2);
@@ -149,13 +196,29 @@ TEST(Score3D, WithoutItsControlItFailsThenDrawsTheScoreAndFollowsIt)
     ASSERT_TRUE(renderScore3D(0.02f));
     const int wide = textPixels(kWidth, kHeight);
     EXPECT_GT(wide, start * 3 / 2) << "the longer score covers more of the control";
-    // GDI shows the control as drawn, also when it repaints (covered and
-    // uncovered while a test runs and the display rests).
+    // GDI shows the control as drawn, row by row, also when it repaints
+    // (covered and uncovered while a test runs and the display rests).
     HWND control = GetDlgItem(dialog.hwnd(), IDC_SCORE_3D);
-    EXPECT_EQ(wide, shownTextPixels(control, kWidth, kHeight));
+    const std::vector<unsigned char> drawn = drawnFrame(kWidth, kHeight);
+    EXPECT_EQ(-1, firstDifferentRow(drawn, shownFrame(control, kWidth, kHeight), kWidth, kHeight));
     InvalidateRect(control, nullptr, TRUE);
     UpdateWindow(control);
-    EXPECT_EQ(wide, shownTextPixels(control, kWidth, kHeight));
+    EXPECT_EQ(-1, firstDifferentRow(drawn, shownFrame(control, kWidth, kHeight), kWidth, kHeight));
+
+    // The hidden window's own buffer is never drawn in: on some drivers such
+    // a window owns no pixels, and what it holds there is undefined.
+    const unsigned char magenta[3] = {255, 0, 255};
+    GLfloat clear_colour[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear_colour);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    glDrawBuffer(GL_BACK);
+    glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(clear_colour[0], clear_colour[1], clear_colour[2], clear_colour[3]);
+    ASSERT_TRUE(renderScore3D(0.02f));
+    EXPECT_TRUE(windowBufferIsAll(magenta, kWidth, kHeight, target));
+    EXPECT_EQ(-1, firstDifferentRow(drawnFrame(kWidth, kHeight), shownFrame(control, kWidth, kHeight), kWidth,
+                                    kHeight));
     EXPECT_EQ(std::string::npos, log.text().find("shader")) << log.text();
 
     // The control goes (as with a dialog closed): the timer's next tick

@@ -5,10 +5,12 @@
 #include "app_state.h"
 #include "extras/jpeg_bitmap.h"
 #include "extras/screenshot_file.h"
+#include "extras/screenshots_folder.h"
 
 #include <windows.h>
 #include <GL/gl.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -74,7 +76,8 @@ bool takeScreenshot()
     SYSTEMTIME now;
     g_app_platform.getLocalTime(&now);
     char name[kScreenshotNameSize];
-    if (!formatScreenshotName(g_app.screenshots_folder.c_str(), now, name, sizeof(name))) {
+    const std::string folder = readScreenshotsFolder(g_app);
+    if (!formatScreenshotName(folder.c_str(), now, name, sizeof(name))) {
         writeLog("Screenshot - the screenshots folder name is too long; no screenshot saved.");
         return false;
     }

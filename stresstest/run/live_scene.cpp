@@ -8,6 +8,7 @@
 #include "glframework/trelm_timer.h"
 #include "message_boxes.h"
 #include "render_scene.h"
+#include "render_stop.h"
 #include "resources/resource.h"
 #include "extras/alarm.h"
 #include "extras/score3d.h"
@@ -109,7 +110,7 @@ public:
     void playAlarm() override { ::playAlarm(); }
     void stopAlarm() override { stopAlarmSound(); }
     bool scoreShownIn3D() override { return g_score3d_available; }
-    void sleepMs(int ms) override { Sleep(ms > 0 ? static_cast<DWORD>(ms) : 0); }
+    void waitRenderingDelay(int ms) override { waitUnlessRenderStop(ms); }
 
 private:
     void* m_scene;

@@ -15,9 +15,6 @@ constexpr int kTextSize = 512;
 // Frame time used while no test runs and the clock is not read.
 constexpr uint64_t kIdleFrameUnits = 16000;
 constexpr uint64_t kActivityStepMs = 100;
-// The extra rendering delay is slept in slices of this length, so a stop
-// request does not wait for the whole delay.
-constexpr int kDelaySliceMs = 20;
 
 // Timer units per whole second; tests hand in a cAppState they built, so the
 // unit follows its flag rather than a global.
@@ -313,19 +310,6 @@ void scoreBenchmark(cAppState& app, const RenderLoopLocals& locals, cRenderLoopH
     endRun(app);
 }
 
-// The extra rendering delay after a frame; 0 only yields.
-// NOTE: any delay of 0 or more can be set, and the UI thread's stop waits for
-// this thread: a delay of days slept whole would freeze the program on stop.
-void sleepUntilStopped(const cAppState& app, cRenderLoopHost& host, int delay_ms)
-{
-    int left = delay_ms > 0 ? delay_ms : 0;
-    do {
-        const int slice = left < kDelaySliceMs ? left : kDelaySliceMs;
-        host.sleepMs(slice);
-        left -= slice;
-    } while (left > 0 && !app.stop_requested);
-}
-
 } // namespace
 
 void formatElapsedTime(uint64_t seconds, char* text, int size)
@@ -403,7 +387,10 @@ bool runFrameIteration(cAppState& app, RenderLoopLocals& locals, cRenderLoopHost
         *end = LoopEnd_Score;
         return false;
     }
-    sleepUntilStopped(app, host, app.tone_down_delay_ms);
+    // NOTE: one wait for the whole delay: Windows rounds every sleep up to
+    // whole timer ticks (15.6 ms), so slices would each add most of a tick.
+    // The wait ends on a stop, so a delay of days cannot hold the stop up.
+    host.waitRenderingDelay(app.tone_down_delay_ms > 0 ? app.tone_down_delay_ms : 0);
     return true;
 }
 

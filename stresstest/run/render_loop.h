@@ -45,7 +45,9 @@ public:
     virtual void stopAlarm() = 0;
     // True when the 3D score display shows the benchmark result itself.
     virtual bool scoreShownIn3D() = 0;
-    virtual void sleepMs(int ms) = 0;
+    // The extra rendering delay after a frame: waits `ms` milliseconds (0:
+    // only yields), and ends at once when a stop is requested.
+    virtual void waitRenderingDelay(int ms) = 0;
 };
 
 // The render thread's own values, set when its loop starts.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -26,9 +27,11 @@ public:
     std::function<uint64_t(uint64_t n)> clock = [](uint64_t n) { return n * 10; };
     // Called once per frame with the frame's number, before it is counted.
     std::function<void(int frame)> on_frame;
-    // Called after each sleep with the number of sleeps so far.
-    std::function<void(int sleep)> on_sleep;
-    std::vector<int> sleeps;
+    // The waits of the rendering delay, and what they took after each frame
+    // on a Windows clock: a wait lasts the whole timer ticks (15.625 ms)
+    // that reach its length, and one begun after a stop request none.
+    std::vector<int> waits;
+    std::map<int, double> waited_ms_after_frame;
     ArtifactCounts counts = {0, 0, 0};
     bool score_in_3d = false;
 
@@ -81,11 +84,12 @@ public:
     }
     void stopAlarm() override { ++alarm_stops; }
     bool scoreShownIn3D() override { return score_in_3d; }
-    void sleepMs(int ms) override
+    void waitRenderingDelay(int ms) override
     {
-        sleeps.push_back(ms);
-        if (on_sleep)
-            on_sleep(static_cast<int>(sleeps.size()));
+        constexpr double kTickMs = 15.625;
+        waits.push_back(ms);
+        if (!m_app.stop_requested)
+            waited_ms_after_frame[frames] += std::ceil(ms / kTickMs) * kTickMs;
     }
 
     bool logged(const std::string& line) const
@@ -241,26 +245,30 @@ TEST(RenderLoop, FrameRateDividesByTheSetDurationWithTheMicrosecondTimer)
     EXPECT_EQ("(100 FPS)", run.app.score_fps_text);
 }
 
-// The extra rendering delay is slept in slices that a stop request ends, so
-// a delay of days set in the power draw dialog cannot freeze the stop.
-TEST(RenderLoop, TheRenderingDelayIsSleptInSlicesUntilAStopRequest)
+// The extra rendering delay is one wait per frame for the whole delay: on
+// a clock that rounds each wait up to whole ticks, as Windows does, 100 ms
+// take 7 ticks (109.4 ms), where 20 ms slices took 5 x 2 ticks (156 ms).
+TEST(RenderLoop, TheRenderingDelayIsOneWaitOfTheWholeDelay)
 {
     const struct {
         int delay_ms;
-        int stop_at_sleep;
-        std::vector<int> sleeps;
+        double first_frame_ms;   // what the first frame's delay takes
     } cases[] = {
-        {2000000000, 3, {20, 20, 20}},   // stopped inside the delay
-        {45, 3, {20, 20, 5}},             // whole slices and the rest
-        {0, 1, {0}},                      // no delay only yields
+        {100, 109.375},
+        {45, 46.875},
+        {0, 0.0},    // no delay only yields
+        {-5, 0.0},
     };
     for (const auto& c : cases) {
         TestRun run(false);
         run.app.tone_down_delay_ms = c.delay_ms;
-        run.host.on_sleep = [&](int sleep) { run.app.stop_requested = sleep == c.stop_at_sleep; };
+        // The stop comes during the second frame.
+        run.host.on_frame = [&](int frame) { run.app.stop_requested = frame == 2; };
         EXPECT_EQ(LoopEnd_StopRequested, run.go());
-        EXPECT_EQ(1, run.host.frames) << c.delay_ms;
-        EXPECT_EQ(c.sleeps, run.host.sleeps) << c.delay_ms;
+        const int wait = c.delay_ms > 0 ? c.delay_ms : 0;
+        EXPECT_EQ(std::vector<int>(2, wait), run.host.waits) << c.delay_ms;
+        EXPECT_EQ(c.first_frame_ms, run.host.waited_ms_after_frame[1]) << c.delay_ms;
+        EXPECT_EQ(0.0, run.host.waited_ms_after_frame[2]) << c.delay_ms;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "app_state.h"
 #include "gpu_sensor_records.h"
 #include "render_loop.h"
+#include "render_stop.h"
 #include "render_thread.h"
 #include "resources/resource.h"
 #include "extras/alarm.h"
@@ -29,7 +30,7 @@ bool startTest(bool benchmark)
     // request behind, and the thread's own "not done" comes only once it
     // runs: both are settled here, so that the new loop runs and a stop
     // issued right after the start waits for the thread.
-    g_app.stop_requested = false;
+    clearRenderStop();
     g_app.render_thread_done = false;
     g_app.render_thread = CreateThread(nullptr, 0, renderThread, nullptr, 0, nullptr);
     if (!g_app.render_thread) {

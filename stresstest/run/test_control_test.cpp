@@ -217,6 +217,22 @@ TEST_F(TestControl, StopDoesNotDeadlockWithATitleUpdateOfTheRenderThread)
     EXPECT_EQ(0, g_scenes_alive.load());
 }
 
+// The rendering delay is one wait; a stop ends it at once, however long it is.
+TEST_F(TestControl, AStopEndsTheRenderingDelayAtOnce)
+{
+    StubScene::on_frame = [](StubScene&) {};
+    g_app.tone_down_delay_ms = 2000000000;
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(start());
+        ASSERT_TRUE(waitFor([&] { return StubScene::frames.load() >= run + 1; }, 5000));
+        Sleep(50);   // inside the delay
+        const DWORD before = GetTickCount();
+        stopStressTest();
+        EXPECT_LE(g_scene_destroyed_at - before, 500u) << run;
+        EXPECT_EQ(StubScene::frames.load(), run + 1) << "the delay of the next run is not cut short";
+    }
+}
+
 TEST_F(TestControl, StopRightAfterTheStartWaitsForTheThread)
 {
     for (int i = 0; i < 5; ++i) {

@@ -2,6 +2,7 @@
 
 #include "app_state.h"
 #include "message_boxes.h"
+#include "render_stop.h"
 #include "render_thread.h"
 #include "resources/resource.h"
 
@@ -184,7 +185,7 @@ bool createTestWindow(const TestWindowActions& actions)
 
 bool destroyTestWindow()
 {
-    g_app.stop_requested = true;
+    requestRenderStop();
     waitForRenderThread(kStopPollMs);
     if (g_app.render_thread) {
         WaitForSingleObject(g_app.render_thread, kThreadExitWaitMs);

@@ -1,26 +1,14 @@
 #include "gpu_monitor_thread.h"
 
+#include "app_platform.h"
 #include "app_state.h"
 #include "gpu_sensor_records.h"
 
 namespace {
 
-// NOTE: the wait is cut into slices so that a stop request ends the thread
-// within one slice instead of one whole polling period.
-constexpr int kStopCheckSliceMs = 200;
-
 bool stopRequested()
 {
     return __atomic_load_n(&g_app.monitor_stop_requested, __ATOMIC_ACQUIRE);
-}
-
-void sleepUnlessStopped(int period_ms)
-{
-    while (period_ms > 0 && !stopRequested()) {
-        const int slice = period_ms < kStopCheckSliceMs ? period_ms : kStopCheckSliceMs;
-        Sleep(static_cast<DWORD>(slice));
-        period_ms -= slice;
-    }
 }
 
 } // namespace
@@ -35,7 +23,9 @@ DWORD WINAPI gpuMonitoringThread(LPVOID)
     while (!stopRequested()) {
         pollGpuSensors();
         checkGpuLoadLimiter();
-        sleepUnlessStopped(monitoringPeriodMs(g_app.hardware_polling_interval));
+        // NOTE: one sleep for the whole period: the stop waits two periods
+        // for it, so waking early to look at the flag would buy nothing.
+        g_app_platform.sleep(static_cast<DWORD>(monitoringPeriodMs(g_app.hardware_polling_interval)));
     }
     return 0;
 }
@@ -47,7 +37,7 @@ bool stopMonitoringThread()
     __atomic_store_n(&g_app.monitor_stop_requested, true, __ATOMIC_RELEASE);
     // NOTE: a thread stuck in a driver call is abandoned after two periods
     // rather than holding up the exit.
-    const DWORD wait_ms = 2 * static_cast<DWORD>(g_app.hardware_polling_interval);
+    const DWORD wait_ms = 2 * static_cast<DWORD>(monitoringPeriodMs(g_app.hardware_polling_interval));
     const bool ended = WaitForSingleObject(g_app.monitor_thread, wait_ms) == WAIT_OBJECT_0;
     CloseHandle(g_app.monitor_thread);
     g_app.monitor_thread = nullptr;

@@ -401,17 +401,53 @@ protected:
     }
 };
 
-TEST_F(MonitoringThreadTest, PollsAndStopsWithinAPeriodSlice)
+TEST_F(MonitoringThreadTest, PollsEveryPeriodAndStops)
 {
     HANDLE thread = startMonitoring(1);
     ASSERT_NE(thread, nullptr);
     while (g_fake_gpus.temperature_reads < 3)
         Sleep(1);
-    g_app.hardware_polling_interval = 60000;
-    Sleep(20);
     g_app.monitor_stop_requested = true;
     EXPECT_EQ(WaitForSingleObject(thread, 1000), WAIT_OBJECT_0);
     CloseHandle(thread);
+}
+
+// The sleeps the thread asks for; the stop is requested after `stop_after`
+// of them.
+std::vector<DWORD> g_monitor_sleeps;
+std::vector<int> g_reads_at_sleep;   // GPU temperature reads so far
+size_t g_monitor_stop_after = 0;
+void recordMonitorSleep(DWORD ms)
+{
+    g_monitor_sleeps.push_back(ms);
+    const int reads = g_fake_gpus.temperature_reads;
+    g_reads_at_sleep.push_back(reads);
+    if (g_monitor_sleeps.size() >= g_monitor_stop_after)
+        g_app.monitor_stop_requested = true;
+}
+
+// One sleep of the whole polling period after each poll, with the period of
+// that moment; a period below 1 ms sleeps 1 ms.
+TEST_F(MonitoringThreadTest, SleepsTheWholePeriodAfterEachPoll)
+{
+    PlatformGuard platform;
+    g_app_platform.sleep = recordMonitorSleep;
+    const struct {
+        int period_ms;
+        DWORD slept_ms;
+    } cases[] = {{1000, 1000}, {2500, 2500}, {0, 1}};
+    for (const auto& c : cases) {
+        g_monitor_sleeps.clear();
+        g_reads_at_sleep.clear();
+        g_monitor_stop_after = 2;
+        HANDLE thread = startMonitoring(c.period_ms);
+        ASSERT_NE(thread, nullptr);
+        EXPECT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
+        CloseHandle(thread);
+        EXPECT_EQ(g_monitor_sleeps, std::vector<DWORD>(2, c.slept_ms)) << c.period_ms;
+        ASSERT_EQ(g_reads_at_sleep.size(), 2u);
+        EXPECT_EQ(g_reads_at_sleep[1] - g_reads_at_sleep[0], 1) << "one poll between two sleeps";
+    }
 }
 
 // A poll stuck in a driver call: the stop gives up after two periods and

@@ -53,11 +53,10 @@ constexpr int kStartDisabledControls[] = {IDC_SETTINGS, IDC_START_STRESS_TEST,
                                           IDC_START_BENCHMARK, IDC_RESET_SETTINGS, 1050};
 constexpr int kBenchmarkDisabledControls[] = {IDC_SETTINGS, IDC_START_STRESS_TEST,
                                               IDC_START_BENCHMARK, IDC_RESET_SETTINGS};
-// NOTE: the "/scan" start disables "Reset All" as well, since it rebuilds
-// what the running scene uses. The settings stay open to it: their scan
-// period reaches the running scene, the rest waits for the next test.
-constexpr int kAutoStartDisabledControls[] = {IDC_START_STRESS_TEST, IDC_START_BENCHMARK,
-                                              IDC_RESET_SETTINGS};
+// NOTE: the "/scan" start leaves the settings and "Reset All" open: the scan
+// period reaches the running scene, the rest waits for the next test, and
+// the fur a reset rebuilds is freed only once the scene lets go of it.
+constexpr int kAutoStartDisabledControls[] = {IDC_START_STRESS_TEST, IDC_START_BENCHMARK};
 
 // [SECTION] Small helpers
 
@@ -373,8 +372,7 @@ void onCommand(HWND dialog, int id, int notification)
             showError("Unable to start Vantix!");
         break;
     case IDC_RESET_SETTINGS:
-        if (!testBusy())
-            resetAllSettings(dialog);
+        resetAllSettings(dialog);
         break;
     case IDC_LOG_FILE:
         openLogFile(dialog);
@@ -575,7 +573,10 @@ void syncCommandStates(HWND dialog)
     const bool can_start = idle && g_app.drivers_detected;
     enableControl(dialog, IDC_START_STRESS_TEST, can_start);
     enableControl(dialog, IDC_START_BENCHMARK, can_start);
-    enableControl(dialog, IDC_RESET_SETTINGS, idle);
+    // NOTE: a test keeps "Reset All" as its start left it: the buttons' starts
+    // disable it, the "/scan" start does not.
+    if (idle)
+        enableControl(dialog, IDC_RESET_SETTINGS, true);
     enableControl(dialog, IDC_VANTIX, true);
     enableControl(dialog, IDC_SCREENSHOT, true);
 }

@@ -21,6 +21,7 @@ void readBenchmarkChoice(HWND dialog);
 // the protection is on; true when it did.
 bool applyTemperatureProtection(HWND dialog);
 
-// Enables exactly the commands that may run now: nothing that frees or
-// rebuilds what a running test uses, and no command of a missing feature.
+// Enables the commands that may run now: no start while a test runs or
+// without drivers; "Reset All" comes back once no test runs, and while one
+// runs keeps the state its start gave it.
 void syncCommandStates(HWND dialog);

@@ -214,45 +214,51 @@ TEST_F(MainDialogTest, StartingAStressTestLocksWhatTheSceneUses)
     EXPECT_TRUE(m_log.contains("Starting stress test..."));
     for (const int id : {IDC_START_STRESS_TEST, IDC_START_BENCHMARK, IDC_SETTINGS, IDC_RESET_SETTINGS})
         EXPECT_FALSE(enabled(dialog, id)) << id;
-
-    // Reset All would rebuild the fur the running scene draws.
-    g_app.gpu_temp_threshold = 55.0f;
-    command(dialog, IDC_RESET_SETTINGS);
-    EXPECT_EQ(g_app.gpu_temp_threshold, 55.0f);
     syncCommandStates(dialog);
     EXPECT_FALSE(enabled(dialog, IDC_RESET_SETTINGS));
 
     stopStressTest();
     syncCommandStates(dialog);
     EXPECT_TRUE(enabled(dialog, IDC_RESET_SETTINGS));
-    command(dialog, IDC_RESET_SETTINGS);
-    EXPECT_EQ(g_app.gpu_temp_threshold, 100.0f);
 }
 
 // The "/scan" start at the first tick of timer 2 locks only the two start
-// buttons and "Reset All": the settings open during that test, and their scan
-// period reaches its scene. A start from the buttons locks the settings too.
-TEST_F(MainDialogTest, TheScanStartLeavesTheSettingsOpen)
+// buttons: the settings and "Reset All" stay open during that test, also
+// past the sensor timer's ticks, and "Reset All" works while it runs. A start
+// from the buttons locks the settings and "Reset All" too.
+TEST_F(MainDialogTest, TheScanStartLeavesTheSettingsAndResetAllOpen)
 {
+    g_app.gpu_temp_protection = false;
     g_app.auto_start_scan = true;
     HWND dialog = open();
     SendMessageA(dialog, WM_TIMER, 2, 0);
     ASSERT_TRUE(g_app.test_running);
     EXPECT_FALSE(g_app.auto_start_scan);
-    for (const int id : {IDC_START_STRESS_TEST, IDC_START_BENCHMARK, IDC_RESET_SETTINGS})
+    for (const int id : {IDC_START_STRESS_TEST, IDC_START_BENCHMARK})
         EXPECT_FALSE(enabled(dialog, id)) << id;
-    EXPECT_TRUE(enabled(dialog, IDC_SETTINGS));
-    syncCommandStates(dialog);
-    EXPECT_TRUE(enabled(dialog, IDC_SETTINGS));
+    SendMessageA(dialog, WM_TIMER, 180, 0);
+    for (const int id : {IDC_SETTINGS, IDC_RESET_SETTINGS})
+        EXPECT_TRUE(enabled(dialog, id)) << id;
+
+    g_app.gpu_temp_threshold = 55.0f;
+    g_app.tone_down_delay_ms = 30;
+    SetDlgItemTextA(dialog, IDC_TEST_TIME, "00:00:07");
+    command(dialog, IDC_RESET_SETTINGS);
+    EXPECT_EQ(g_app.gpu_temp_threshold, 100.0f);
+    EXPECT_EQ(g_app.tone_down_delay_ms, 0);
+    EXPECT_EQ(controlText(dialog, IDC_TEST_TIME), "00:00:00");
+    EXPECT_TRUE(g_app.test_running) << "the test runs on";
+    EXPECT_NE(g_app.test_window, nullptr);
 
     stopStressTest();
     command(dialog, IDC_START_STRESS_TEST);
     ASSERT_TRUE(g_app.test_running);
-    EXPECT_FALSE(enabled(dialog, IDC_SETTINGS));
-    syncCommandStates(dialog);
-    EXPECT_FALSE(enabled(dialog, IDC_SETTINGS));
+    SendMessageA(dialog, WM_TIMER, 180, 0);
+    for (const int id : {IDC_SETTINGS, IDC_RESET_SETTINGS})
+        EXPECT_FALSE(enabled(dialog, id)) << id;
     stopStressTest();
-    EXPECT_TRUE(enabled(dialog, IDC_SETTINGS));
+    for (const int id : {IDC_SETTINGS, IDC_RESET_SETTINGS})
+        EXPECT_TRUE(enabled(dialog, id)) << id;
 }
 
 TEST_F(MainDialogTest, ABenchmarkRunsWithoutTheScannerButKeepsTheCheckBox)

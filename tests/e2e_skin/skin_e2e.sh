@@ -25,21 +25,22 @@ title="KOVA Torvane X 2.3.4"
 dialog="#32770:$title"
 settings="#32770:KOVA Torvane settings"
 # The window driver in the background, so the screen and the files can be
-# looked at while the program runs; await_driver_line waits for a line of
-# its output, finish_driver for its end.
+# looked at while the program runs: its output reaches driver.out only when
+# it has ended, so await_signal waits for a file that its "signal" command
+# makes on its way; finish_driver waits for its end.
 drive_in_background() {
   "$winerun" --timeout 200 "$driver" start "\"$(windows_path "$work/program/kova_torvane.exe")\"" \
     wait "$title" 60000 "$@" \
     >>"$work/driver.out" 2>&1 &
   driver_pid=$!
 }
-await_driver_line() {
-  for _ in $(seq 1 1200); do
-    grep -q "$1" "$work/driver.out" 2>/dev/null && return 0
+await_signal() {
+  for _ in $(seq 1 3000); do
+    [ -e "$1" ] && return 0
     kill -0 "$driver_pid" 2>/dev/null || break
     sleep 0.1
   done
-  fail "the driver never printed $1"
+  fail "the driver never reached $(basename "$1")"
 }
 finish_driver() { wait "$driver_pid" || { cat "$work/driver.out" >&2; fail "window driver"; }; }
 
@@ -61,19 +62,22 @@ settings_apply)
     select "$settings" 1012 "1500" \
     click "$settings" 1 \
     waitgone "KOVA Torvane settings" 10000 \
-    text "$dialog" 1096 \
-    sleep 15000 close "$title" waitexit 30000
-  await_driver_line "^text 1096"
+    signal "$(windows_path "$work/applied")" \
+    waitfile "$(windows_path "$work/options_checked")" 120000 \
+    close "$title" waitexit 30000
+  await_signal "$work/applied"
   # "Apply changes" leaves the file alone; the program writes it when it
-  # ends, after its "Freeing" line. NOTE: the file is read before the log,
-  # so a log without that line proves the file was read before the end.
+  # ends, after its "Freeing" line. The driver closes the program only once
+  # the file has been read here. NOTE: the file is read before the log, so a
+  # log without that line proves the file was read before the end.
   options=$work/program/startup_options.xml
   while_running=$(cat "$options")
   if tr -d '\r' <"$work/program/log.txt" | grep -q "^.* >> Freeing "; then
-    echo "the program ended before its options file was read: not checked while it ran"
+    fail "the program ended before its options file was read while it ran"
   else
     grep -q 'width="512"' <<<"$while_running" || fail "the options file changed at apply"
   fi
+  touch "$work/options_checked"
   finish_driver
   grep -q $'^\t\twidth="800"\r$' "$options" || fail "width not written at the end"
   grep -q $'^\t\theight="600"\r$' "$options" || fail "height not written at the end"

@@ -223,6 +223,33 @@ bool runWaitGone(Driver& driver, char** args)
     return !window || waitGone(window, limit) || fail("window \"%s\" did not go away", args[0]);
 }
 
+// Makes an empty file: tells a script that runs the driver in the background
+// (whose output it sees only at the end) that the driver got here.
+bool runSignal(Driver&, char** args)
+{
+    HANDLE file = CreateFileA(args[0], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return fail("cannot make the file \"%s\"", args[0]);
+    CloseHandle(file);
+    return true;
+}
+
+// Waits until the file exists: a script that runs the driver in the
+// background holds the program at this point until it has looked at it.
+bool runWaitFile(Driver&, char** args)
+{
+    DWORD limit = 0;
+    if (!parseMs(args[1], &limit))
+        return fail("bad time '%s'", args[1]);
+    const DWORD start = GetTickCount();
+    while (GetFileAttributesA(args[0]) == INVALID_FILE_ATTRIBUTES) {
+        if (GetTickCount() - start > limit)
+            return fail("no file \"%s\" appeared", args[0]);
+        Sleep(20);
+    }
+    return true;
+}
+
 // Answers a dialog or message box with OK, then with close when OK is not
 // taken (a box without an OK button).
 bool runDismiss(Driver& driver, char** args)
@@ -671,6 +698,8 @@ const Command kCommands[] = {
                                  "                        of <class>, with the title they led to"},
     {"start", 1, runStart, "start <command line>  start a program; later commands look only at its\n"
                            "                        windows and time from its start; it ends with the driver"},
+    {"signal", 1, runSignal, "signal <path>         make the empty file <path>"},
+    {"waitfile", 2, runWaitFile, "waitfile <path> <ms>  until the file <path> exists"},
     {"waitexit", 1, runWaitExit, "waitexit <ms>         the started program ends with exit code 0"},
     {"waitclass", 3, runWaitClass, "waitclass <class> <title> <ms>  until a window of that class and title exists"},
     {"text", 2, runText, "text <window> <id>    print the text of control <id>; <window> is a title\n"

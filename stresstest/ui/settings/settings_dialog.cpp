@@ -3,6 +3,7 @@
 #include "app_identity.h"
 #include "app_log.h"
 #include "app_state.h"
+#include "extras/screenshots_folder.h"
 #include "program_folder.h"
 #include "resources/settings_dialog_ids.h"
 #include "scenes/fur_layers.h"
@@ -241,7 +242,7 @@ void chooseScreenshotsFolder(HWND dialog)
     std::string folder;
     if (!g_settings_choosers.chooseFolder(dialog, kScreenshotsFolderTitle, &folder))
         return;
-    g_app.screenshots_folder = folder.substr(0, kPathTextSize - 1);
+    setScreenshotsFolder(g_app, folder.substr(0, kPathTextSize - 1));
     setText(dialog, IDC_SET_SCREENSHOTS_FOLDER, g_app.screenshots_folder.c_str());
 }
 
@@ -359,7 +360,7 @@ void applySettings(HWND dialog)
     applyScannerInterval(dialog);
     g_app.enable_osi = checked(dialog, IDC_SET_ENABLE_OSI);
     applyBenchmarkDuration(dialog);
-    g_app.screenshots_folder = controlText(dialog, IDC_SET_SCREENSHOTS_FOLDER, kPathTextSize);
+    setScreenshotsFolder(g_app, controlText(dialog, IDC_SET_SCREENSHOTS_FOLDER, kPathTextSize));
     g_app.gpu_load_limiter_delay_us = 500;
     setFurDensityPreset();
     applyLimits(dialog);
