@@ -260,6 +260,16 @@ TEST_F(DriverDetails, MemorySizeIsA32BitValueOrTheQwordBesideIt) {
     }
 }
 
+TEST_F(DriverDetails, ADisplayListThatNeverEndsEndsTheSearch) {
+    seedNvidiaKey();
+    machine.repeatLastDisplay = true;
+    GpuInfo* gpu = nvidiaRecord();
+    gpu->deviceId = 0x13C2;                             // no key is this record's
+    EXPECT_FALSE(caps->_queryGpuDriverInfo(gpu));
+    EXPECT_LT(machine.highestDisplayIndex, 1024u);
+    EXPECT_EQ(machine.openKeyCount, 0);
+}
+
 TEST_F(DriverDetails, LongBinaryTextIsCutNotOverrun) {
     seedNvidiaKey();
     // 127 UTF-16 characters and the terminator fill the 256-byte buffer exactly.

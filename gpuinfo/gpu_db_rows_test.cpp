@@ -70,8 +70,9 @@ TEST(GpuDbRows, EveryGraphicsChipHasItsDirectXLevel) {
         for (unsigned i = 0; i < table->count; ++i) {
             const GpuDbEntry& row = table->rows[i];
             const bool chipRow = row.deviceId != 0 && row.deviceId != 0xFFFFFFFFu;
-            if (chipRow && !isHostBridge(row))
+            if (chipRow && !isHostBridge(row)) {
                 EXPECT_GT(row.directXLevel, 0) << std::hex << vendor << ":" << row.deviceId << " " << row.fullName;
+            }
         }
     }
 }
