@@ -11,14 +11,19 @@
 
 namespace {
 
-typedef bool (*GroupParser)(const char*, char*, int*);
+typedef bool (*GroupParser)(const char*, HardwareCaps::PciRawChars*, int*);
 
+// The raw characters land in exactly their four bytes: the byte after them
+// keeps its mark.
 int library_group(const char* text, GroupParser parse) {
-  char raw[5];
-  memset(raw, 'x', sizeof raw);
+  struct {
+    HardwareCaps::PciRawChars raw;
+    char after;
+  } out;
+  memset(&out, 'x', sizeof out);
   int value = -1;
-  FUZZ_CHECK(parse(text, raw, &value));
-  FUZZ_CHECK(raw[4] == '\0' && strlen(raw) <= 4);
+  FUZZ_CHECK(parse(text, &out.raw, &value));
+  FUZZ_CHECK(out.after == 'x');
   return value;
 }
 

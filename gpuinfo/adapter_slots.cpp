@@ -32,21 +32,11 @@ bool subsystemMatches(int wanted, int row) { return wanted == 0 || row == 0 || w
 
 // The memory size: a 32-bit value, or else a 64-bit one under the same name.
 void readMemorySize(HKEY key, GpuInfo* record) {
-    const GpuInfoPlatform& platform = gpuInfoPlatform();
-    DWORD type = 0;
     std::uint32_t bytes32 = 0;
-    DWORD size = sizeof bytes32;
-    if (platform.regQueryValue(key, "HardwareInformation.MemorySize", &type, reinterpret_cast<BYTE*>(&bytes32),
-                               &size) == ERROR_SUCCESS &&
-        size == sizeof bytes32) {
-        record->memorySizeMB = static_cast<int>(bytes32 / 1048576u);
-        return;
-    }
     std::uint64_t bytes64 = 0;
-    size = sizeof bytes64;
-    if (platform.regQueryValue(key, "HardwareInformation.MemorySize", &type, reinterpret_cast<BYTE*>(&bytes64),
-                               &size) == ERROR_SUCCESS &&
-        size == sizeof bytes64) {
+    if (readRegistryU32(key, "HardwareInformation.MemorySize", &bytes32)) {
+        record->memorySizeMB = static_cast<int>(bytes32 / 1048576u);
+    } else if (readRegistryU64(key, "HardwareInformation.MemorySize", &bytes64)) {
         const std::uint64_t mb = bytes64 / 1048576u;
         record->memorySizeMB = mb > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(mb);
     }

@@ -108,14 +108,42 @@ TEST_F(AdapterSlots, DriverDetailsComeFromTheRecordsOwnKey) {
     EXPECT_EQ(0, machine.openKeyCount);
 }
 
-TEST_F(AdapterSlots, MemorySizeAsA32BitValueAndMissingValuesChangeNothing) {
-    machine.setDword(keyOf(0), "HardwareInformation.MemorySize", 2048u * 1048576u);
-    GpuInfo gpu;
-    std::snprintf(gpu.adapterDeviceKey, sizeof gpu.adapterDeviceKey, "%s", registryKeyOf(0).c_str());
-    copyText(gpu.driverVersion, sizeof gpu.driverVersion, "kept");
-    ASSERT_TRUE(caps._queryGpuDriverInfo(&gpu));
-    EXPECT_EQ(2048, gpu.memorySizeMB);
-    EXPECT_STREQ("kept", gpu.driverVersion);
+// The size as the driver may store it: a 32-bit value, 8 bytes under the
+// same name, the 64-bit qwMemorySize beside it (which this build does not
+// read), or nothing.
+TEST_F(AdapterSlots, MemorySizeIsA32BitOrElseA64BitValueOfOneName) {
+    struct Case {
+        const char* what;
+        int memorySizeBytes;                            // 0: absent, else 4 or 8
+        std::uint64_t memorySize;
+        std::uint64_t qwMemorySize;                     // 0: absent
+        int expectedMB;
+    };
+    const int earlierMB = 512;
+    const Case cases[] = {
+        {"a 32-bit value of 1 GiB", 4, 1ull << 30, 0, 1024},
+        {"8 bytes of 4 GiB alone", 8, 4ull << 30, 0, 4096},
+        {"8 bytes of 6 GiB and a qword of 8 GiB", 8, 6ull << 30, 8ull << 30, 6144},
+        {"absent", 0, 0, 0, earlierMB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine.registry.clear();
+        if (c.memorySizeBytes == 4)
+            machine.setDword(keyOf(0), "HardwareInformation.MemorySize", static_cast<std::uint32_t>(c.memorySize));
+        else if (c.memorySizeBytes == 8)
+            machine.setQword(keyOf(0), "HardwareInformation.MemorySize", c.memorySize);
+        if (c.qwMemorySize)
+            machine.setQword(keyOf(0), "HardwareInformation.qwMemorySize", c.qwMemorySize);
+        machine.setString(keyOf(0), "DriverDate", "11-20-2014");
+        GpuInfo gpu;
+        std::snprintf(gpu.adapterDeviceKey, sizeof gpu.adapterDeviceKey, "%s", registryKeyOf(0).c_str());
+        gpu.memorySizeMB = earlierMB;
+        copyText(gpu.driverVersion, sizeof gpu.driverVersion, "kept");
+        ASSERT_TRUE(caps._queryGpuDriverInfo(&gpu));
+        EXPECT_EQ(c.expectedMB, gpu.memorySizeMB);
+        EXPECT_STREQ("kept", gpu.driverVersion);
+    }
 }
 
 TEST_F(AdapterSlots, NoKeyNoDetails) {

@@ -15,7 +15,8 @@
 namespace {
 
 // Sets id from the group at pos unless the text ends before it.
-void parsePrimaryId(const char* text, unsigned pos, bool (*parse)(const char*, char*, int*), int* id) {
+void parsePrimaryId(const char* text, unsigned pos, bool (*parse)(const char*, HardwareCaps::PciRawChars*, int*),
+                    int* id) {
     if (std::strlen(text) >= pos + 4)
         parse(text, nullptr, id);
 }
@@ -26,18 +27,12 @@ void parsePrimaryId(const char* text, unsigned pos, bool (*parse)(const char*, c
 const DWORD kMaxDisplayDevices = 1024;
 
 void readMemorySize(HKEY key, GpuInfo* record) {
-    RegistryValueBuffer data;
-    DWORD type = 0, size = 0;
-    if (queryRegistryValue(key, "HardwareInformation.MemorySize", &type, data, &size) && size >= 4) {
-        DWORD bytes32 = 0;
-        std::memcpy(&bytes32, data, 4);
+    std::uint32_t bytes32 = 0;
+    if (readRegistryU32(key, "HardwareInformation.MemorySize", &bytes32))
         record->memorySizeMB = static_cast<int>(bytes32 / 1048576u);
-    }
-    if (queryRegistryValue(key, "HardwareInformation.qwMemorySize", &type, data, &size) && size >= 8) {
-        std::uint64_t bytes64 = 0;
-        std::memcpy(&bytes64, data, 8);
+    std::uint64_t bytes64 = 0;
+    if (readRegistryU64(key, "HardwareInformation.qwMemorySize", &bytes64))
         record->memorySizeMB = static_cast<int>(static_cast<std::uint32_t>(bytes64 / 1048576u));
-    }
 }
 
 // The display device's key under HKEY_LOCAL_MACHINE: its DeviceKey from "System" on.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -43,13 +44,29 @@ INSTANTIATE_TEST_SUITE_P(
                       // The registry's MatchingDeviceId form has vendor and device only.
                       Parse{"pci\\ven_1002&dev_6798", 0x1002, 0x6798, 0, 0}));
 
-TEST(PciIdParse, RawCharactersAndNullText) {
-    char raw[5] = {};
-    int value = -7;
-    EXPECT_TRUE(HardwareCaps::parsePCIDeviceId(kIntelId, raw, nullptr));
-    EXPECT_STREQ(raw, "0412");
-    EXPECT_FALSE(HardwareCaps::parsePCIVendorId(nullptr, raw, &value));
-    EXPECT_EQ(value, -7);
+TEST(PciIdParse, RawCharactersFillExactlyTheirSizeAndNullTextFails) {
+    typedef bool (*Parser)(const char*, HardwareCaps::PciRawChars*, int*);
+    const struct {
+        Parser parse;
+        const char* group;
+    } parsers[] = {{HardwareCaps::parsePCIVendorId, "8086"},
+                   {HardwareCaps::parsePCIDeviceId, "0412"},
+                   {HardwareCaps::parsePCISubVendorId, "1043"},
+                   {HardwareCaps::parsePCISubDeviceId, "2B02"}};
+    for (const auto& p : parsers) {
+        struct {
+            HardwareCaps::PciRawChars raw;
+            char sentinel;
+        } out;
+        std::memset(&out, '#', sizeof out);
+        EXPECT_TRUE(p.parse(kIntelId, &out.raw, nullptr));
+        EXPECT_EQ(std::string(out.raw, sizeof out.raw), p.group);
+        EXPECT_EQ(out.sentinel, '#') << p.group;
+
+        int value = -7;
+        EXPECT_FALSE(p.parse(nullptr, &out.raw, &value));
+        EXPECT_EQ(value, -7);
+    }
 }
 
 class DisplayAdapters : public ::testing::Test {
@@ -205,12 +222,52 @@ TEST_F(DriverDetails, KeysOfOtherAdaptersArePassedOver) {
     EXPECT_EQ(machine.openKeyCount, 0);
 }
 
-TEST_F(DriverDetails, DwordMemorySizeAlone) {
+// The size as the driver may store it: a 32-bit value, 8 bytes under the
+// same name, the 64-bit qwMemorySize beside it, or nothing.
+struct MemorySizeCase {
+    const char* what;
+    int memorySizeBytes;                                // 0: absent, else 4 or 8
+    std::uint64_t memorySize;
+    std::uint64_t qwMemorySize;                         // 0: absent
+    int expectedMB;
+};
+
+const int kEarlierMB = 512;                             // what the back end had set
+
+TEST_F(DriverDetails, MemorySizeIsA32BitValueOrTheQwordBesideIt) {
+    const MemorySizeCase cases[] = {
+        {"a 32-bit value of 1 GiB", 4, 1ull << 30, 0, 1024},
+        {"8 bytes of 4 GiB alone: no 32-bit value", 8, 4ull << 30, 0, kEarlierMB},
+        {"8 bytes of 6 GiB alone: no 32-bit value", 8, 6ull << 30, 0, kEarlierMB},
+        {"8 bytes of 6 GiB and the qword", 8, 6ull << 30, 6ull << 30, 6144},
+        {"absent", 0, 0, 0, kEarlierMB},
+    };
+    for (const MemorySizeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine.registry.clear();
+        freeGpuList(g_probix.gpuList);
+        seedNvidiaKey();
+        if (c.memorySizeBytes == 4)
+            machine.setDword(kVideoKey, "HardwareInformation.MemorySize", static_cast<std::uint32_t>(c.memorySize));
+        else if (c.memorySizeBytes == 8)
+            machine.setQword(kVideoKey, "HardwareInformation.MemorySize", c.memorySize);
+        if (c.qwMemorySize)
+            machine.setQword(kVideoKey, "HardwareInformation.qwMemorySize", c.qwMemorySize);
+        GpuInfo* gpu = nvidiaRecord();
+        gpu->memorySizeMB = kEarlierMB;
+        ASSERT_TRUE(caps->_queryGpuDriverInfo(gpu));
+        EXPECT_EQ(gpu->memorySizeMB, c.expectedMB);
+    }
+}
+
+TEST_F(DriverDetails, ADisplayListThatNeverEndsEndsTheSearch) {
     seedNvidiaKey();
-    machine.setDword(kVideoKey, "HardwareInformation.MemorySize", 0x40000000u);
+    machine.repeatLastDisplay = true;
     GpuInfo* gpu = nvidiaRecord();
-    ASSERT_TRUE(caps->_queryGpuDriverInfo(gpu));
-    EXPECT_EQ(gpu->memorySizeMB, 1024);
+    gpu->deviceId = 0x13C2;                             // no key is this record's
+    EXPECT_FALSE(caps->_queryGpuDriverInfo(gpu));
+    EXPECT_LT(machine.highestDisplayIndex, 1024u);
+    EXPECT_EQ(machine.openKeyCount, 0);
 }
 
 TEST_F(DriverDetails, LongBinaryTextIsCutNotOverrun) {

@@ -48,3 +48,35 @@ int appendExtensionText(PtrList& names, const char* text, bool skipKnown) {
     }
     return appended;
 }
+
+namespace {
+
+// NOTE: a guard against a driver count gone wild; drivers list a few hundred.
+const int kMaxIndexedExtensions = 8192;
+
+}  // namespace
+
+int appendGLExtensionNames(PtrList& names, int count, const char* (*nameAt)(unsigned index), const char* (*text)()) {
+    if (nameAt && count > 0) {
+        if (count > kMaxIndexedExtensions)
+            count = kMaxIndexedExtensions;
+        int appended = 0, wglNamed = 0;
+        for (int k = 0; k < count; ++k) {
+            const char* name = nameAt(static_cast<unsigned>(k));
+            if (!name)
+                continue;
+            if (std::strncmp(name, "WGL", 3) == 0)
+                ++wglNamed;
+            appendExtensionName(names, name);
+            ++appended;
+        }
+        return appended - wglNamed;
+    }
+    // NOTE: a context below 3.0 has no extension count, yet glGetStringi
+    // may still be at hand (GLEW keeps the entry points of an earlier,
+    // newer context); its extension text then answers.
+    const char* all = text ? text() : nullptr;
+    if (!all)
+        return -1;
+    return appendExtensionText(names, all, false);
+}

@@ -14,3 +14,9 @@ char* appendExtensionName(PtrList& names, const char* name);
 int appendExtensionText(PtrList& names, const char* text, bool skipKnown);
 
 bool extensionListHas(const PtrList& names, const char* name);
+
+// The OpenGL names a driver lists: one by one through nameAt (null when the
+// driver has no indexed query) when count is above 0, else from the
+// extension text that text() answers. Returns how many of the names taken
+// are not WGL-named, or -1 when the driver lists none either way.
+int appendGLExtensionNames(PtrList& names, int count, const char* (*nameAt)(unsigned index), const char* (*text)());

@@ -57,3 +57,44 @@ TEST(ExtensionText, LongNamesAreCutTo127Characters) {
 }
 
 }  // namespace
+
+namespace {
+
+const char* const kIndexed[] = {"GL_ARB_one", "WGL_ARB_pixel_format", nullptr, "GL_ARB_two"};
+
+const char* indexedName(unsigned index) { return index < 4 ? kIndexed[index] : "GL_past_the_list"; }
+const char* driverText() { return "GL_EXT_a GL_EXT_b "; }
+const char* noText() { return nullptr; }
+
+TEST(GLExtensionNames, ByIndexWhenTheDriverCountsThem) {
+    PtrList list;
+    EXPECT_EQ(appendGLExtensionNames(list, 4, indexedName, driverText), 2);
+    EXPECT_EQ(namesOf(list), (std::vector<std::string>{"GL_ARB_one", "WGL_ARB_pixel_format", "GL_ARB_two"}));
+    freeNames(list);
+}
+
+TEST(GLExtensionNames, FromTheTextWhenTheDriverGivesNoCount) {
+    struct Case {
+        const char* what;
+        int count;
+        const char* (*nameAt)(unsigned);
+        const char* (*text)();
+        int expected;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"an indexed query but a count of 0 (a context below 3.0)", 0, indexedName, driverText, 2,
+         {"GL_EXT_a", "GL_EXT_b"}},
+        {"no indexed query", 4, nullptr, driverText, 2, {"GL_EXT_a", "GL_EXT_b"}},
+        {"neither a count nor a text", 0, indexedName, noText, -1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PtrList list;
+        EXPECT_EQ(appendGLExtensionNames(list, c.count, c.nameAt, c.text), c.expected);
+        EXPECT_EQ(namesOf(list), c.names);
+        freeNames(list);
+    }
+}
+
+}  // namespace

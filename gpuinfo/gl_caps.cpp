@@ -15,32 +15,13 @@ namespace Probixnm {
 
 namespace {
 
-// NOTE: a guard against a driver count gone wild; drivers list a few hundred.
-const GLint kMaxExtensions = 8192;
-
 const char* glText(GLenum name) { return reinterpret_cast<const char*>(glGetString(name)); }
 
-// Appends the names glGetStringi lists; returns how many are not WGL-named,
-// or -1 when the driver gives no count.
-int appendIndexedExtensions(PtrList& names) {
-    GLint count = 0;
-    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
-    if (count <= 0)
-        return -1;
-    if (count > kMaxExtensions)
-        count = kMaxExtensions;
-    int appended = 0, wglNamed = 0;
-    for (GLint k = 0; k < count; ++k) {
-        const char* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, k));
-        if (!name)
-            continue;
-        if (std::strncmp(name, "WGL", 3) == 0)
-            ++wglNamed;
-        appendExtensionName(names, name);
-        ++appended;
-    }
-    return appended - wglNamed;
+const char* indexedExtension(unsigned index) {
+    return reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, index));
 }
+
+const char* extensionText() { return glText(GL_EXTENSIONS); }
 
 }  // namespace
 
@@ -48,15 +29,12 @@ bool RenderWindow::_queryGLExtensions() {
     if (!caps)
         return false;
     PtrList& names = caps->extensionNames;
-    int glNamed = glGetStringi ? appendIndexedExtensions(names) : -1;
-    if (glNamed < 0) {
-        // NOTE: a context below 3.0 may still hand out glGetStringi but has
-        // no extension count; the extension text then answers.
-        const char* text = glText(GL_EXTENSIONS);
-        if (!text)
-            return false;
-        glNamed = appendExtensionText(names, text, false);
-    }
+    GLint count = 0;
+    if (glGetStringi)
+        glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    const int glNamed = appendGLExtensionNames(names, count, glGetStringi ? indexedExtension : nullptr, extensionText);
+    if (glNamed < 0)
+        return false;
     caps->numGLExtensions = glNamed;
     if (wglGetExtensionsStringEXT)
         appendExtensionText(names, wglGetExtensionsStringEXT(), true);

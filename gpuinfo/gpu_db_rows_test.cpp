@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "gpu_db.h"
 
 namespace {
@@ -53,6 +55,24 @@ TEST(GpuDbRows, EveryRowsFiguresFitTogether) {
             const char* fault = figureFault(row);
             EXPECT_EQ(fault, nullptr) << std::hex << vendor << ":" << row.deviceId << " "
                                       << row.fullName << ": " << fault;
+        }
+    }
+}
+
+// NOTE: the Sandy Bridge host bridges sit in the Intel table beside the
+// chips but draw nothing, so they have no DirectX level.
+bool isHostBridge(const GpuDbEntry& row) { return std::strstr(row.codename, "_BRIDGE") != nullptr; }
+
+TEST(GpuDbRows, EveryGraphicsChipHasItsDirectXLevel) {
+    for (int vendor : kVendors) {
+        const GpuDbTable* table = gpuDbTableForVendor(vendor);
+        ASSERT_NE(table, nullptr);
+        for (unsigned i = 0; i < table->count; ++i) {
+            const GpuDbEntry& row = table->rows[i];
+            const bool chipRow = row.deviceId != 0 && row.deviceId != 0xFFFFFFFFu;
+            if (chipRow && !isHostBridge(row)) {
+                EXPECT_GT(row.directXLevel, 0) << std::hex << vendor << ":" << row.deviceId << " " << row.fullName;
+            }
         }
     }
 }

@@ -100,10 +100,14 @@ public:
     static constexpr unsigned kPciDevicePos = 17;
     static constexpr unsigned kPciSubDevicePos = 29;
     static constexpr unsigned kPciSubVendorPos = 33;
-    static bool parsePCIVendorId(const char* text, char* raw, int* value);
-    static bool parsePCIDeviceId(const char* text, char* raw, int* value);
-    static bool parsePCISubDeviceId(const char* text, char* raw, int* value);
-    static bool parsePCISubVendorId(const char* text, char* raw, int* value);
+    // raw receives the group's four characters as they stand, with no
+    // terminator; raw and value may be null.
+    static constexpr unsigned kPciRawChars = 4;
+    typedef char PciRawChars[kPciRawChars];
+    static bool parsePCIVendorId(const char* text, PciRawChars* raw, int* value);
+    static bool parsePCIDeviceId(const char* text, PciRawChars* raw, int* value);
+    static bool parsePCISubDeviceId(const char* text, PciRawChars* raw, int* value);
+    static bool parsePCISubVendorId(const char* text, PciRawChars* raw, int* value);
     void _queryDisplayAdapters();
     bool _addIntelS3GPUs();
     bool _queryGpuDriverInfo(GpuInfo* record);

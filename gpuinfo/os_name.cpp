@@ -12,8 +12,9 @@ void copyName(char* dest, unsigned size, const char* src) {
     std::snprintf(dest, size, "%s", src ? src : "");
 }
 
-// NOTE: the first Windows 11 build; Windows 11 still reports version 10.0.
-const DWORD kFirstWindows11Build = 22000;
+// NOTE: Windows 10 and 11 both report 10.0, and a server the same; from
+// there on a system goes by its version numbers, not by a family name.
+const DWORD kFirstVersionPastWin8 = 10;
 
 const char* windows95Name(DWORD build) {
     if (build < 1000) return "Windows 95";
@@ -81,19 +82,12 @@ void formatNtName(const GpuInfoVersion& v, int bits, bool server2003R2, const ch
                           major, minor, build);
         return;
     }
-    case 10: {
-        const char* family = !workstation                   ? "Windows Server"
-                             : v.build >= kFirstWindows11Build ? "Windows 11"
-                                                               : "Windows 10";
-        if (minor == 0)
-            std::snprintf(name, nameSize, "%s %d-bit build %d", family, bits, build);
-        else
-            std::snprintf(name, nameSize, "Windows post-Win10 %d-bit ver.%d.%d build %d", bits,
-                          major, minor, build);
-        return;
-    }
     default:
-        name[0] = '\0';
+        if (v.major >= kFirstVersionPastWin8)
+            std::snprintf(name, nameSize, "Windows post-Win8 %d-bit ver.%d.%d build %d", bits, major, minor,
+                          build);
+        else
+            name[0] = '\0';
         return;
     }
 }

@@ -24,17 +24,16 @@ int fourDigitValue(const char digits[4]) {
 
 // Reads the group at pos; characters past the end of the text read as 0
 // digits rather than bytes beyond the terminator.
-bool parseGroup(const char* text, unsigned pos, char* raw, int* value) {
+bool parseGroup(const char* text, unsigned pos, HardwareCaps::PciRawChars* raw, int* value) {
     if (!text)
         return false;
     char digits[4] = {'0', '0', '0', '0'};
     size_t length = std::strlen(text);
     for (unsigned k = 0; k < 4 && pos + k < length; ++k)
         digits[k] = text[pos + k];
-    if (raw) {
-        std::memcpy(raw, digits, 4);
-        raw[4] = '\0';
-    }
+    static_assert(sizeof *raw == sizeof digits, "the raw output holds the four characters");
+    if (raw)
+        std::memcpy(*raw, digits, sizeof digits);
     if (value)
         *value = fourDigitValue(digits);
     return true;
@@ -42,18 +41,18 @@ bool parseGroup(const char* text, unsigned pos, char* raw, int* value) {
 
 }  // namespace
 
-bool HardwareCaps::parsePCIVendorId(const char* text, char* raw, int* value) {
+bool HardwareCaps::parsePCIVendorId(const char* text, PciRawChars* raw, int* value) {
     return parseGroup(text, kPciVendorPos, raw, value);
 }
 
-bool HardwareCaps::parsePCIDeviceId(const char* text, char* raw, int* value) {
+bool HardwareCaps::parsePCIDeviceId(const char* text, PciRawChars* raw, int* value) {
     return parseGroup(text, kPciDevicePos, raw, value);
 }
 
-bool HardwareCaps::parsePCISubDeviceId(const char* text, char* raw, int* value) {
+bool HardwareCaps::parsePCISubDeviceId(const char* text, PciRawChars* raw, int* value) {
     return parseGroup(text, kPciSubDevicePos, raw, value);
 }
 
-bool HardwareCaps::parsePCISubVendorId(const char* text, char* raw, int* value) {
+bool HardwareCaps::parsePCISubVendorId(const char* text, PciRawChars* raw, int* value) {
     return parseGroup(text, kPciSubVendorPos, raw, value);
 }

@@ -24,6 +24,26 @@ bool queryRegistryValue(HKEY key, const char* name, DWORD* type, RegistryValueBu
     return true;
 }
 
+namespace {
+
+template <typename Number>
+bool readRegistryNumber(HKEY key, const char* name, Number* value) {
+    Number number = 0;
+    DWORD type = 0, size = sizeof number;
+    if (gpuInfoPlatform().regQueryValue(key, name, &type, reinterpret_cast<BYTE*>(&number), &size) !=
+            ERROR_SUCCESS ||
+        size != sizeof number)
+        return false;
+    *value = number;
+    return true;
+}
+
+}  // namespace
+
+bool readRegistryU32(HKEY key, const char* name, std::uint32_t* value) { return readRegistryNumber(key, name, value); }
+
+bool readRegistryU64(HKEY key, const char* name, std::uint64_t* value) { return readRegistryNumber(key, name, value); }
+
 void readRegistryText(HKEY key, const char* name, char* dest, unsigned destSize) {
     RegistryValueBuffer data;
     DWORD type = 0, size = 0;

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 #include "gpuinfo_platform.h"
 
 enum { RegistryValue_BufferSize = 256 };
@@ -23,6 +25,11 @@ struct RegistryKey {
 
 // One value into the cleared buffer; false when it is missing.
 bool queryRegistryValue(HKEY key, const char* name, DWORD* type, RegistryValueBuffer& data, DWORD* size);
+
+// A value of exactly 32 or 64 bits; false when it is missing or of another
+// size (an 8-byte value is no 32-bit one), and *value is then untouched.
+bool readRegistryU32(HKEY key, const char* name, std::uint32_t* value);
+bool readRegistryU64(HKEY key, const char* name, std::uint64_t* value);
 
 // A text value (the first text of a list) into dest.
 void readRegistryText(HKEY key, const char* name, char* dest, unsigned destSize);

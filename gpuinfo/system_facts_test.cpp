@@ -63,11 +63,12 @@ INSTANTIATE_TEST_SUITE_P(
         OsCase{nt(6, 3, 9600, ""), 64, false, "Windows 8.1 64-bit build 9600", "No Service Pack"},
         OsCase{nt(6, 3, 9600, "", 3), 64, false, "Windows 8.1 Server 64-bit build 9600", "No Service Pack"},
         OsCase{nt(6, 4, 9841, ""), 64, false, "Windows post-Win8 64-bit ver.6.4 build 9841", "No Service Pack"},
-        OsCase{nt(10, 0, 19045, ""), 64, false, "Windows 10 64-bit build 19045", "No Service Pack"},
-        OsCase{nt(10, 0, 10240, ""), 32, false, "Windows 10 32-bit build 10240", "No Service Pack"},
-        OsCase{nt(10, 0, 22631, ""), 64, false, "Windows 11 64-bit build 22631", "No Service Pack"},
-        OsCase{nt(10, 0, 22000, ""), 64, false, "Windows 11 64-bit build 22000", "No Service Pack"},
-        OsCase{nt(10, 0, 20348, "", 3), 64, false, "Windows Server 64-bit build 20348", "No Service Pack"},
+        OsCase{nt(10, 0, 19045, ""), 64, false, "Windows post-Win8 64-bit ver.10.0 build 19045", "No Service Pack"},
+        OsCase{nt(10, 0, 10240, ""), 32, false, "Windows post-Win8 32-bit ver.10.0 build 10240", "No Service Pack"},
+        OsCase{nt(10, 0, 22631, ""), 64, false, "Windows post-Win8 64-bit ver.10.0 build 22631", "No Service Pack"},
+        OsCase{nt(10, 0, 20348, "", 3), 64, false, "Windows post-Win8 64-bit ver.10.0 build 20348", "No Service Pack"},
+        OsCase{nt(11, 2, 30000, ""), 64, false, "Windows post-Win8 64-bit ver.11.2 build 30000", "No Service Pack"},
+        OsCase{nt(7, 0, 7000, ""), 64, false, "", "No Service Pack"},
         OsCase{nt(2, 0, 100, ""), 32, false, "", "No Service Pack"},
         OsCase{FakeMachine::version(7, 6, 1, 7601, "", 1), 32, false, "", nullptr}));
 
@@ -149,7 +150,7 @@ TEST_F(SystemFacts, VersionComesFromRtlGetVersionAlone) {
     machine.rtlVersion = nt(10, 0, 19045, "");
     machine.wow64 = true;
     caps->_queryOSName();
-    EXPECT_STREQ(caps->getOSName(), "Windows 10 64-bit build 19045");
+    EXPECT_STREQ(caps->getOSName(), "Windows post-Win8 64-bit ver.10.0 build 19045");
 
     machine.versionEx = nt(6, 2, 9200, "");
     machine.rtlVersion = nt(6, 3, 9600, "");

@@ -150,6 +150,72 @@ void refreshPStates(int i, MonitoredGpu& gpu) {
     gpu.texelFillRate = static_cast<float>(gpu.tmuCount * m / 1000.0);
 }
 
+// The polling side's own records, one per GPU: each refresh works on these,
+// outside the record lock, so a driver call that never returns holds up no
+// reader of g_monitor.gpus.
+MonitoredGpu* g_polledGpus = nullptr;
+
+// What a refresh reads of a record besides the live values.
+void takeRefreshInputs(const MonitoredGpu& from, MonitoredGpu& to) {
+    to.boostCapable = from.boostCapable;
+    to.ropCount = from.ropCount;
+    to.tmuCount = from.tmuCount;
+}
+
+// The live values (all a refresh writes); the P-state rows are copied by
+// value when both records have a table.
+void copyLiveValues(const MonitoredGpu& from, MonitoredGpu& to) {
+    std::memcpy(to.limitingPolicyActive, from.limitingPolicyActive, sizeof to.limitingPolicyActive);
+    to.gpuTemperature = from.gpuTemperature;
+    to.boardTemperature = from.boardTemperature;
+    to.memoryTemperature = from.memoryTemperature;
+    to.powerSupplyTemperature = from.powerSupplyTemperature;
+    to.gpuUsage = from.gpuUsage;
+    to.memoryControllerUsage = from.memoryControllerUsage;
+    to.memoryUsage = from.memoryUsage;
+    to.memoryTotalKB = from.memoryTotalKB;
+    to.memoryFreeKB = from.memoryFreeKB;
+    to.fanPercent = from.fanPercent;
+    to.fanRPM = from.fanRPM;
+    to.currentClocks = from.currentClocks;
+    to.baseClockMHz = from.baseClockMHz;
+    to.boostClockMHz = from.boostClockMHz;
+    to.pixelFillRate = from.pixelFillRate;
+    to.texelFillRate = from.texelFillRate;
+    to.powerPercentTDP = from.powerPercentTDP;
+    to.powerTargetPercent = from.powerTargetPercent;
+    if (from.perfLevels && to.perfLevels) {
+        const int count = from.numPerfLevels < to.numPerfLevels ? from.numPerfLevels : to.numPerfLevels;
+        std::memcpy(to.perfLevels, from.perfLevels, static_cast<size_t>(count) * sizeof *to.perfLevels);
+        to.maxPerfLevel = from.maxPerfLevel ? &to.perfLevels[0] : nullptr;
+    }
+    to.currentPState = from.currentPState;
+    to.currentPerfLevel = from.currentPerfLevel ? &to.currentPState : nullptr;
+}
+
+// A table for to as large as from's, made outside the lock; null when to
+// has one already, from has none, or memory is short.
+PerfLevel* tableFor(const MonitoredGpu& from, const MonitoredGpu& to) {
+    if (!from.perfLevels || to.perfLevels)
+        return nullptr;
+    return new (std::nothrow) PerfLevel[from.numPerfLevels];
+}
+
+// The refreshed values of a polled record into the record readers see:
+// only this copy happens under the lock.
+void publish(const MonitoredGpu& polled, MonitoredGpu& shown) {
+    // NOTE: the polling side is the only writer of the records, so it reads
+    // shown's table pointer without the lock.
+    PerfLevel* table = tableFor(polled, shown);
+    EnterCriticalSection(&g_monitor.recordLock);
+    if (table) {
+        shown.perfLevels = table;
+        shown.numPerfLevels = polled.numPerfLevels;
+    }
+    copyLiveValues(polled, shown);
+    LeaveCriticalSection(&g_monitor.recordLock);
+}
+
 void refreshGpu(int i, MonitoredGpu& gpu) {
     Probix::updateGPULimitingPolicies(i);
     for (int j = 0; j < MonitorPolicy_Count; ++j) {
@@ -201,14 +267,21 @@ bool detectGpus() {
     if (n <= 0)
         return false;
     MonitoredGpu* gpus = new (std::nothrow) MonitoredGpu[n];
-    if (!gpus)
+    MonitoredGpu* polled = new (std::nothrow) MonitoredGpu[n];
+    if (!gpus || !polled) {
+        delete[] gpus;
+        delete[] polled;
         return false;
+    }
     int nvidiaGpus = 0;
     for (int i = 0; i < n; ++i) {
         describeGpu(i, gpus[i]);
+        takeRefreshInputs(gpus[i], polled[i]);
+        copyLiveValues(gpus[i], polled[i]);
         if (gpus[i].vendorId == kNvidiaVendor)
             ++nvidiaGpus;
     }
+    g_polledGpus = polled;
     g_monitor.gpus = gpus;
     g_monitor.numGpus = static_cast<std::uint32_t>(n);
     decideSli(nvidiaGpus);
@@ -219,15 +292,13 @@ bool detectGpus() {
 }
 
 bool updateSensors() {
-    if (!g_monitor.gpus || g_monitor.numGpus == 0)
+    if (!g_monitor.gpus || !g_polledGpus || g_monitor.numGpus == 0)
         return false;
     for (std::uint32_t i = 0; i < g_monitor.numGpus; ++i) {
-        // NOTE: one GPU's whole refresh under the lock: a reader copies
-        // either the old or the new values of a GPU, never a mix.
-        MonitoredGpu& gpu = g_monitor.gpus[i];
-        EnterCriticalSection(&g_monitor.recordLock);
-        refreshGpu(static_cast<int>(i), gpu);
-        LeaveCriticalSection(&g_monitor.recordLock);
+        // NOTE: a GPU is published whole once its refresh is done: a reader
+        // copies either the old or the new values of a GPU, never a mix.
+        refreshGpu(static_cast<int>(i), g_polledGpus[i]);
+        publish(g_polledGpus[i], g_monitor.gpus[i]);
     }
     return true;
 }

@@ -10,7 +10,6 @@
 #include "main_dialog.h"
 
 #include <commctrl.h>
-#include <uxtheme.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -130,8 +129,6 @@ struct GaugeStyle {
 
 void styleGauge(HWND dialog, const GaugeStyle& style) {
     HWND gauge = GetDlgItem(dialog, style.id);
-    // NOTE: a themed progress bar ignores the colours set below.
-    SetWindowTheme(gauge, L"", L"");
     SendMessageA(gauge, PBM_SETRANGE32, 0, style.range);
     SendMessageA(gauge, PBM_SETSTEP, 1, 0);
     SendMessageA(gauge, PBM_SETPOS, 0, 0);
@@ -194,8 +191,8 @@ void showLoads(HWND dialog, const MonitoredGpuSnapshot& gpu) {
     setGauge(dialog, IDC_GAUGE_MCU_LOAD, gpu.memoryControllerUsage);
     setText(dialog, IDC_TEXT_MCU_LOAD, "%d%%", static_cast<int>(gpu.memoryControllerUsage));
     setGauge(dialog, IDC_GAUGE_MEM_LOAD, gpu.memoryUsage);
-    const unsigned usedMB = gpu.memoryTotalKB >= gpu.memoryFreeKB ? (gpu.memoryTotalKB - gpu.memoryFreeKB) / 1024 : 0;
-    setText(dialog, IDC_TEXT_MEM_LOAD, "%d%%, %uMB", static_cast<int>(gpu.memoryUsage), usedMB);
+    setText(dialog, IDC_TEXT_MEM_LOAD, "%d%%, %uMB", static_cast<int>(gpu.memoryUsage),
+            usedMemoryMB(gpu.memoryTotalKB, gpu.memoryFreeKB));
     setGauge(dialog, IDC_GAUGE_FAN, gpu.fanPercent);
     if (gpu.fanRPM > 0)
         setText(dialog, IDC_TEXT_FAN, "%d%%, %d RPM", static_cast<int>(gpu.fanPercent), static_cast<int>(gpu.fanRPM));

@@ -67,10 +67,14 @@ float memoryBandwidthGBs(int busWidthBits, float memoryClockMHz) {
     return static_cast<float>((busWidthBits / 8) * static_cast<double>(memoryClockMHz) * 2.0 / 1000.0);
 }
 
+unsigned usedMemoryMB(unsigned totalKB, unsigned freeKB) {
+    // NOTE: the two figures come from the driver apart; the difference of a
+    // free figure above the total would wrap to some four million MB.
+    return totalKB >= freeKB ? (totalKB - freeKB) / 1024 : 0;
+}
+
 void temperatureText(float celsius, char* out, size_t size) {
-    // NOTE: in double precision: 65 x 1.8 in single precision is 116.99999,
-    // which truncates to 148 instead of 149.
-    const double fahrenheit = celsius * 1.8 + 32.0;
+    const float fahrenheit = celsius * 1.8f + 32.0f;
     std::snprintf(out, size, "%d\xB0" "C, %d\xB0" "F", static_cast<int>(celsius), static_cast<int>(fahrenheit));
 }
 

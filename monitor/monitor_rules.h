@@ -35,6 +35,10 @@ const char* boardMakerName(int subVendorId);
 // Memory bandwidth in GB/s: bus bytes x effective (double data rate) clock.
 float memoryBandwidthGBs(int busWidthBits, float memoryClockMHz);
 
+// Graphics memory in use, MB: 0 when the driver reports more free memory
+// than there is.
+unsigned usedMemoryMB(unsigned totalKB, unsigned freeKB);
+
 // The temperature text "T°C, F°F" (degree sign 0xB0 of the ANSI code page).
 void temperatureText(float celsius, char* out, size_t size);
 

@@ -78,6 +78,20 @@ TEST(DialogTexts, BoardMakersAndTheBrand) {
     EXPECT_STREQ("NVIDIA", boardMakerName(0xABCD));
 }
 
+TEST(DialogTexts, UsedMemory) {
+    const struct {
+        unsigned totalKB, freeKB, usedMB;
+    } cases[] = {
+        {2097152, 1572864, 512},
+        {2097152, 2097152, 0},
+        {2097152, 0, 2048},
+        {1048576, 1049600, 0},                          // the driver says more is free than there is
+        {0, 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.usedMB, usedMemoryMB(c.totalKB, c.freeKB)) << c.totalKB << " KB, " << c.freeKB << " KB free";
+}
+
 TEST(DialogTexts, TemperatureBandwidthAndCores) {
     char text[128];
     temperatureText(65.7f, text, sizeof text);
@@ -86,6 +100,9 @@ TEST(DialogTexts, TemperatureBandwidthAndCores) {
     EXPECT_STREQ("65\xB0" "C, 149\xB0" "F", text);
     temperatureText(0.0f, text, sizeof text);
     EXPECT_STREQ("0\xB0" "C, 32\xB0" "F", text);
+
+    temperatureText(81.0f, text, sizeof text);
+    EXPECT_STREQ("81\xB0" "C, 177\xB0" "F", text);
 
     EXPECT_NEAR(96.128f, memoryBandwidthGBs(256, 1502.0f), 1e-3f);
     EXPECT_FLOAT_EQ(0.0f, memoryBandwidthGBs(0, 1502.0f));

@@ -1,8 +1,10 @@
 #pragma once
 // The monitoring utility's state: one MonitorAppState for the program and
 // one MonitoredGpu display record per GPU, in the library's GPU order.
-// The polling thread is the only writer of the records after detection; it
-// writes under recordLock, and readers take whole copies (snapshotGpu).
+// The polling thread is the only writer of the records after detection: it
+// refreshes copies of its own with no lock held and publishes each GPU's
+// values under recordLock, and readers take whole copies (snapshotGpu), so
+// no reader ever waits on a driver call.
 
 #include <windows.h>
 

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 #include <commctrl.h>
-#include <uxtheme.h>
 
 #include "gpu_detection.h"
 #include "main_dialog.h"
@@ -24,16 +23,13 @@ void becomeDpiAware() {
     FreeLibrary(user32);
 }
 
-// Set with the stop flag: ends the polling thread's wait at once.
-HANDLE g_stopEvent = nullptr;
-
 DWORD WINAPI pollingThread(LPVOID) {
     while (!g_monitor.stopPolling) {
         updateSensors();
         HWND dialog = g_monitor.dialog;
         if (dialog)
             showSensorsOnPoll(dialog, snapshotGpu(selectedGpuIndex()));
-        WaitForSingleObject(g_stopEvent, static_cast<DWORD>(g_monitor.pollingIntervalMs));
+        Sleep(static_cast<DWORD>(g_monitor.pollingIntervalMs));
     }
     return 0;
 }
@@ -43,17 +39,12 @@ bool stopPollingThread() {
     if (!g_monitor.pollingThreadHandle)
         return true;
     InterlockedExchange(&g_monitor.stopPolling, 1);
-    SetEvent(g_stopEvent);
+    // NOTE: a thread that sleeps sees the flag within one interval; the
+    // second one leaves a poll under way its time.
     const bool ended = WaitForSingleObject(g_monitor.pollingThreadHandle, 2 * g_monitor.pollingIntervalMs) ==
                        WAIT_OBJECT_0;
     CloseHandle(g_monitor.pollingThreadHandle);
     g_monitor.pollingThreadHandle = nullptr;
-    // NOTE: a thread stuck in a driver call still waits on the event when it
-    // comes back.
-    if (ended) {
-        CloseHandle(g_stopEvent);
-        g_stopEvent = nullptr;
-    }
     return ended;
 }
 
@@ -72,9 +63,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     becomeDpiAware();
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
-    // NOTE: the gauges carry their own colours, which a visual style
-    // would replace.
-    SetThemeAppProperties(STAP_ALLOW_NONCLIENT);
 
     g_monitor.openCLAvailable = Probix::OpenCL_Init() ? 1 : 0;
     Probix::getInstance();
@@ -84,7 +72,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     }
 
     if (detectGpus()) {
-        g_stopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         g_monitor.pollingThreadHandle = CreateThread(nullptr, 0, pollingThread, nullptr, 0, nullptr);
         DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, mainDialogProc, 0);
         g_monitor.dialog = nullptr;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gpuinfo_platform.h"
+#include "hardware_caps.h"
 
 namespace {
 
@@ -113,7 +114,10 @@ bool getPrimaryAdapterHandle(EnumDisplayDevicesFn enumDisplayDevices,
                              OpenAdapterFromHdcFn openAdapterFromHdc, UINT* adapter) {
     DISPLAY_DEVICEA device;
     bool found = false;
-    for (DWORD index = 0; !found; ++index) {
+    // NOTE: bounded by the index as the display-adapter rows are: a list
+    // that keeps repeating a device that is not the primary one would
+    // otherwise never end.
+    for (DWORD index = 0; !found && index < HardwareCaps_MaxDisplayAdapters; ++index) {
         std::memset(&device, 0, sizeof device);
         device.cb = sizeof device;
         if (!enumDisplayDevices(nullptr, index, &device, 0))

@@ -20,12 +20,18 @@ struct FakeDriver {
     LONG kernelEscapeResult = 0;                    // NTSTATUS of D3DKMTEscape
     int xpEscapeResult = 1;                         // ExtEscape's answer
     DWORD replyCount = 2;                           // output word 1
+    bool endlessNonPrimaryList = false;             // the display list repeats a secondary device
     // Seen:
     bool requestWellFormed = false;
     std::string dcDevice;
     int librariesHeld = 0;
     int dcsHeld = 0;
+    DWORD displayCalls = 0;
 };
+
+// Where a faked endless list gives up, so that a loop without a bound of
+// its own still ends and the test can count its calls.
+const DWORD kEndlessListGuard = 100000;
 
 FakeDriver g_driver;
 
@@ -69,6 +75,14 @@ BOOL fakeFreeLibrary(HMODULE) {
 }
 
 BOOL WINAPI fakeEnumDisplayDevices(LPCSTR, DWORD index, PDISPLAY_DEVICEA device, DWORD) {
+    ++g_driver.displayCalls;
+    if (g_driver.endlessNonPrimaryList) {
+        if (index >= kEndlessListGuard)
+            return FALSE;
+        std::strcpy(device->DeviceName, "\\\\.\\DISPLAY1");
+        device->StateFlags = 0;
+        return TRUE;
+    }
     if (index > 1)
         return FALSE;
     std::strcpy(device->DeviceName, index == 0 ? "\\\\.\\DISPLAY1" : "\\\\.\\DISPLAY2");
@@ -228,6 +242,20 @@ TEST(AmdMultiGpu, KernelEscapeGoesToThePrimaryDisplay) {
     g_driver = driver(6);
     ASSERT_EQ(AtiMultiGPUAdapters(), 2);
     EXPECT_EQ(g_driver.dcDevice, "\\\\.\\DISPLAY2");
+}
+
+TEST(AmdMultiGpu, DisplayListRepeatingASecondaryDeviceEndsTheQuery) {
+    GpuInfoPlatform platform = fakePlatform();
+    GpuInfoPlatformOverride platformOverride(platform);
+    g_driver = driver(6, [](FakeDriver& d) { d.endlessNonPrimaryList = true; });
+    int count = -1;
+    EXPECT_FALSE(queryMultiGPUAdaptersVista(&count));
+    EXPECT_EQ(g_driver.displayCalls, 25u);
+    g_driver = driver(6, [](FakeDriver& d) { d.endlessNonPrimaryList = true; });
+    EXPECT_EQ(AtiMultiGPUAdapters(), 1);
+    EXPECT_LE(g_driver.displayCalls, 25u);
+    EXPECT_EQ(g_driver.librariesHeld, 0);
+    EXPECT_EQ(g_driver.dcsHeld, 0);
 }
 
 TEST(AmdMultiGpu, RealDisplayDriverAnswersAtLeastOne) {

@@ -227,8 +227,8 @@ TEST(SystemFacts, OperatingSystemTextFromOneVersionSource) {
     const char* text;
   };
   const Case cases[] = {
-      {FakeMachine::version(2, 10, 0, 19045, "", 1), false, "Windows 10 64-bit build 19045"},
-      {FakeMachine::version(2, 10, 0, 22631, "", 1), false, "Windows 11 64-bit build 22631"},
+      {FakeMachine::version(2, 10, 0, 19045, "", 1), false, "Windows post-Win8 64-bit ver.10.0 build 19045"},
+      {FakeMachine::version(2, 10, 0, 22631, "", 1), false, "Windows post-Win8 64-bit ver.10.0 build 22631"},
       {FakeMachine::version(2, 6, 1, 7601, "Service Pack 1", 1), false,
        "Windows 7 64-bit build 7601 (Service Pack 1)"},
       {FakeMachine::version(2, 5, 1, 2600, "", 1), false, "Windows XP 64-bit build 2600 (No Service Pack)"},

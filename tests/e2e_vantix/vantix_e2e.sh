@@ -178,12 +178,17 @@ close_in_time)
   ;;
 hung_driver)
   # The polling thread's first limit-status call never returns (detection
-  # asks once per GPU, for two GPUs, on the UI thread). The close must
-  # still end the program within two polling periods (1000 ms each) and
-  # what shutdown does after them, with the driver left in place.
+  # asks once per GPU, for two GPUs, on the UI thread). Picking the other
+  # GPU still shows it, and the close still ends the program within two
+  # polling periods (1000 ms each) and what shutdown does after them, with
+  # exit code 0 and the driver left in place.
   with_nvidia 65
   e2e_hang_nvapi_call "$work/nvidia.json" GPU_GetLimitStatus '{"sequence": [0, 0, 1]}' "$work/hang.txt"
-  drive sleep 1500 close "$title" waitexit $((2000 + 800))
+  drive sleep 1500 \
+        select "$title" 1034 "GPU 2: NVIDIA GeForce GTX 580" \
+        waittext "$title" 1035 "=NVIDIA GeForce GTX 580" 2000 \
+        close "$title" waitexit $((2000 + 800))
+  driver_out | grep -q "^waitexit: exit code 0 " || fail "no exit with code 0"
   e2e_check_hang_report "$work/hang.txt" GPU_GetLimitStatus
   ;;
 no_gpu)
