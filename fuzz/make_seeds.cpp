@@ -86,10 +86,10 @@ void options_seeds() {
                      "\"<startup_options\"\n\"/>\"\n\"=\\\"\"\n\"&amp;\"\n\"&#x41;\"\n\"<!--\"\n\"-->\"\n"
                      "\"<![CDATA[\"\n\"]]>\"\n\"\\xFE\\xFF\"\n\"\\xEF\\xBB\\xBF\"\n";
 #define OPTION_KEY(key) dict += "\"" #key "=\\\"\"\n";
-#define OPTION_INT(key, min, max) OPTION_KEY(key)
-#define OPTION_INT_AS_FLOAT(key, min, max) OPTION_KEY(key)
-#define OPTION_FLOAT_AS_INT(key, min, max) OPTION_KEY(key)
-#define OPTION_FLOAT(key, min, max) OPTION_KEY(key)
+#define OPTION_INT(key, usable) OPTION_KEY(key)
+#define OPTION_INT_AS_FLOAT(key) OPTION_KEY(key)
+#define OPTION_FLOAT_AS_INT(key) OPTION_KEY(key)
+#define OPTION_FLOAT(key) OPTION_KEY(key)
 #define OPTION_BOOL(key) OPTION_KEY(key)
 #define OPTION_PATH(key) OPTION_KEY(key)
 #define OPTION_TEXT(key) OPTION_KEY(key)

@@ -11,24 +11,14 @@
 
 namespace {
 
-// A numeric option's value, read right after its name when it lies within
-// [min, max]; otherwise the field is left as it is (and a value out of range
-// is logged).
-bool readOptionNumber(const char* command_line, const char* option, long long min,
-                      long long max, int* value)
+// A numeric option's value, read right after its name as a "%d" scan reads
+// it (held to the int range); the field is left as it is when no number
+// follows at once.
+void readOptionNumber(const char* command_line, const char* option, int* value)
 {
     const char* found = strstr(command_line, option);
-    if (!found)
-        return false;
-    long long number = 0;
-    if (!parseLeadingInteger(found + strlen(option), &number))
-        return false;
-    if (number < min || number > max) {
-        writeLog("Option %s%lld refused: allowed from %lld to %lld.", option, number, min, max);
-        return false;
-    }
-    *value = static_cast<int>(number);
-    return true;
+    if (found)
+        parseLeadingInt(found + strlen(option), value);
 }
 
 bool hasOption(const char* command_line, const char* option)
@@ -75,15 +65,12 @@ void parseCommandLine(const char* command_line, cAppState& app)
         app.microsecond_timer = true;
         writeLog("Microsecond timer enabled.");
     }
-    // NOTE: an upper bound keeps the scan time in seconds convertible to
-    // milliseconds in 32 bits.
-    readOptionNumber(command_line, "/max_scan_time=", 0, 2000000, &app.max_scan_time);
+    readOptionNumber(command_line, "/max_scan_time=", &app.max_scan_time);
     // "/disable_dc" and "/reverse_gpu_index=%d" are accepted for old
     // shortcuts and have no effect.
     if (hasOption(command_line, "/toon"))
         app.toon = true;
-    readOptionNumber(command_line, "/gpu_sensors_sampling_interval_ms=", 1, 3600000,
-                     &app.gpu_sensors_sampling_interval_ms);
+    readOptionNumber(command_line, "/gpu_sensors_sampling_interval_ms=", &app.gpu_sensors_sampling_interval_ms);
     if (hasOption(command_line, "/display_gpu_load_limiter_delay"))
         app.display_gpu_load_limiter_delay = true;
 }

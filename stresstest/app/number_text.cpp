@@ -31,28 +31,7 @@ bool startsWithDecimal(const char* text)
 
 } // namespace
 
-bool parseFiniteNumber(const char* text, double* value)
-{
-    if (!text)
-        return false;
-    text = skipBlanks(text);
-    // NOTE: strtod would also take "inf", "nan" and hexadecimal forms; only
-    // plain decimal notation reaches it.
-    if (!startsWithDecimal(text))
-        return false;
-    char* end = nullptr;
-    const double parsed = std::strtod(text, &end);
-    if (end == text)
-        return false;
-    while (isBlank(*end))
-        ++end;
-    if (*end != '\0' || !std::isfinite(parsed))
-        return false;
-    *value = parsed;
-    return true;
-}
-
-bool parseLeadingInteger(const char* text, long long* value)
+bool parseLeadingInt(const char* text, int* value)
 {
     if (!text)
         return false;
@@ -61,13 +40,14 @@ bool parseLeadingInteger(const char* text, long long* value)
         ++text;
     if (*text < '0' || *text > '9')
         return false;
-    unsigned long long magnitude = 0;
+    long long magnitude = 0;
     for (; *text >= '0' && *text <= '9'; ++text) {
-        magnitude = magnitude * 10 + static_cast<unsigned>(*text - '0');
-        if (magnitude > 9000000000000000000ULL)
-            return false;
+        // Further digits cannot bring a pinned value back into range.
+        if (magnitude <= INT_MAX)
+            magnitude = magnitude * 10 + (*text - '0');
     }
-    *value = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
+    const long long signed_value = negative ? -magnitude : magnitude;
+    *value = static_cast<int>(heldToIntRange(static_cast<double>(signed_value)));
     return true;
 }
 
@@ -96,4 +76,20 @@ double leadingDecimal(const char* text)
     if (!startsWithDecimal(text))
         return 0.0;
     return std::strtod(text, nullptr);
+}
+
+double heldToIntRange(double value)
+{
+    if (value != value)
+        return 0.0;
+    if (value < static_cast<double>(INT_MIN))
+        return static_cast<double>(INT_MIN);
+    if (value > static_cast<double>(INT_MAX))
+        return static_cast<double>(INT_MAX);
+    return value;
+}
+
+int truncatedToInt(double value)
+{
+    return static_cast<int>(heldToIntRange(std::trunc(value)));
 }

@@ -1,14 +1,12 @@
-// Numbers read from untrusted text (options file, command line).
+// Numbers read from untrusted text (command line, typed text) and numbers
+// held to what an int can carry.
 #pragma once
 
-// A whole decimal number: optional blanks, the number, optional blanks and
-// nothing else; false for empty text, trailing garbage, infinity or NaN.
-bool parseFiniteNumber(const char* text, double* value);
-
 // The integer that starts `text` at once (optional sign, then digits, as a
-// "%d" scan without skipping blanks); stops at the first non-digit. False
-// when no digit follows or the value does not fit in 64 bits.
-bool parseLeadingInteger(const char* text, long long* value);
+// "%d" scan without skipping blanks); stops at the first non-digit. The
+// value is pinned to the int range instead of overflowing. False when no
+// digit follows.
+bool parseLeadingInt(const char* text, int* value);
 
 // What the C conversions atoi and atof make of typed text: blanks skipped,
 // then the leading number; 0 when no number starts the text. The integer is
@@ -16,3 +14,8 @@ bool parseLeadingInteger(const char* text, long long* value);
 // decimal notation only (no "inf", "nan" or hexadecimal).
 int leadingInt(const char* text);
 double leadingDecimal(const char* text);
+
+// `value` held to the int range (NaN gives 0); the fraction stays.
+double heldToIntRange(double value);
+// The whole part of `value` toward zero, held to the int range (NaN gives 0).
+int truncatedToInt(double value);

@@ -4,6 +4,7 @@
 #include "app_platform.h"
 #include "app_state.h"
 #include "number_text.h"
+#include "usable_settings.h"
 #include "xml_text.h"
 
 #include <irrXML.h>
@@ -20,7 +21,9 @@ namespace {
 constexpr const char* kOptionsElement = "startup_options";
 // Stands in for '&' while irrXML reads the file, so that values reach us
 // undecoded: irrXML drops the last character of a value when exactly one
-// follows its final entity ("R&amp;D" reads as "R&").
+// follows its final entity ("R&amp;D" reads as "R&"). Its accessors read
+// the stand-in as a non-digit, as they would read any entity irrXML decodes,
+// so numbers come out as irrXML alone gives them.
 constexpr char kAmpersandStandIn = '\x01';
 constexpr size_t kMaxTextLength = kPathTextSize - 1;
 constexpr int kShownValueLength = 64;
@@ -65,6 +68,8 @@ FileReadResult readWholeFile(const char* path, std::string* text)
 struct OptionsElement {
     irr::io::IrrXMLReader& xml;
 
+    bool has(const char* key) const { return xml.getAttributeValue(key) != nullptr; }
+
     // The attribute's decoded value; false when the key is absent.
     bool value(const char* key, std::string* out) const
     {
@@ -78,9 +83,12 @@ struct OptionsElement {
     }
 };
 
-void logRefused(const char* key, const std::string& value, double min, double max)
+// The attribute's text for a log line: cut short and on one line, whatever
+// the file held.
+std::string shownValue(const OptionsElement& element, const char* key)
 {
-    // The value is shown cut short and on one line, whatever the file held.
+    std::string value;
+    element.value(key, &value);
     std::string shown = value.substr(0, kShownValueLength);
     for (char& c : shown) {
         if (static_cast<unsigned char>(c) < 0x20)
@@ -88,52 +96,90 @@ void logRefused(const char* key, const std::string& value, double min, double ma
     }
     if (value.size() > shown.size())
         shown += "...";
-    char range[96] = "a number";
-    if (std::isfinite(min) && std::isfinite(max))
-        snprintf(range, sizeof(range), "a number from %g to %g", min, max);
-    writeLog("Startup option %s=\"%s\" refused: not %s. Default used.", key, shown.c_str(), range);
+    return shown;
 }
 
-// The value of `key` when it is a number within [min, max]; false when the
-// key is absent, and false with a log line when the value is refused.
-bool readNumber(const OptionsElement& element, const char* key, double min, double max,
-                double* number, bool* refused)
+void logKept(const OptionsElement& element, const char* key, const char* reason, const char* kept)
 {
-    std::string text;
-    *refused = false;
-    if (!element.value(key, &text))
-        return false;
-    if (parseFiniteNumber(text.c_str(), number) && *number >= min && *number <= max)
-        return true;
-    logRefused(key, text, min, max);
-    *refused = true;
-    return false;
+    writeLog("Startup option %s=\"%s\" not taken: %s. %s kept.", key, shownValue(element, key).c_str(),
+             reason, kept);
 }
 
-// A ranged number into an int or float field; `truncate` cuts the fraction
-// of settings kept as whole numbers.
-template <typename Field>
-void readRanged(const OptionsElement& element, const char* key, Field& field, Field fallback,
-                double min, double max, bool truncate)
+enum IntRule {
+    IntRule_AnyInt,
+    IntRule_WindowSide,
+    IntRule_PollingInterval,
+};
+
+// Null when the rule takes `value`, else why it does not.
+const char* refusal(IntRule rule, int value)
 {
-    double number = 0.0;
-    bool refused = false;
-    if (readNumber(element, key, min, max, &number, &refused))
-        field = static_cast<Field>(truncate ? std::trunc(number) : number);
-    else if (refused)
-        field = fallback;
+    switch (rule) {
+    case IntRule_WindowSide:
+        return isUsableWindowSide(value) ? nullptr : "a window side needs at least 1 pixel";
+    case IntRule_PollingInterval:
+        return isUsablePollingInterval(value) ? nullptr : "the polling interval needs at least 1 ms";
+    case IntRule_AnyInt:
+        break;
+    }
+    return nullptr;
 }
 
-// A flag is the whole part of its number, not 0: "0.5" reads as clear, as
-// for every integer setting.
-void readBool(const OptionsElement& element, const char* key, bool& field, bool fallback)
+// irrXML's integer accessor: sign and leading digits, 0 when there are none.
+void readInt(const OptionsElement& element, const char* key, int& field, IntRule rule)
 {
-    double number = 0.0;
-    bool refused = false;
-    if (readNumber(element, key, -HUGE_VAL, HUGE_VAL, &number, &refused))
-        field = std::trunc(number) != 0.0;
-    else if (refused)
-        field = fallback;
+    if (!element.has(key))
+        return;
+    const int value = element.xml.getAttributeValueAsInt(key);
+    if (const char* reason = refusal(rule, value)) {
+        char kept[32];
+        snprintf(kept, sizeof(kept), "%d", field);
+        logKept(element, key, reason, kept);
+        return;
+    }
+    field = value;
+}
+
+void readIntAsFloat(const OptionsElement& element, const char* key, float& field)
+{
+    if (element.has(key))
+        field = static_cast<float>(element.xml.getAttributeValueAsInt(key));
+}
+
+void readBool(const OptionsElement& element, const char* key, bool& field)
+{
+    if (element.has(key))
+        field = element.xml.getAttributeValueAsInt(key) != 0;
+}
+
+// NOTE: the float accessor reads whole digits exactly only below 2^32 and
+// can give infinity or NaN; such a reading, written back, would read as
+// another number at the next start (a NaN threshold as 0).
+bool fileCarriesDecimal(float value)
+{
+    return std::fabs(value) < 4294967296.0f;
+}
+
+// A float written as an integer comes back only from within the int range.
+bool fileCarriesWholeNumber(float value)
+{
+    return value >= -2147483648.0f && value <= 2147483648.0f;
+}
+
+// irrXML's float accessor; `carried` says whether the written file gives the
+// value back.
+void readFloat(const OptionsElement& element, const char* key, float& field, bool (*carried)(float))
+{
+    if (!element.has(key))
+        return;
+    const float value = element.xml.getAttributeValueAsFloat(key);
+    if (!carried(value)) {
+        char kept[64];
+        snprintf(kept, sizeof(kept), "%g", static_cast<double>(field));
+        logKept(element, key, "the options file cannot give that number back", kept);
+        return;
+    }
+    field = value;
 }
 
 // A text value bounded to the path buffers; false when the key is absent.
@@ -167,18 +213,18 @@ void readText(const OptionsElement& element, const char* key, std::string& field
         field = text;
 }
 
-void applyOptionsElement(irr::io::IrrXMLReader& xml, cAppState& app, const cAppState& defaults)
+void applyOptionsElement(irr::io::IrrXMLReader& xml, cAppState& app)
 {
     const OptionsElement element{xml};
-#define OPTION_INT(key, min, max) readRanged(element, #key, app.key, defaults.key, min, max, true);
-#define OPTION_INT_AS_FLOAT(key, min, max) readRanged(element, #key, app.key, defaults.key, min, max, true);
-#define OPTION_FLOAT_AS_INT(key, min, max) readRanged(element, #key, app.key, defaults.key, min, max, false);
-#define OPTION_FLOAT(key, min, max) readRanged(element, #key, app.key, defaults.key, min, max, false);
-#define OPTION_BOOL(key) readBool(element, #key, app.key, defaults.key);
+#define OPTION_INT(key, usable) readInt(element, #key, app.key, IntRule_##usable);
+#define OPTION_INT_AS_FLOAT(key) readIntAsFloat(element, #key, app.key);
+#define OPTION_FLOAT_AS_INT(key) readFloat(element, #key, app.key, fileCarriesWholeNumber);
+#define OPTION_FLOAT(key) readFloat(element, #key, app.key, fileCarriesDecimal);
+#define OPTION_BOOL(key) readBool(element, #key, app.key);
 #define OPTION_PATH(key) readPath(element, #key, app.key, app.key##_changed);
 #define OPTION_TEXT(key) readText(element, #key, app.key);
 #define OPTION_WRITE_ONLY_BOOL(key)
-#define OPTION_READ_ONLY_BOOL(key) readBool(element, #key, app.key, defaults.key);
+#define OPTION_READ_ONLY_BOOL(key) readBool(element, #key, app.key);
 #include "startup_options.inc"
 }
 
@@ -212,17 +258,6 @@ void appendPiece(std::string& out, const char* format, ...)
     va_end(args);
     if (length > 0)
         out.append(piece, std::min(static_cast<size_t>(length), sizeof(piece) - 1));
-}
-
-// Float settings written as integers are truncated toward zero; values no
-// int can hold (never produced by the checks above) are pinned.
-int truncatedToInt(float value)
-{
-    if (!(value > -2147483648.0f))
-        return value != value ? 0 : -2147483647 - 1;
-    if (value >= 2147483648.0f)
-        return 2147483647;
-    return static_cast<int>(value);
 }
 
 void appendIntAttribute(std::string& out, const char* key, int value)
@@ -277,13 +312,12 @@ bool applyStartupOptionsText(const char* path, std::string text, cAppState& app)
     std::unique_ptr<irr::io::IrrXMLReader> xml(irr::io::createIrrXMLReader(&source, false));
     if (!xml)
         return false;
-    std::unique_ptr<cAppState> defaults(new cAppState);
     int elements = 0;
     // NOTE: an empty text gives irrXML no buffer at all; skip the walk.
     while (!text.empty() && xml->read()) {
         if (xml->getNodeType() == irr::io::EXN_ELEMENT &&
             strcmp(xml->getNodeName(), kOptionsElement) == 0) {
-            applyOptionsElement(*xml, app, *defaults);
+            applyOptionsElement(*xml, app);
             ++elements;
         }
     }
@@ -298,10 +332,10 @@ std::string formatStartupOptions(const cAppState& app)
     appendPiece(out, "<?xml version=\"1.0\"?>");
     appendPiece(out, "\r\n<kova_torvane>");
     appendPiece(out, "\r\n\t<%s", kOptionsElement);
-#define OPTION_INT(key, min, max) appendIntAttribute(out, #key, app.key);
-#define OPTION_INT_AS_FLOAT(key, min, max) appendIntAttribute(out, #key, truncatedToInt(app.key));
-#define OPTION_FLOAT_AS_INT(key, min, max) appendIntAttribute(out, #key, truncatedToInt(app.key));
-#define OPTION_FLOAT(key, min, max) appendFloatAttribute(out, #key, app.key);
+#define OPTION_INT(key, usable) appendIntAttribute(out, #key, app.key);
+#define OPTION_INT_AS_FLOAT(key) appendIntAttribute(out, #key, truncatedToInt(app.key));
+#define OPTION_FLOAT_AS_INT(key) appendIntAttribute(out, #key, truncatedToInt(app.key));
+#define OPTION_FLOAT(key) appendFloatAttribute(out, #key, app.key);
 #define OPTION_BOOL(key) appendIntAttribute(out, #key, app.key ? 1 : 0);
 #define OPTION_PATH(key) appendTextAttribute(out, #key, app.key);
 #define OPTION_TEXT(key) appendTextAttribute(out, #key, app.key.c_str());

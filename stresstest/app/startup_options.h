@@ -1,7 +1,8 @@
 // "startup_options.xml": the settings read at start and written back at a
-// normal exit. The file is user-editable, so everything read from it is
-// checked: out-of-range numbers fall back to their defaults (and the log
-// says so), texts are bounded, and a broken file gives the defaults.
+// normal exit. The file is user-editable: numbers are taken as irrXML reads
+// them, except the few the program cannot use or the file cannot give back,
+// which leave their setting as it was (and the log says so); texts are
+// bounded, and a broken file gives the defaults.
 #pragma once
 
 #include <cstddef>

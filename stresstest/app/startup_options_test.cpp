@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <memory>
 #include <random>
@@ -142,7 +143,7 @@ TEST_F(StartupOptionsTest, ReadsDcFcButNeverWritesIt)
     EXPECT_EQ(std::string::npos, formatStartupOptions(*app).find("dc_fc"));
 }
 
-// Flags are read as integers: only the whole part of a number decides.
+// Flags are read as integers: only the leading digits decide.
 TEST_F(StartupOptionsTest, FlagsReadTheWholePartOfTheirNumber)
 {
     const struct {
@@ -155,6 +156,76 @@ TEST_F(StartupOptionsTest, FlagsReadTheWholePartOfTheirNumber)
                                                           "\" display_true_clock_speeds=\"" + c.value + "\""));
         EXPECT_EQ(c.set, app->fullscreen) << c.value;
         EXPECT_EQ(c.set, app->display_true_clock_speeds) << c.value;
+    }
+}
+
+// Values typed into the file by hand, read as irrXML's integer and float
+// accessors read them. The rows with a log line are the readings the program
+// could not use or the file could not give back: the setting keeps the value
+// it had, not the default. Whatever was taken is written back and reads the
+// same at the next start.
+TEST_F(StartupOptionsTest, HandEditedValuesReadAsTheAccessorsReadThem)
+{
+    const struct {
+        const char* attribute;
+        std::function<void(const cAppState&)> check;
+        const char* log;   // null: taken without a line
+    } cases[] = {
+        {"fxaa=\"false\"", [](const cAppState& a) { EXPECT_FALSE(a.fxaa); }, nullptr},
+        {"height=\"600px\"", [](const cAppState& a) { EXPECT_EQ(600, a.height); }, nullptr},
+        {"scanner_enabled=\"\"", [](const cAppState& a) { EXPECT_FALSE(a.scanner_enabled); }, nullptr},
+        {"gpu_temp_threshold=\"250\"", [](const cAppState& a) { EXPECT_EQ(250.0f, a.gpu_temp_threshold); }, nullptr},
+        {"width=\"8\"", [](const cAppState& a) { EXPECT_EQ(8, a.width); }, nullptr},
+        {"tone_down_delay_ms=\"20000\"", [](const cAppState& a) { EXPECT_EQ(20000, a.tone_down_delay_ms); }, nullptr},
+        {"tone_down_delay_ms=\"-5\"", [](const cAppState& a) { EXPECT_EQ(-5, a.tone_down_delay_ms); }, nullptr},
+        {"stress_test_max_duration_value_sec=\"9000000\"",
+         [](const cAppState& a) { EXPECT_EQ(9000000, a.stress_test_max_duration_value_sec); }, nullptr},
+        {"fullscreen=\"-1\"", [](const cAppState& a) { EXPECT_TRUE(a.fullscreen); }, nullptr},
+        {"max_gpu_load=\"4000000000\"", [](const cAppState& a) { EXPECT_EQ(4e9f, a.max_gpu_load); }, nullptr},
+        {"width=\"0\"", [](const cAppState& a) { EXPECT_EQ(800, a.width); },
+         "Startup option width=\"0\" not taken: a window side needs at least 1 pixel. 800 kept."},
+        {"height=\"-600\"", [](const cAppState& a) { EXPECT_EQ(700, a.height); }, "height=\"-600\" not taken"},
+        {"hardware_polling_interval=\"0\"", [](const cAppState& a) { EXPECT_EQ(250, a.hardware_polling_interval); },
+         "hardware_polling_interval=\"0\" not taken: the polling interval needs at least 1 ms. 250 kept."},
+        {"hardware_polling_interval=\"-1\"",
+         [](const cAppState& a) { EXPECT_EQ(250, a.hardware_polling_interval); }, "250 kept."},
+        {"gpu_temp_threshold=\"1e11\"", [](const cAppState& a) { EXPECT_EQ(85.0f, a.gpu_temp_threshold); },
+         "Startup option gpu_temp_threshold=\"1e11\" not taken: the options file cannot give that number back. "
+         "85 kept."},
+        {"gpu_temp_threshold=\"1e39\"", [](const cAppState& a) { EXPECT_EQ(85.0f, a.gpu_temp_threshold); },
+         "gpu_temp_threshold=\"1e39\" not taken"},
+        {"osi_color_red=\"-1e39\"", [](const cAppState& a) { EXPECT_EQ(0.5f, a.osi_color_red); },
+         "osi_color_red=\"-1e39\" not taken"},
+        {"max_gpu_load=\"6000000000\"", [](const cAppState& a) { EXPECT_EQ(70.0f, a.max_gpu_load); },
+         "max_gpu_load=\"6000000000\" not taken"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attribute);
+        writeFileBytes(m_path, optionsFile(c.attribute));
+        std::unique_ptr<cAppState> app = freshApp();
+        app->width = 800;
+        app->height = 700;
+        app->hardware_polling_interval = 250;
+        app->gpu_temp_threshold = 85.0f;
+        app->max_gpu_load = 70.0f;
+        app->osi_color_red = 0.5f;
+        {
+            LogCapture log;
+            ASSERT_TRUE(loadStartupOptions(m_path.c_str(), *app));
+            c.check(*app);
+            if (c.log) {
+                EXPECT_TRUE(log.contains(c.log)) << log.text();
+                EXPECT_EQ(1u, log.lines().size()) << log.text();
+            } else {
+                EXPECT_EQ("", log.text());
+            }
+        }
+        ASSERT_TRUE(saveStartupOptions(m_path.c_str(), *app));
+        std::unique_ptr<cAppState> back = freshApp();
+        LogCapture log;
+        ASSERT_TRUE(loadStartupOptions(m_path.c_str(), *back));
+        EXPECT_EQ("", log.text());
+        EXPECT_EQ(formatStartupOptions(*app), formatStartupOptions(*back));
     }
 }
 
@@ -205,36 +276,36 @@ std::vector<HostileCase> hostileCases()
     return {
         {"missing file", "", true, expectDefaults, nullptr},
         {"empty file", "", false, expectDefaults, "holds no startup_options element"},
-        {"huge width", optionsFile("width=\"99999999999\" height=\"600\""), false,
-         [](const cAppState& a) { EXPECT_EQ(512, a.width); EXPECT_EQ(600, a.height); },
-         "Startup option width=\"99999999999\" refused: not a number from 16 to 16384. Default used."},
+        {"huge width, as the integer accessor reads it", optionsFile("width=\"99999999999\" height=\"600\""),
+         false, [](const cAppState& a) { EXPECT_EQ(INT_MAX, a.width); EXPECT_EQ(600, a.height); }, nullptr},
         {"negative height", optionsFile("height=\"-5\""), false,
-         [](const cAppState& a) { EXPECT_EQ(512, a.height); }, "height=\"-5\" refused"},
+         [](const cAppState& a) { EXPECT_EQ(512, a.height); },
+         "Startup option height=\"-5\" not taken: a window side needs at least 1 pixel. 512 kept."},
         {"polling every 0 ms", optionsFile("hardware_polling_interval=\"0\" scanner_polling_interval=\"0\""),
          false,
          [](const cAppState& a) {
              EXPECT_EQ(1000, a.hardware_polling_interval);
-             EXPECT_EQ(1000.0f, a.scanner_polling_interval);
+             EXPECT_EQ(0.0f, a.scanner_polling_interval);
          },
-         "hardware_polling_interval=\"0\" refused"},
-        {"endless delay", optionsFile("tone_down_delay_ms=\"1e12\""), false,
-         [](const cAppState& a) { EXPECT_EQ(0, a.tone_down_delay_ms); }, "tone_down_delay_ms=\"1e12\" refused"},
+         "hardware_polling_interval=\"0\" not taken: the polling interval needs at least 1 ms. 1000 kept."},
+        {"a delay in float notation", optionsFile("tone_down_delay_ms=\"1e12\""), false,
+         [](const cAppState& a) { EXPECT_EQ(1, a.tone_down_delay_ms); }, nullptr},
         {"not numbers", optionsFile("gpu_temp_threshold=\"nan\" osi_color_red=\"2.5\" fullscreen=\"yes\" "
                                     "dlgbox_pos_x=\"512px\" max_gpu_load=\"\""),
          false,
          [](const cAppState& a) {
-             EXPECT_EQ(100.0f, a.gpu_temp_threshold);
-             EXPECT_EQ(1.0f, a.osi_color_red);
+             EXPECT_EQ(0.0f, a.gpu_temp_threshold);
+             EXPECT_EQ(2.5f, a.osi_color_red);
              EXPECT_FALSE(a.fullscreen);
-             EXPECT_EQ(20, a.dlgbox_pos_x);
-             EXPECT_EQ(90.0f, a.max_gpu_load);
+             EXPECT_EQ(512, a.dlgbox_pos_x);
+             EXPECT_EQ(0.0f, a.max_gpu_load);
          },
-         "Startup option fullscreen=\"yes\" refused: not a number. Default used."},
+         nullptr},
         {"a value over several lines", optionsFile("width=\"12\r\n34\"") , false,
-         [](const cAppState& a) { EXPECT_EQ(512, a.width); }, "width=\"12??34\" refused"},
-        {"a previous value out of range goes back to the default",
+         [](const cAppState& a) { EXPECT_EQ(12, a.width); }, nullptr},
+        {"a refused value keeps the one before it",
          "<r><startup_options width=\"800\"/><startup_options width=\"0\"/></r>", false,
-         [](const cAppState& a) { EXPECT_EQ(512, a.width); }, "width=\"0\" refused"},
+         [](const cAppState& a) { EXPECT_EQ(800, a.width); }, "width=\"0\" not taken"},
         {"5000-character texts", optionsFile("custom_bkg_img=\"" + long_text + "\" screenshots_folder=\"" +
                                              long_text + "\""),
          false,

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <functional>
 #include <string>
 
@@ -345,6 +346,9 @@ TEST_F(TestControl, KeypadPlusAndMinusChangeTheRenderingDelay)
     SendMessageA(g_app.test_window, WM_KEYDOWN, VK_SUBTRACT, 0);
     SendMessageA(g_app.test_window, WM_KEYDOWN, VK_SUBTRACT, 0);
     EXPECT_EQ(0, g_app.tone_down_delay_ms);
+    g_app.tone_down_delay_ms = INT_MAX;
+    SendMessageA(g_app.test_window, WM_KEYDOWN, VK_ADD, 0);
+    EXPECT_EQ(INT_MAX, g_app.tone_down_delay_ms) << "no wrap round to a negative delay";
 }
 
 TEST_F(TestControl, RefusedFullscreenModeShowsTheErrorAndStartsNothing)

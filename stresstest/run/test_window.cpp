@@ -5,6 +5,7 @@
 #include "render_stop.h"
 #include "render_thread.h"
 #include "resources/resource.h"
+#include "usable_settings.h"
 
 #include <commctrl.h>
 
@@ -117,12 +118,11 @@ LRESULT onKeyDown(HWND window, WPARAM key, LPARAM lparam)
         g_actions.stop_test();
         return DefWindowProcA(window, WM_KEYDOWN, key, lparam);
     case VK_ADD:
-        g_app.tone_down_delay_ms += 1;
+        g_app.tone_down_delay_ms = delayRaisedByOne(g_app.tone_down_delay_ms);
         showExtraDelay();
         return DefWindowProcA(window, WM_KEYDOWN, key, lparam);
     case VK_SUBTRACT:
-        if (g_app.tone_down_delay_ms > 0)
-            g_app.tone_down_delay_ms -= 1;
+        g_app.tone_down_delay_ms = delayLoweredByOne(g_app.tone_down_delay_ms);
         showExtraDelay();
         return DefWindowProcA(window, WM_KEYDOWN, key, lparam);
     default:

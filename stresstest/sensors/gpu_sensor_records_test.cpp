@@ -3,6 +3,7 @@
 #include "app_state.h"
 #include "fake_gpu_machine.h"
 #include "gpu_monitor_thread.h"
+#include "startup_options.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -483,6 +484,46 @@ TEST_F(MonitoringThreadTest, StopOfAnIdleThreadWaitsForItsEnd)
     EXPECT_TRUE(stopMonitoringThread());
     EXPECT_EQ(g_app.monitor_thread, nullptr);
     EXPECT_TRUE(stopMonitoringThread()) << "no thread: nothing runs";
+}
+
+// The stop waits two polling intervals: an interval of 0 would abandon a
+// thread that is only sleeping, a negative one would wait weeks for a driver
+// call that hangs. The options file keeps both out.
+TEST_F(MonitoringThreadTest, AnIntervalFromTheOptionsFileKeepsTheStopWithinTwoIntervals)
+{
+    ScratchFolder folder;
+    const std::string path = folder.file("startup_options.xml");
+    const struct {
+        const char* interval;
+        bool stuck;   // the thread is inside a slow driver call when stopped
+    } cases[] = {{"0", false}, {"-1", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.interval);
+        g_app.monitor_thread = startMonitoring(100);
+        ASSERT_NE(g_app.monitor_thread, nullptr);
+        HANDLE thread = nullptr;
+        DuplicateHandle(GetCurrentProcess(), g_app.monitor_thread, GetCurrentProcess(), &thread, 0, FALSE,
+                        DUPLICATE_SAME_ACCESS);
+        writeFileBytes(path, std::string("<kova_torvane><startup_options hardware_polling_interval=\"") +
+                                 c.interval + "\"/></kova_torvane>");
+        LogCapture log;
+        ASSERT_TRUE(loadStartupOptions(path.c_str()));
+        const int reads = g_fake_gpus.temperature_reads;
+        if (c.stuck) {
+            g_fake_gpus.gpus[0].slow_temperature_ms = 3000;
+            while (!g_fake_gpus.in_slow_call)
+                Sleep(1);
+        } else {
+            while (g_fake_gpus.temperature_reads == reads)
+                Sleep(1);
+        }
+
+        const DWORD start = GetTickCount();
+        EXPECT_EQ(!c.stuck, stopMonitoringThread()) << "an idle thread ends, a stuck one is left";
+        EXPECT_LT(GetTickCount() - start, 2000u);
+        EXPECT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+        CloseHandle(thread);
+    }
 }
 
 TEST(MonitoringPeriod, IsAtLeastOneMillisecond)

@@ -13,6 +13,7 @@
 #include "skin/control_colour.h"
 #include "test_control.h"
 #include "number_text.h"
+#include "usable_settings.h"
 
 #include <cstdio>
 #include <cstring>
@@ -142,7 +143,7 @@ bool chosenWindowSize(HWND dialog, int* width, int* height)
         *width = *height = 0;
         sscanf(item.c_str(), "%dx%d", width, height);
     }
-    return isWindowSize(*width, *height);
+    return isUsableWindowSize(*width, *height);
 }
 
 // NOTE: an empty item, a heading row or empty custom edits name no size (0 x
@@ -155,6 +156,14 @@ void applyWindowSize(HWND dialog)
         return;
     g_app.width = width;
     g_app.height = height;
+}
+
+// NOTE: the edit shows the threshold as an int; a typed number beyond the int
+// range is held to it, so that it shows as typed and not wrapped round.
+void applyTemperatureThreshold(HWND dialog)
+{
+    const double typed = leadingDecimal(controlText(dialog, IDC_SET_MAX_TEMP, kTypedTextSize).c_str());
+    g_app.gpu_temp_threshold = static_cast<float>(heldToIntRange(typed));
 }
 
 void applyScannerInterval(HWND dialog)
@@ -187,11 +196,15 @@ void endSettingsDialog(HWND dialog)
     g_app.settings_dialog = nullptr;
 }
 
-void changeDelay(HWND dialog, int step)
+void raiseDelay(HWND dialog)
 {
-    const int delay = g_app.tone_down_delay_ms + step;
-    if (delay >= 0)
-        g_app.tone_down_delay_ms = delay;
+    g_app.tone_down_delay_ms = delayRaisedByOne(g_app.tone_down_delay_ms);
+    showDelay(dialog);
+}
+
+void lowerDelay(HWND dialog)
+{
+    g_app.tone_down_delay_ms = delayLoweredByOne(g_app.tone_down_delay_ms);
     showDelay(dialog);
 }
 
@@ -260,10 +273,10 @@ void onCommand(HWND dialog, int id, int notification)
         editDelay(dialog);
         break;
     case IDC_SET_DELAY_UP:
-        changeDelay(dialog, 1);
+        raiseDelay(dialog);
         break;
     case IDC_SET_DELAY_DOWN:
-        changeDelay(dialog, -1);
+        lowerDelay(dialog);
         break;
     case IDC_SET_CHOOSE_BKG_IMAGE:
         chooseImage(dialog, g_app.custom_bkg_img, g_app.custom_bkg_img_changed, IDC_SET_BKG_IMAGE);
@@ -321,7 +334,7 @@ void fillSettingsDialog(HWND dialog)
     check(dialog, IDC_SET_LOAD_LIMITER, g_app.gpu_load_limiter_available && g_app.gpu_load_limiter);
 
     showDelay(dialog);
-    setNumber(dialog, IDC_SET_MAX_TEMP, static_cast<int>(g_app.gpu_temp_threshold));
+    setNumber(dialog, IDC_SET_MAX_TEMP, truncatedToInt(g_app.gpu_temp_threshold));
     check(dialog, IDC_SET_TEMP_PROTECTION, g_app.gpu_temp_protection);
     enable(dialog, IDC_SET_ENABLE_OSI, true);
     check(dialog, IDC_SET_ENABLE_OSI, g_app.enable_osi);
@@ -355,8 +368,7 @@ void applySettings(HWND dialog)
     g_app.fullscreen = checked(dialog, IDC_SET_FULLSCREEN);
     applyWindowSize(dialog);
     g_app.gpu_temp_protection = checked(dialog, IDC_SET_TEMP_PROTECTION);
-    g_app.gpu_temp_threshold =
-        static_cast<float>(leadingDecimal(controlText(dialog, IDC_SET_MAX_TEMP, kTypedTextSize).c_str()));
+    applyTemperatureThreshold(dialog);
     applyScannerInterval(dialog);
     g_app.enable_osi = checked(dialog, IDC_SET_ENABLE_OSI);
     applyBenchmarkDuration(dialog);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -311,6 +312,7 @@ TEST_F(SettingsDialogTest, TypedNumbersAreTheirLeadingDigitsWithoutRanges)
         {IDC_SET_MAX_TEMP, "500", [] { return g_app.gpu_temp_threshold; }, 500},
         {IDC_SET_MAX_TEMP, "72.5C", [] { return g_app.gpu_temp_threshold; }, 72.5},
         {IDC_SET_MAX_TEMP, "", [] { return g_app.gpu_temp_threshold; }, 0},
+        {IDC_SET_MAX_TEMP, "99999999999", [] { return g_app.gpu_temp_threshold; }, 2147483648.0},
         {IDC_SET_CUSTOM_WIDTH, "8", [] { return g_app.width; }, 8},
         {IDC_SET_CUSTOM_HEIGHT, "20000", [] { return g_app.height; }, 20000},
         {IDC_SET_BENCHMARK_DURATION, "0", [] { return g_app.benchmark_duration_ms; }, 0},
@@ -387,6 +389,90 @@ TEST_F(SettingsDialogTest, TheDelayButtonsStepByOneAndNotBelowZero)
     EXPECT_EQ(text(IDC_SET_DELAY), "Extra rendering delay: 10001ms");
     command(m_dialog, IDC_SET_DELAY_DOWN);
     EXPECT_EQ(g_app.tone_down_delay_ms, 10000);
+    g_app.tone_down_delay_ms = INT_MAX;
+    command(m_dialog, IDC_SET_DELAY_UP);
+    EXPECT_EQ(g_app.tone_down_delay_ms, INT_MAX);
+    EXPECT_EQ(text(IDC_SET_DELAY), "Extra rendering delay: 2147483647ms");
+}
+
+// [SECTION] Through the options file
+
+// What the dialog and its buttons take is written at exit and read at the
+// next start unchanged: the fresh read writes the same file, and the
+// entered setting is the same number.
+TEST_F(SettingsDialogTest, EveryTakenValueSurvivesTheOptionsFileAndAFreshStart)
+{
+    const struct {
+        const char* name;
+        std::function<void()> enter;   // on the open dialog, before Apply
+        std::function<double(const cAppState&)> field;
+        double value;
+    } cases[] = {
+        {"a custom 8 x 8 window",
+         [this] { choose(IDC_SET_RESOLUTION, "Custom"); type(IDC_SET_CUSTOM_WIDTH, "8"); type(IDC_SET_CUSTOM_HEIGHT, "8"); },
+         [](const cAppState& a) { return a.width * 10000.0 + a.height; }, 80008},
+        {"a custom 20000 x 600 window",
+         [this] { choose(IDC_SET_RESOLUTION, "Custom"); type(IDC_SET_CUSTOM_WIDTH, "20000"); type(IDC_SET_CUSTOM_HEIGHT, "600"); },
+         [](const cAppState& a) { return a.width * 10000.0 + a.height; }, 200000600},
+        {"threshold 0", [this] { type(IDC_SET_MAX_TEMP, "0"); },
+         [](const cAppState& a) { return a.gpu_temp_threshold; }, 0},
+        {"threshold 500", [this] { type(IDC_SET_MAX_TEMP, "500"); },
+         [](const cAppState& a) { return a.gpu_temp_threshold; }, 500},
+        {"an eleven-digit threshold", [this] { type(IDC_SET_MAX_TEMP, "99999999999"); },
+         [](const cAppState& a) { return a.gpu_temp_threshold; }, 2147483648.0},
+        {"delay 20000 from the power draw dialog",
+         [this] {
+             driveWhenShown("Power draw control", [](HWND dialog) {
+                 SetDlgItemTextA(dialog, IDC_POWER_DELAY, "20000");
+                 PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+             });
+             command(m_dialog, IDC_SET_DELAY);
+         },
+         [](const cAppState& a) { return a.tone_down_delay_ms; }, 20000},
+        {"the + button up to the top of the int range",
+         [this] {
+             g_app.tone_down_delay_ms = INT_MAX - 1;
+             command(m_dialog, IDC_SET_DELAY_UP);
+             command(m_dialog, IDC_SET_DELAY_UP);
+         },
+         [](const cAppState& a) { return a.tone_down_delay_ms; }, INT_MAX},
+        {"maximum duration 9,000,000 s",
+         [this] { setCheck(IDC_SET_MAX_DURATION_SWITCH, true); type(IDC_SET_MAX_DURATION, "9000000"); },
+         [](const cAppState& a) { return a.stress_test_max_duration_value_sec; }, 9000000},
+        {"maximum artifacts 0", [this] { setCheck(IDC_SET_MAX_ARTIFACTS_SWITCH, true); type(IDC_SET_MAX_ARTIFACTS, "0"); },
+         [](const cAppState& a) { return a.stress_test_max_artifacts_value; }, 0},
+    };
+    const std::string path = m_folder.file("startup_options.xml");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        c.enter();
+        command(m_dialog, IDC_SET_APPLY);
+        EXPECT_EQ(c.value, c.field(g_app));
+        ASSERT_TRUE(saveStartupOptions(path.c_str()));
+        std::unique_ptr<cAppState> next_start(new cAppState);
+        ASSERT_TRUE(loadStartupOptions(path.c_str(), *next_start));
+        EXPECT_EQ(c.value, c.field(*next_start));
+        EXPECT_EQ(formatStartupOptions(g_app), formatStartupOptions(*next_start));
+    }
+    EXPECT_FALSE(m_log.contains("not taken")) << m_log.text();
+}
+
+// An eleven-digit threshold shows as the largest int, not wrapped round to a
+// negative one that a second Apply would take (and stop every test at once).
+TEST_F(SettingsDialogTest, AThresholdBeyondTheIntRangeShowsAndAppliesHeld)
+{
+    g_app.gpu_temp_threshold = 1e11f;
+    open();
+    EXPECT_EQ(text(IDC_SET_MAX_TEMP), "2147483647");
+    command(m_dialog, IDC_SET_APPLY);
+    EXPECT_GE(g_app.gpu_temp_threshold, 0.0f);
+
+    open();
+    type(IDC_SET_MAX_TEMP, "-99999999999");
+    command(m_dialog, IDC_SET_APPLY);
+    open();
+    EXPECT_EQ(text(IDC_SET_MAX_TEMP), "-2147483648");
 }
 
 // [SECTION] Choosers

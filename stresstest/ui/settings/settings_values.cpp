@@ -35,8 +35,3 @@ int resolutionItem(int width, int height)
     }
     return 0;
 }
-
-bool isWindowSize(int width, int height)
-{
-    return width > 0 && height > 0;
-}

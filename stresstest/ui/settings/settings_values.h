@@ -21,6 +21,3 @@ int scannerIntervalItem(float interval_ms);
 
 // The item equal to "%dx%d" of the size, else 0 ("Custom").
 int resolutionItem(int width, int height);
-
-// True for a size a test window can have: at least one pixel each way.
-bool isWindowSize(int width, int height);
