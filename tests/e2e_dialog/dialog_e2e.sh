@@ -161,8 +161,14 @@ cpu_burner_at_exit)
   ;;
 close_in_time)
   write_scenario 45 45
-  # The dialog goes away and the process ends within 3 s of the close.
-  drive sleep 1500 timeout 3000 close "$title" waitexit 3000
+  # The dialog goes away and the process ends within 3 s of the close; an
+  # emulated 32-bit program gets its scaled time (the x86_64 tree holds the
+  # 3 s), since its shutdown runs several times slower under qemu.
+  close_ms=3000
+  if [ "$tree" = i686 ] && [ "${KOVA_WINE_32BIT:-}" = emulated ]; then
+    close_ms=$((close_ms * ${KOVA_EMULATION_TIME_SCALE:-5}))
+  fi
+  drive sleep 1500 timeout $close_ms close "$title" waitexit $close_ms
   options=$work/program/startup_options.xml
   [ -f "$options" ] || fail "no options file written"
   grep -q $'^\t\tdlgbox_pos_x="[0-9]*"\r$' "$options" || fail "dialog position not stored"
