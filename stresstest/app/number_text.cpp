@@ -53,19 +53,10 @@ bool parseLeadingInt(const char* text, int* value)
 
 int leadingInt(const char* text)
 {
-    if (!text)
-        return 0;
-    text = skipBlanks(text);
-    const bool negative = *text == '-';
-    if (*text == '-' || *text == '+')
-        ++text;
-    long long magnitude = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) {
-        magnitude = magnitude * 10 + (*text - '0');
-        if (magnitude > INT_MAX)
-            return negative ? INT_MIN : INT_MAX;
-    }
-    return static_cast<int>(negative ? -magnitude : magnitude);
+    int value = 0;
+    if (text)
+        parseLeadingInt(skipBlanks(text), &value);
+    return value;
 }
 
 double leadingDecimal(const char* text)

@@ -14,12 +14,12 @@
 
 #include <windows.h>
 
-// Keeps a frame of width x height for `control`, takes over its painting and
-// makes the hidden window to draw in (owned by the control's dialog).
 // The header of a bottom-up 32-bit DIB: its rows are in the order OpenGL
 // reads them.
 BITMAPINFO bottomUpRgb32Info(int width, int height);
 
+// Keeps a frame of width x height for `control`, takes over its painting and
+// makes the hidden window to draw in (owned by the control's dialog).
 bool createScoreScreen(HWND control, int width, int height);
 
 // The hidden window the display's context draws in; null before creation.
