@@ -18,9 +18,9 @@ DWORD module_path(char* buffer, DWORD size) {
 bool no_write(const char*, const char*, size_t) { return false; }
 bool no_replace(const char*, const char*) { return false; }
 bool no_delete(const char*) { return false; }
-void no_sleep(DWORD) {}
+DWORD no_wait(HANDLE, DWORD) { return WAIT_TIMEOUT; }
 
 }  // namespace
 
-AppPlatform g_app_platform = {no_message_box, fixed_time, module_path, no_write, no_replace, no_delete, no_sleep};
+AppPlatform g_app_platform = {no_message_box, fixed_time, module_path, no_write, no_replace, no_delete, no_wait};
 const AppPlatform kWin32AppPlatform = g_app_platform;

@@ -34,6 +34,7 @@ typedef const char* LPCSTR;
 #define ERROR_SUCCESS 0L
 #define ERROR_FILE_NOT_FOUND 2L
 #define ERROR_MORE_DATA 234L
+#define WAIT_TIMEOUT 258L
 #define REG_SZ 1
 #define REG_EXPAND_SZ 2
 #define REG_BINARY 3

@@ -1,5 +1,6 @@
 #include "vexa3d/graph2d.h"
 
+#include <atomic>
 #include <vector>
 
 #include "gl_state.h"
@@ -10,7 +11,10 @@ namespace vexa3d {
 namespace {
 // Largest curve accepted (samples per curve).
 const u64 kMaxSamples = 1u << 20;
+std::atomic<Graph2d::DrawProbe> g_draw_probe(nullptr);
 }  // namespace
+
+void Graph2d::set_draw_probe(DrawProbe probe) { g_draw_probe = probe; }
 
 struct Graph2d::Curve {
   u64 samples = 0;
@@ -130,6 +134,7 @@ bool Graph2d::render(Renderer* renderer, Node*) {
   const std::vector<vec4> axis_colors = {m_x_axis_color[0], m_x_axis_color[1], m_y_axis_color[0],
                                          m_y_axis_color[1]};
   draw_lines(GL_LINES, axes, axis_colors);
+  if (const DrawProbe probe = g_draw_probe.load()) probe(this);
 
   const float x0 = m_x_axis[0].x, x1 = m_x_axis[1].x;
   const float y0 = m_y_axis[0].y, y1 = m_y_axis[1].y;

@@ -50,9 +50,9 @@ bool win32DeleteFile(const char* path)
     return DeleteFileA(path) != 0;
 }
 
-void win32Sleep(DWORD ms)
+DWORD win32WaitForSingleObject(HANDLE object, DWORD ms)
 {
-    Sleep(ms);
+    return WaitForSingleObject(object, ms);
 }
 
 } // namespace
@@ -64,7 +64,7 @@ constexpr AppPlatform kWin32AppPlatform = {
     win32WriteNewFile,
     win32ReplaceFile,
     win32DeleteFile,
-    win32Sleep,
+    win32WaitForSingleObject,
 };
 
 // NOTE: copied from a constant expression, so it is constant-initialised

@@ -1,5 +1,5 @@
 // The Windows facilities the application frame needs and tests must vary:
-// message boxes, the clock, sleeping, the module path and file replacement. Filled once
+// message boxes, the clock, waiting, the module path and file replacement. Filled once
 // with the Win32 implementation; tests swap in fakes and restore it.
 #pragma once
 
@@ -19,8 +19,8 @@ struct AppPlatform {
     // Renames `from` over `to`, replacing it in one step.
     bool (*replaceFile)(const char* from, const char* to);
     bool (*deleteFile)(const char* path);
-    // Suspends the calling thread for `ms` milliseconds.
-    void (*sleep)(DWORD ms);
+    // Waits at most `ms` milliseconds for `object`, as WaitForSingleObject.
+    DWORD (*waitForSingleObject)(HANDLE object, DWORD ms);
 };
 
 // Constant-initialised, so it is usable from static constructors of any

@@ -108,7 +108,6 @@ void logKept(const OptionsElement& element, const char* key, const char* reason,
 enum IntRule {
     IntRule_AnyInt,
     IntRule_WindowSide,
-    IntRule_PollingInterval,
 };
 
 // Null when the rule takes `value`, else why it does not.
@@ -117,8 +116,6 @@ const char* refusal(IntRule rule, int value)
     switch (rule) {
     case IntRule_WindowSide:
         return isUsableWindowSide(value) ? nullptr : "a window side needs at least 1 pixel";
-    case IntRule_PollingInterval:
-        return isUsablePollingInterval(value) ? nullptr : "the polling interval needs at least 1 ms";
     case IntRule_AnyInt:
         break;
     }
@@ -152,34 +149,37 @@ void readBool(const OptionsElement& element, const char* key, bool& field)
         field = element.xml.getAttributeValueAsInt(key) != 0;
 }
 
-// NOTE: the float accessor reads whole digits exactly only below 2^32 and
-// can give infinity or NaN; such a reading, written back, would read as
-// another number at the next start (a NaN threshold as 0).
-bool fileCarriesDecimal(float value)
+// NOTE: the float accessor gives infinity or NaN for some texts ("1e39",
+// "0e99"); written back, such a reading would come back as another number
+// at the next start (a NaN threshold as 0, which stops every test).
+bool fileCarriesNumber(float value)
 {
-    return std::fabs(value) < 4294967296.0f;
+    return std::isfinite(value);
 }
 
-// A float written as an integer comes back only from within the int range.
-bool fileCarriesWholeNumber(float value)
-{
-    return value >= -2147483648.0f && value <= 2147483648.0f;
-}
-
-// irrXML's float accessor; `carried` says whether the written file gives the
-// value back.
-void readFloat(const OptionsElement& element, const char* key, float& field, bool (*carried)(float))
+// irrXML's float accessor; a reading the written file cannot give back keeps
+// the field's value.
+bool readFloat(const OptionsElement& element, const char* key, float& field)
 {
     if (!element.has(key))
-        return;
+        return false;
     const float value = element.xml.getAttributeValueAsFloat(key);
-    if (!carried(value)) {
+    if (!fileCarriesNumber(value)) {
         char kept[64];
         snprintf(kept, sizeof(kept), "%g", static_cast<double>(field));
         logKept(element, key, "the options file cannot give that number back", kept);
-        return;
+        return false;
     }
     field = value;
+    return true;
+}
+
+// A float written as an integer: held to the int range, as the settings
+// dialog holds a typed one.
+void readFloatAsInt(const OptionsElement& element, const char* key, float& field)
+{
+    if (readFloat(element, key, field))
+        field = static_cast<float>(heldToIntRange(field));
 }
 
 // A text value bounded to the path buffers; false when the key is absent.
@@ -218,8 +218,8 @@ void applyOptionsElement(irr::io::IrrXMLReader& xml, cAppState& app)
     const OptionsElement element{xml};
 #define OPTION_INT(key, usable) readInt(element, #key, app.key, IntRule_##usable);
 #define OPTION_INT_AS_FLOAT(key) readIntAsFloat(element, #key, app.key);
-#define OPTION_FLOAT_AS_INT(key) readFloat(element, #key, app.key, fileCarriesWholeNumber);
-#define OPTION_FLOAT(key) readFloat(element, #key, app.key, fileCarriesDecimal);
+#define OPTION_FLOAT_AS_INT(key) readFloatAsInt(element, #key, app.key);
+#define OPTION_FLOAT(key) readFloat(element, #key, app.key);
 #define OPTION_BOOL(key) readBool(element, #key, app.key);
 #define OPTION_PATH(key) readPath(element, #key, app.key, app.key##_changed);
 #define OPTION_TEXT(key) readText(element, #key, app.key);

@@ -185,19 +185,22 @@ TEST_F(StartupOptionsTest, HandEditedValuesReadAsTheAccessorsReadThem)
         {"width=\"0\"", [](const cAppState& a) { EXPECT_EQ(800, a.width); },
          "Startup option width=\"0\" not taken: a window side needs at least 1 pixel. 800 kept."},
         {"height=\"-600\"", [](const cAppState& a) { EXPECT_EQ(700, a.height); }, "height=\"-600\" not taken"},
-        {"hardware_polling_interval=\"0\"", [](const cAppState& a) { EXPECT_EQ(250, a.hardware_polling_interval); },
-         "hardware_polling_interval=\"0\" not taken: the polling interval needs at least 1 ms. 250 kept."},
-        {"hardware_polling_interval=\"-1\"",
-         [](const cAppState& a) { EXPECT_EQ(250, a.hardware_polling_interval); }, "250 kept."},
-        {"gpu_temp_threshold=\"1e11\"", [](const cAppState& a) { EXPECT_EQ(85.0f, a.gpu_temp_threshold); },
-         "Startup option gpu_temp_threshold=\"1e11\" not taken: the options file cannot give that number back. "
+        {"hardware_polling_interval=\"0\"", [](const cAppState& a) { EXPECT_EQ(0, a.hardware_polling_interval); },
+         nullptr},
+        {"hardware_polling_interval=\"-1\"", [](const cAppState& a) { EXPECT_EQ(-1, a.hardware_polling_interval); },
+         nullptr},
+        {"gpu_temp_threshold=\"1e11\"", [](const cAppState& a) { EXPECT_EQ(2147483647.0f, a.gpu_temp_threshold); },
+         nullptr},
+        {"gpu_temp_threshold=\"-1e11\"",
+         [](const cAppState& a) { EXPECT_EQ(-2147483648.0f, a.gpu_temp_threshold); }, nullptr},
+        {"max_gpu_load=\"6000000000\"", [](const cAppState& a) { EXPECT_EQ(6e9f, a.max_gpu_load); }, nullptr},
+        {"gpu_temp_threshold=\"0e99\"", [](const cAppState& a) { EXPECT_EQ(85.0f, a.gpu_temp_threshold); },
+         "Startup option gpu_temp_threshold=\"0e99\" not taken: the options file cannot give that number back. "
          "85 kept."},
         {"gpu_temp_threshold=\"1e39\"", [](const cAppState& a) { EXPECT_EQ(85.0f, a.gpu_temp_threshold); },
          "gpu_temp_threshold=\"1e39\" not taken"},
         {"osi_color_red=\"-1e39\"", [](const cAppState& a) { EXPECT_EQ(0.5f, a.osi_color_red); },
          "osi_color_red=\"-1e39\" not taken"},
-        {"max_gpu_load=\"6000000000\"", [](const cAppState& a) { EXPECT_EQ(70.0f, a.max_gpu_load); },
-         "max_gpu_load=\"6000000000\" not taken"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.attribute);
@@ -284,10 +287,10 @@ std::vector<HostileCase> hostileCases()
         {"polling every 0 ms", optionsFile("hardware_polling_interval=\"0\" scanner_polling_interval=\"0\""),
          false,
          [](const cAppState& a) {
-             EXPECT_EQ(1000, a.hardware_polling_interval);
+             EXPECT_EQ(0, a.hardware_polling_interval);
              EXPECT_EQ(0.0f, a.scanner_polling_interval);
          },
-         "hardware_polling_interval=\"0\" not taken: the polling interval needs at least 1 ms. 1000 kept."},
+         nullptr},
         {"a delay in float notation", optionsFile("tone_down_delay_ms=\"1e12\""), false,
          [](const cAppState& a) { EXPECT_EQ(1, a.tone_down_delay_ms); }, nullptr},
         {"not numbers", optionsFile("gpu_temp_threshold=\"nan\" osi_color_red=\"2.5\" fullscreen=\"yes\" "

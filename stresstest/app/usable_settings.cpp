@@ -12,11 +12,6 @@ bool isUsableWindowSize(int width, int height)
     return isUsableWindowSide(width) && isUsableWindowSide(height);
 }
 
-bool isUsablePollingInterval(int interval_ms)
-{
-    return interval_ms > 0;
-}
-
 int delayRaisedByOne(int delay_ms)
 {
     return delay_ms < INT_MAX ? delay_ms + 1 : delay_ms;

@@ -8,11 +8,6 @@
 bool isUsableWindowSide(int pixels);
 bool isUsableWindowSize(int width, int height);
 
-// A hardware polling interval: at least 1 ms. The monitoring thread's stop
-// waits two intervals, so 0 abandons a thread that is only sleeping and a
-// negative interval turns the wait into weeks.
-bool isUsablePollingInterval(int interval_ms);
-
 // The delay after one "+": one more, but never past the int range.
 int delayRaisedByOne(int delay_ms);
 // The delay after one "-": one less while above 0, else unchanged.

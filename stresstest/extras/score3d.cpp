@@ -208,9 +208,10 @@ bool renderScore3D(float delta)
     if (program)
         g_score_program->unbind();
     glDisable(GL_LIGHT0);
-    // NOTE: no buffer swap: the window is never shown, and the frame reaches
-    // the control through GDI.
+    // NOTE: the frame is read from the target before the swap, which leaves
+    // the target alone; it reaches the control through GDI.
     takeScoreFrame();
+    g_score_render_window->swapBuffers();
     showScoreFrame();
     return true;
 }

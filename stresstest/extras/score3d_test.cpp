@@ -7,6 +7,7 @@
 #include "app_state.h"
 #include "extras_test_support.h"
 #include "glframework/trelm_gl.h"
+#include "glframework/trelm_wgl.h"
 #include "extras/score_texts.h"
 #include "glframework/scene_math.h"
 #include "resources/main_dialog_ids.h"
@@ -164,6 +165,33 @@ bool windowBufferIsAll(const unsigned char colour[3], int width, int height, GLi
     return true;
 }
 
+// Counts the buffer swaps of the score's hidden window while it lives, and
+// whether the target had been read by then (the control shows the frame).
+class ScoreSwaps {
+public:
+    ScoreSwaps() : m_saved(g_trelm_wgl.swapBuffers)
+    {
+        s_count = 0;
+        s_saved = m_saved;
+        g_trelm_wgl.swapBuffers = countSwap;
+    }
+    ~ScoreSwaps() { g_trelm_wgl.swapBuffers = m_saved; }
+    int count() const { return s_count; }
+
+private:
+    static BOOL WINAPI countSwap(HDC dc)
+    {
+        if (WindowFromDC(dc) == scoreDrawingWindow())
+            ++s_count;
+        return s_saved(dc);
+    }
+    BOOL(WINAPI* m_saved)(HDC);
+    static int s_count;
+    static BOOL(WINAPI* s_saved)(HDC);
+};
+int ScoreSwaps::s_count = 0;
+BOOL(WINAPI* ScoreSwaps::s_saved)(HDC) = nullptr;
+
 // One sequence: the display is set up once per program run.
 // NOTE: g_app.test_running and test_window are clear in this program.
 TEST(Score3D, WithoutItsControlItFailsThenDrawsTheScoreAndFollowsIt)
@@ -180,7 +208,9 @@ TEST(Score3D, WithoutItsControlItFailsThenDrawsTheScoreAndFollowsIt)
     g_app.main_dialog = dialog.hwnd();
     setScoreTexts(g_app, "0", "(0 FPS)");
 
+    ScoreSwaps swaps;
     ASSERT_TRUE(renderScore3D(0.02f)) << log.text();
+    EXPECT_EQ(1, swaps.count()) << "each frame ends with a swap of the hidden window's buffers";
     GLint target = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &target);
     EXPECT_NE(0, target) << "the score is drawn into a render target";

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -413,41 +414,65 @@ TEST_F(MonitoringThreadTest, PollsEveryPeriodAndStops)
     CloseHandle(thread);
 }
 
-// The sleeps the thread asks for; the stop is requested after `stop_after`
+// The waits the thread asks for; the stop is requested after `stop_after`
 // of them.
-std::vector<DWORD> g_monitor_sleeps;
-std::vector<int> g_reads_at_sleep;   // GPU temperature reads so far
+std::vector<DWORD> g_monitor_waits;
+std::vector<int> g_reads_at_wait;   // GPU temperature reads so far
 size_t g_monitor_stop_after = 0;
-void recordMonitorSleep(DWORD ms)
+DWORD recordMonitorWait(HANDLE, DWORD ms)
 {
-    g_monitor_sleeps.push_back(ms);
+    g_monitor_waits.push_back(ms);
     const int reads = g_fake_gpus.temperature_reads;
-    g_reads_at_sleep.push_back(reads);
-    if (g_monitor_sleeps.size() >= g_monitor_stop_after)
+    g_reads_at_wait.push_back(reads);
+    if (g_monitor_waits.size() >= g_monitor_stop_after)
         g_app.monitor_stop_requested = true;
+    return WAIT_TIMEOUT;
 }
 
-// One sleep of the whole polling period after each poll, with the period of
-// that moment; a period below 1 ms sleeps 1 ms.
-TEST_F(MonitoringThreadTest, SleepsTheWholePeriodAfterEachPoll)
+// One wait of the whole polling period after each poll, with the period of
+// that moment; a period below 1 ms waits 1 ms.
+TEST_F(MonitoringThreadTest, WaitsTheWholePeriodAfterEachPoll)
 {
     PlatformGuard platform;
-    g_app_platform.sleep = recordMonitorSleep;
+    g_app_platform.waitForSingleObject = recordMonitorWait;
     const struct {
         int period_ms;
-        DWORD slept_ms;
-    } cases[] = {{1000, 1000}, {2500, 2500}, {0, 1}};
+        DWORD waited_ms;
+    } cases[] = {{1000, 1000}, {2500, 2500}, {0, 1}, {-1, 1}};
     for (const auto& c : cases) {
-        g_monitor_sleeps.clear();
-        g_reads_at_sleep.clear();
+        g_monitor_waits.clear();
+        g_reads_at_wait.clear();
         g_monitor_stop_after = 2;
         HANDLE thread = startMonitoring(c.period_ms);
         ASSERT_NE(thread, nullptr);
         EXPECT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
         CloseHandle(thread);
-        EXPECT_EQ(g_monitor_sleeps, std::vector<DWORD>(2, c.slept_ms)) << c.period_ms;
-        ASSERT_EQ(g_reads_at_sleep.size(), 2u);
-        EXPECT_EQ(g_reads_at_sleep[1] - g_reads_at_sleep[0], 1) << "one poll between two sleeps";
+        EXPECT_EQ(g_monitor_waits, std::vector<DWORD>(2, c.waited_ms)) << c.period_ms;
+        ASSERT_EQ(g_reads_at_wait.size(), 2u);
+        EXPECT_EQ(g_reads_at_wait[1] - g_reads_at_wait[0], 1) << "one poll between two waits";
+    }
+}
+
+// A long polling interval does not hold up the exit: the stop ends the wait
+// between two polls at once, and twice over (a second thread starts afresh).
+TEST_F(MonitoringThreadTest, StopEndsTheWaitBetweenTwoPollsAtOnce)
+{
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        g_app.monitor_thread = startMonitoring(60000);
+        ASSERT_NE(g_app.monitor_thread, nullptr);
+        while (g_fake_gpus.temperature_reads < 1)
+            Sleep(1);
+        Sleep(50);   // well inside the wait after the first poll
+        const int reads = g_fake_gpus.temperature_reads;
+
+        const DWORD start = GetTickCount();
+        EXPECT_TRUE(stopMonitoringThread());
+        EXPECT_LT(GetTickCount() - start, 500u) << "the stop waited for the polling interval";
+        EXPECT_EQ(g_app.monitor_thread, nullptr);
+        EXPECT_EQ(reads, g_fake_gpus.temperature_reads) << "no poll after the stop";
+        g_fake_gpus.temperature_reads = 0;
+        g_app.monitor_stop_requested = false;
     }
 }
 
@@ -487,8 +512,8 @@ TEST_F(MonitoringThreadTest, StopOfAnIdleThreadWaitsForItsEnd)
 }
 
 // The stop waits two polling intervals: an interval of 0 would abandon a
-// thread that is only sleeping, a negative one would wait weeks for a driver
-// call that hangs. The options file keeps both out.
+// thread that is only waiting, a negative one would wait weeks for a driver
+// call that hangs. The options file takes both; the period is still 1 ms.
 TEST_F(MonitoringThreadTest, AnIntervalFromTheOptionsFileKeepsTheStopWithinTwoIntervals)
 {
     ScratchFolder folder;
@@ -526,11 +551,44 @@ TEST_F(MonitoringThreadTest, AnIntervalFromTheOptionsFileKeepsTheStopWithinTwoIn
     }
 }
 
-TEST(MonitoringPeriod, IsAtLeastOneMillisecond)
+TEST(MonitoringPeriod, IsAtLeastOneMillisecondAndTheStopWaitsTwoOrHalfASecond)
 {
-    EXPECT_EQ(monitoringPeriodMs(0), 1);
-    EXPECT_EQ(monitoringPeriodMs(-20), 1);
-    EXPECT_EQ(monitoringPeriodMs(1000), 1000);
+    const struct {
+        int interval_ms;
+        int period_ms;
+        int stop_wait_ms;
+    } cases[] = {
+        {0, 1, 500},           {-20, 1, 500},         {INT_MIN, 1, 500},
+        {1, 1, 500},           {250, 250, 500},       {1000, 1000, 2000},
+        {60000, 60000, 120000}, {INT_MAX, INT_MAX, INT_MAX - 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.period_ms, monitoringPeriodMs(c.interval_ms)) << c.interval_ms;
+        EXPECT_EQ(c.stop_wait_ms, monitorStopWaitMs(c.interval_ms)) << c.interval_ms;
+    }
+}
+
+// A thread woken by the stop that needs a moment to end, as on a busy or
+// emulated machine: with an interval of 1 ms it is still awaited, not
+// abandoned.
+DWORD slowToWake(HANDLE object, DWORD ms)
+{
+    const DWORD result = WaitForSingleObject(object, ms);
+    if (result == WAIT_OBJECT_0)
+        Sleep(50);
+    return result;
+}
+
+TEST_F(MonitoringThreadTest, AThreadSlowToWakeFromItsWaitIsAwaited)
+{
+    PlatformGuard platform;
+    g_app_platform.waitForSingleObject = slowToWake;
+    g_app.monitor_thread = startMonitoring(1);
+    ASSERT_NE(g_app.monitor_thread, nullptr);
+    while (g_fake_gpus.temperature_reads < 3)
+        Sleep(1);
+    EXPECT_TRUE(stopMonitoringThread());
+    EXPECT_EQ(g_app.monitor_thread, nullptr);
 }
 
 } // namespace

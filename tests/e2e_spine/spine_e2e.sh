@@ -68,12 +68,12 @@ start_and_close)
   ;;
 options_from_program_folder)
   # A new user's own settings, each one the settings dialog or its buttons
-  # can give, come back as they were; only a value the program cannot use is
-  # not taken.
-  printf '<kova_torvane>\r\n\t<startup_options width="8" height="600px" gpu_temp_threshold="250" tone_down_delay_ms="20000" stress_test_max_duration_value_sec="9000000" fxaa="false" hardware_polling_interval="0" screenshots_folder="R&amp;D"/>\r\n</kova_torvane>' \
+  # can give, come back as they were; only a number that the file could not
+  # give back (infinity) is not taken.
+  printf '<kova_torvane>\r\n\t<startup_options width="8" height="600px" gpu_temp_threshold="250" tone_down_delay_ms="20000" stress_test_max_duration_value_sec="9000000" fxaa="false" osi_color_red="1e39" screenshots_folder="R&amp;D"/>\r\n</kova_torvane>' \
     >"$work/program/startup_options.xml"
   run_and_close
-  grep -q 'Startup option hardware_polling_interval="0" not taken' "$work/program/log.txt" ||
+  grep -q 'Startup option osi_color_red="1e39" not taken' "$work/program/log.txt" ||
     fail "refused value not logged"
   [ "$(grep -c 'Startup option' "$work/program/log.txt")" = 1 ] || fail "more than one value not taken"
   options=$work/program/startup_options.xml
@@ -81,7 +81,7 @@ options_from_program_folder)
       'stress_test_max_duration_value_sec="9000000"' 'fxaa="0"'; do
     grep -q $'^\t\t'"$kept"$'\r$' "$options" || fail "$kept from the file not kept"
   done
-  grep -q $'^\t\thardware_polling_interval="1000"\r$' "$options" || fail "refused value written back"
+  grep -q $'^\t\tosi_color_red="1.000"\r$' "$options" || fail "refused value written back"
   grep -q $'^\t\tscreenshots_folder="R&amp;D"\r$' "$options" || fail "text not escaped"
   ;;
 *)

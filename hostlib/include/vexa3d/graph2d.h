@@ -37,6 +37,13 @@ class VEXA3D_API Graph2d : public Object {
   void set_y_axis_color(const vec4& start, const vec4& end);
   void set_value_range(float min_value, float max_value);  // 0 to 100 by default
 
+  // Called by every graph's render between its axes and its curves, null by
+  // default. NOTE: the host draws graphs while plug-ins feed them from their
+  // own threads; a probe that lingers there lets a plug-in's test see a
+  // sample arrive in the middle of a draw.
+  typedef void (*DrawProbe)(const Graph2d* graph);
+  static void set_draw_probe(DrawProbe probe);
+
  private:
   struct Curve;
   Curve* find_curve(int curve) const;

@@ -2,6 +2,7 @@
 // the plug-in and read back, and the renderer's facts copied through it.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -311,9 +312,35 @@ TEST_F(GpuMonitorOverlayTest, EachGpusSamplesAndColourReachItsOwnCurve) {
   expect_rgba(418, 36, 0, 0, 0, "block GPU2 has no curve");
 }
 
+// Lingers in every graph draw between the axes and the curves, and counts
+// the draws in which the first curve gained samples meanwhile.
+class LingeringGraphDraws {
+ public:
+  LingeringGraphDraws() {
+    s_draws = 0;
+    s_changed_draws = 0;
+    Graph2d::set_draw_probe(linger);
+  }
+  ~LingeringGraphDraws() { Graph2d::set_draw_probe(nullptr); }
+  int draws() const { return s_draws; }
+  int changed_draws() const { return s_changed_draws; }
+
+ private:
+  static void linger(const Graph2d* graph) {
+    const u64 before = graph->get_curve_num_values(0);
+    Sleep(25);
+    ++s_draws;
+    if (graph->get_curve_num_values(0) != before) ++s_changed_draws;
+  }
+  static std::atomic<int> s_draws, s_changed_draws;
+};
+std::atomic<int> LingeringGraphDraws::s_draws(0), LingeringGraphDraws::s_changed_draws(0);
+
 // Frames drawn in a loop while the polling thread reads a block whose core
-// temperature keeps changing: the curve keeps growing under the frames, and
-// once the block holds one value the curve's newest points show it.
+// temperature keeps changing: the curve keeps growing under the frames, no
+// sample reaches the graph in the middle of a draw (each draw lingers, so
+// that the polls fall inside draws), and once the block holds one value the
+// curve's newest points show it.
 TEST_F(GpuMonitorOverlayTest, FramesDrawnWhileThePollingThreadFeedsTheGraph) {
   HwMonitorBlockPlan plan = hw_monitor_sample_plan(kThrustlineSignature, 1);
   auto with_temperature = [&plan](float degrees) {
@@ -333,6 +360,7 @@ TEST_F(GpuMonitorOverlayTest, FramesDrawnWhileThePollingThreadFeedsTheGraph) {
 
   // Three polls while the block changes under the frames, then four with
   // 60 degC, so that the newest samples all read it.
+  LingeringGraphDraws lingering;
   const DWORD start = GetTickCount();
   int frames = 0;
   for (DWORD now = start; now - start < 7500; now = GetTickCount(), ++frames) {
@@ -345,6 +373,8 @@ TEST_F(GpuMonitorOverlayTest, FramesDrawnWhileThePollingThreadFeedsTheGraph) {
   }
   EXPECT_TRUE(monitor_->stop_polling_thread());
   EXPECT_GT(frames, 10);
+  EXPECT_GE(lingering.draws(), frames);
+  EXPECT_EQ(0, lingering.changed_draws()) << "samples reached the graph while it was drawn";
 
   renderer_->clear(true, true, false);
   ASSERT_TRUE(monitor_->draw_gpu_data(renderer_, 20, 20, 400, 150));
