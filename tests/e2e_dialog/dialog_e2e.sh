@@ -161,9 +161,11 @@ cpu_burner_at_exit)
   ;;
 close_in_time)
   write_scenario 45 45
-  # The dialog goes away and the process ends within 3 s of the close; an
+  # The dialog goes away and the process ends within 3 s of the close, also
+  # while the monitoring thread waits out a polling interval of 20 s; an
   # emulated 32-bit program gets its scaled time (the x86_64 tree holds the
   # 3 s), since its shutdown runs several times slower under qemu.
+  write_options 'hardware_polling_interval="20000"'
   close_ms=3000
   if [ "$tree" = i686 ] && [ "${KOVA_WINE_32BIT:-}" = emulated ]; then
     close_ms=$((close_ms * ${KOVA_EMULATION_TIME_SCALE:-5}))
@@ -172,6 +174,7 @@ close_in_time)
   options=$work/program/startup_options.xml
   [ -f "$options" ] || fail "no options file written"
   grep -q $'^\t\tdlgbox_pos_x="[0-9]*"\r$' "$options" || fail "dialog position not stored"
+  grep -q $'^\t\thardware_polling_interval="20000"\r$' "$options" || fail "polling interval not kept"
   [ "$(log_messages | tail -n 1)" = "Exit from KOVA Torvane X." ] || fail "no exit line"
   ;;
 hung_driver)
