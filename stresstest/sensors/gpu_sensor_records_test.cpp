@@ -396,6 +396,15 @@ protected:
         return CreateThread(nullptr, 0, gpuMonitoringThread, nullptr, 0, nullptr);
     }
 
+    // The thread in g_app.monitor_thread, once it has read `reads` temperatures.
+    void startMonitoringUntilReads(int polling_interval_ms, int reads)
+    {
+        g_app.monitor_thread = startMonitoring(polling_interval_ms);
+        ASSERT_NE(g_app.monitor_thread, nullptr);
+        while (g_fake_gpus.temperature_reads < reads)
+            Sleep(1);
+    }
+
     void TearDown() override
     {
         g_app.monitor_stop_requested = false;
@@ -459,10 +468,7 @@ TEST_F(MonitoringThreadTest, StopEndsTheWaitBetweenTwoPollsAtOnce)
 {
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
-        g_app.monitor_thread = startMonitoring(60000);
-        ASSERT_NE(g_app.monitor_thread, nullptr);
-        while (g_fake_gpus.temperature_reads < 1)
-            Sleep(1);
+        startMonitoringUntilReads(60000, 1);
         Sleep(50);   // well inside the wait after the first poll
         const int reads = g_fake_gpus.temperature_reads;
 
@@ -502,10 +508,7 @@ TEST_F(MonitoringThreadTest, StopGivesUpOnAThreadStuckInADriverCallAfterTwoPerio
 
 TEST_F(MonitoringThreadTest, StopOfAnIdleThreadWaitsForItsEnd)
 {
-    g_app.monitor_thread = startMonitoring(100);
-    ASSERT_NE(g_app.monitor_thread, nullptr);
-    while (g_fake_gpus.temperature_reads < 1)
-        Sleep(1);
+    startMonitoringUntilReads(100, 1);
     EXPECT_TRUE(stopMonitoringThread());
     EXPECT_EQ(g_app.monitor_thread, nullptr);
     EXPECT_TRUE(stopMonitoringThread()) << "no thread: nothing runs";
@@ -583,10 +586,7 @@ TEST_F(MonitoringThreadTest, AThreadSlowToWakeFromItsWaitIsAwaited)
 {
     PlatformGuard platform;
     g_app_platform.waitForSingleObject = slowToWake;
-    g_app.monitor_thread = startMonitoring(1);
-    ASSERT_NE(g_app.monitor_thread, nullptr);
-    while (g_fake_gpus.temperature_reads < 3)
-        Sleep(1);
+    startMonitoringUntilReads(1, 3);
     EXPECT_TRUE(stopMonitoringThread());
     EXPECT_EQ(g_app.monitor_thread, nullptr);
 }
