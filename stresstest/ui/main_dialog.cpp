@@ -345,10 +345,14 @@ void closeMainDialog(HWND dialog)
     readBenchmarkChoice(dialog);
     readStressTestChoice(dialog);
     destroyTestWindow();
-    // NOTE: EndDialog rather than a posted quit message: a quit message left
-    // in the queue would close the first message box WinMain shows later.
-    EndDialog(dialog, 0);
+    // NOTE: destroyed with a quit message rather than ended with EndDialog:
+    // the dialog may be closed from inside another modal loop on this
+    // thread (the CPU burner's dialog has no owner, so the main dialog stays
+    // usable over it), which EndDialog would not end. The quit message ends
+    // every loop down to WinMain, which takes it out of the queue.
+    DestroyWindow(dialog);
     g_app.main_dialog = nullptr;
+    PostQuitMessage(0);
 }
 
 void onCommand(HWND dialog, int id, int notification)

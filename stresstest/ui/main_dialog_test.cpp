@@ -1,6 +1,9 @@
 #include "main_dialog.h"
 
 #include "app_state.h"
+#include "cpu_burner/cpu_burner.h"
+#include "cpu_burner/cpu_burner_dialog_ids.h"
+#include "cpu_burner_test_support.h"
 #include "fake_gpu_machine.h"
 #include "gpu_sensor_records.h"
 #include "program_folder.h"
@@ -27,6 +30,13 @@ std::string windowText(HWND window)
     char text[512] = {};
     GetWindowTextA(window, text, sizeof(text));
     return text;
+}
+
+// Takes the quit message out of this thread's queue; true when there was one.
+bool takeQuitMessage()
+{
+    MSG quit;
+    return PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
 }
 
 bool enabled(HWND dialog, int id)
@@ -102,6 +112,8 @@ protected:
             DestroyWindow(m_dialog);
         g_app.main_dialog = nullptr;
         g_app.test_running = false;
+        // NOTE: a close's quit message would end the next test's modal loops.
+        takeQuitMessage();
     }
 
     HWND open()
@@ -364,11 +376,114 @@ TEST_F(MainDialogTest, ClosingStoresThePositionAndTheChoices)
     CheckDlgButton(dialog, IDC_ENABLE_SCANNER, BST_UNCHECKED);
     g_app.scanner_enabled = true;
     SendMessageA(dialog, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_TRUE(takeQuitMessage()) << "the close ends the modal loop it runs in";
     EXPECT_EQ(g_app.main_dialog, nullptr);
     EXPECT_EQ(g_app.dlgbox_pos_x, 41);
     EXPECT_EQ(g_app.dlgbox_pos_y, 23);
     EXPECT_EQ(g_app.test_kind, 3);
     EXPECT_FALSE(g_app.scanner_enabled);
+}
+
+// The main dialog run as WinMain runs it, closed while the CPU burner's
+// dialog is open over it (that dialog has no owner, so the main dialog stays
+// usable, and runs a modal loop of its own), the burner started or not. A
+// thread timer plays the user from inside whichever loop runs.
+struct CloseOverBurner {
+    UINT message;        // the close the main dialog gets
+    WPARAM wparam;
+    bool burner_started;
+    const char* name;
+};
+
+struct CloseOverBurnerRun {
+    const CloseOverBurner* row = nullptr;
+    int step = 0;
+    DWORD started_ms = 0;
+    DWORD closed_ms = 0;
+    HWND burner = nullptr;
+    bool burner_outlived_the_close = false;
+    bool gave_up = false;
+};
+CloseOverBurnerRun s_close_run;
+
+constexpr DWORD kBurnerOutlivesAfterMs = 3000;
+constexpr DWORD kCloseRunLimitMs = 20000;
+
+void CALLBACK playCloseOverBurner(HWND, UINT, UINT_PTR, DWORD)
+{
+    CloseOverBurnerRun& run = s_close_run;
+    if (GetTickCount() - run.started_ms > kCloseRunLimitMs && !run.gave_up) {
+        run.gave_up = true;
+        PostQuitMessage(0);
+        return;
+    }
+    HWND main = g_app.main_dialog;
+    switch (run.step) {
+    case 0:   // pick the burner and press Start
+        if (!main)
+            return;
+        choose(main, IDC_STRESS_TEST_CHOICE, 3);
+        PostMessageA(main, WM_COMMAND, MAKEWPARAM(IDC_START_STRESS_TEST, BN_CLICKED), 0);
+        run.step = 1;
+        return;
+    case 1:   // the burner's dialog is up: maybe start it, then close the main dialog
+        run.burner = g_app.cpu_burner_dialog;
+        if (!run.burner || !main)
+            return;
+        if (run.row->burner_started) {
+            SetDlgItemTextA(run.burner, IDC_CPU_BURNER_THREAD_COUNT, "1");
+            SendMessageA(run.burner, WM_COMMAND, MAKEWPARAM(IDC_CPU_BURNER_START, BN_CLICKED), 0);
+        }
+        PostMessageA(main, run.row->message, run.row->wparam, 0);
+        run.closed_ms = GetTickCount();
+        run.step = 2;
+        return;
+    case 2:   // a burner dialog still up long after the close keeps the program alive
+        if (!IsWindow(run.burner) || GetTickCount() - run.closed_ms < kBurnerOutlivesAfterMs)
+            return;
+        run.burner_outlived_the_close = true;
+        PostMessageA(run.burner, WM_CLOSE, 0, 0);
+        run.step = 3;
+        return;
+    default:
+        return;
+    }
+}
+
+TEST_F(MainDialogTest, ClosingOverTheBurnerDialogEndsEveryModalLoop)
+{
+    // NOTE: each close over each burner state is run end to end under Wine;
+    // here each close and each state once, as every run costs Wine's wait
+    // for the unmapping of two captioned windows.
+    const CloseOverBurner rows[] = {
+        {WM_SYSCOMMAND, SC_CLOSE, false, "close box, burner stopped"},
+        {WM_COMMAND, MAKEWPARAM(IDC_CLOSE, BN_CLICKED), true, "X button, burner started"},
+    };
+    CpuBurnerGuard burner_guard;
+    for (const CloseOverBurner& row : rows) {
+        SCOPED_TRACE(row.name);
+        s_close_run = CloseOverBurnerRun();
+        s_close_run.row = &row;
+        s_close_run.started_ms = GetTickCount();
+        const UINT_PTR timer = SetTimer(nullptr, 0, 20, playCloseOverBurner);
+        ASSERT_NE(timer, 0u);
+        DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_MAIN), nullptr, mainDlgProc, 0);
+        KillTimer(nullptr, timer);
+        takeQuitMessage();
+
+        ASSERT_FALSE(s_close_run.gave_up);
+        ASSERT_EQ(s_close_run.step, s_close_run.burner_outlived_the_close ? 3 : 2);
+        EXPECT_FALSE(s_close_run.burner_outlived_the_close)
+            << "the burner's dialog stayed open after the main dialog's close";
+        EXPECT_FALSE(IsWindow(s_close_run.burner));
+        EXPECT_EQ(g_app.cpu_burner_dialog.load(), nullptr);
+        EXPECT_EQ(g_app.main_dialog, nullptr);
+        EXPECT_EQ(cpuBurnerPhase(), row.burner_started ? CpuBurnerPhase_Running : CpuBurnerPhase_Stopped);
+        // WinMain's part once the loops have ended.
+        stopCpuBurner();
+        EXPECT_EQ(cpuBurnerWorkersBurning(), 0);
+    }
 }
 
 } // namespace

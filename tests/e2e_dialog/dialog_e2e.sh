@@ -159,6 +159,55 @@ cpu_burner_at_exit)
   grep -A1 -E "^CPU burner - main thread [0-9]+ stopped$" <<<"$messages" |
     grep -qx "Freeing KOVA Torvane X resources..." || fail "burner not stopped at exit: $messages"
   ;;
+close_over_burner_*)
+  # The main window closed while the burner's dialog is open over it, the
+  # burner started or not, by the title bar's close (sysclose) or the skin's
+  # X button (command 1095): the program ends as after any close, the
+  # burner's dialog with it, and no burner thread outlives the shutdown.
+  write_scenario 45 45
+  burner_title="KOVA Torvane X - CPU burner 0.1.0"
+  burner="#32770:$burner_title"
+  start_burner=()
+  case $scenario in
+  *_running_*)
+    start_burner=(settext "$burner" 1066 1 click "$burner" 1086
+                  waittext "$burner" 1087 "=Status: [ running ]" 5000 sleep 500) ;;
+  esac
+  case $scenario in
+  *_sysclose) close_main=(sysclose "$dialog") ;;
+  *_xbutton) close_main=(command "$dialog" 1095) ;;
+  *) echo "unknown scenario $scenario" >&2; exit 2 ;;
+  esac
+  # NOTE: Wine without a window manager waits up to 2 s for each captioned
+  # window to be unmapped, and both dialogs go; the monitoring thread takes
+  # up to one polling period (1 s) more.
+  exit_ms=8000
+  if [ "$tree" = i686 ] && [ "${KOVA_WINE_32BIT:-}" = emulated ]; then
+    exit_ms=$((exit_ms * ${KOVA_EMULATION_TIME_SCALE:-5}))
+  fi
+  drive select "$dialog" 1097 "CPU burner" \
+        click "$dialog" 1000 \
+        wait "$burner_title" 20000 \
+        waittext "$burner" 1087 "=Status: [ stopped ]" 5000 \
+        "${start_burner[@]}" \
+        "${close_main[@]}" \
+        waitexit $exit_ms
+  messages=$(log_messages)
+  [ -f "$work/program/startup_options.xml" ] || fail "no options file written"
+  grep -qx "Freeing KOVA Torvane X resources..." <<<"$messages" || fail "no freeing line"
+  [ "$(tail -n 1 <<<"$messages")" = "Exit from KOVA Torvane X." ] || fail "no exit line"
+  case $scenario in
+  *_running_*)
+    grep -A1 -E "^CPU burner - main thread [0-9]+ stopped$" <<<"$messages" |
+      grep -qx "Freeing KOVA Torvane X resources..." || fail "burner not stopped before the freeing"
+    [ "$(grep -cE "^CPU burner - worker thread [0-9]+ stopped$" <<<"$messages")" -eq 1 ] ||
+      fail "the worker did not stop"
+    ;;
+  *)
+    ! grep -q "^CPU burner - starting" <<<"$messages" || fail "a burner thread was started"
+    ;;
+  esac
+  ;;
 close_in_time)
   write_scenario 45 45
   # The dialog goes away and the process ends within 3 s of the close, also

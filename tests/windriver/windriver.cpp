@@ -517,6 +517,17 @@ bool runCommand(Driver& driver, char** args)
     return true;
 }
 
+// Posts the system command close to the window, as its title bar's close
+// button does; unlike "close" it does not wait for the window to go.
+bool runSysClose(Driver& driver, char** args)
+{
+    HWND window = findNamedWindow(driver, args[0], driver.wait_limit_ms);
+    if (!window)
+        return fail("no window \"%s\"", args[0]);
+    PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return true;
+}
+
 // A left click in the middle of the control, as the mouse gives it.
 bool runMouseClick(Driver& driver, char** args)
 {
@@ -709,6 +720,8 @@ const Command kCommands[] = {
     {"waitenabled", 3, runWaitEnabled, "waitenabled <window> <id> 0|1  until the control is disabled or enabled"},
     {"click", 2, runClick, "click <window> <id>   press an enabled button"},
     {"command", 2, runCommand, "command <window> <id>  post the command <id> to the window"},
+    {"sysclose", 1, runSysClose, "sysclose <window>     post the system command close, as the title bar's\n"
+                                 "                        close button does"},
     {"mouseclick", 2, runMouseClick, "mouseclick <window> <id>  a left click in the middle of the control"},
     {"pixel", 4, runPixel, "pixel <window> <id> <x> <y>  print the screen colour at x, y of control <id>\n"
                            "                        (0: the window's client area)"},
