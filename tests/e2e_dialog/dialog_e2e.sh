@@ -179,8 +179,7 @@ close_over_burner_*)
   *) echo "unknown scenario $scenario" >&2; exit 2 ;;
   esac
   # NOTE: Wine without a window manager waits up to 2 s for each captioned
-  # window to be unmapped, and both dialogs go; the monitoring thread takes
-  # up to one polling period (1 s) more.
+  # window to be unmapped, and both dialogs go.
   exit_ms=8000
   if [ "$tree" = i686 ] && [ "${KOVA_WINE_32BIT:-}" = emulated ]; then
     exit_ms=$((exit_ms * ${KOVA_EMULATION_TIME_SCALE:-5}))
