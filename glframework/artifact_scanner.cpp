@@ -51,9 +51,11 @@ bool cArtifactScanner::init(int gl_level, int width, int height) {
     return false;
   }
   m_reference_image = new cTexture();
-  m_reference_image->allocRGB(width, height);
   m_frame_image = new cTexture();
-  m_frame_image->allocRGB(width, height);
+  if (!m_reference_image->allocRGB(width, height) || !m_frame_image->allocRGB(width, height)) {
+    _release();
+    return false;
+  }
   m_reference_captured = false;
   return true;
 }

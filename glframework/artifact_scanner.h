@@ -43,7 +43,8 @@ class cArtifactScanner {
 
   // Allocates zeroed reference and frame images of width x height RGB pixels
   // and forgets the reference; the counts stay. False, with no images, for a
-  // size that is not positive or whose byte count does not fit an int.
+  // size that is not positive or whose byte count does not fit an int, and
+  // when the images cannot be allocated.
   bool init(int gl_level, int width, int height);
   // Frame source: the target's colour texture 0, or the back buffer when null.
   void setRenderTarget(cRenderTarget* render_target);

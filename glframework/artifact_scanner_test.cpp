@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "glframework/render_target.h"
+#include "glframework/test_support.h"
 #include "glframework/texture.h"
 
 namespace {
@@ -240,6 +241,29 @@ TEST_F(ArtifactScannerTest, InitRefusesSizesThatDoNotFit) {
     cArtifactScanner s;
     EXPECT_FALSE(s.init(2, size[0], size[1]));
     EXPECT_FALSE(s.scan(false, false));
+    s.destroy();
+  }
+}
+
+// Refused at the reference image, then at the frame image with the
+// reference granted: no images either way, and no scan until an init gets
+// both.
+TEST_F(ArtifactScannerTest, ImagesThatCannotBeHadFailInit) {
+  for (int served : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << served << " image(s) granted");
+    cArtifactScanner s;
+    {
+      PixelMemoryLimit limit(3 * kPixels, served);
+      EXPECT_FALSE(s.init(2, kWidth, kHeight));
+      EXPECT_EQ(limit.refused(), 1);
+    }
+    feed({base, changed(base, {{0, 0}})});
+    EXPECT_FALSE(s.scan(false, false));
+    ASSERT_TRUE(s.init(2, kWidth, kHeight));
+    feed({base, changed(base, {{0, 0}})});
+    EXPECT_TRUE(s.scan(false, false));
+    EXPECT_TRUE(s.scan(false, false));
+    EXPECT_EQ(s.getCurrentCount(), 1);
     s.destroy();
   }
 }

@@ -37,22 +37,31 @@ cRenderTarget::cRenderTarget()
       m_color_textures(),
       m_width(0),
       m_height(0),
-      m_bound(false) {}
+      m_bound(false),
+      m_out_of_memory(false) {}
 
 cRenderTarget::~cRenderTarget() { destroy(); }
 
 bool cRenderTarget::create(int width, int height) {
+  m_out_of_memory = false;
   if (!framebufferEntriesLoaded() || width <= 0 || height <= 0) return false;
   // A second create would otherwise leak the first frame buffer.
   destroy();
   m_width = width;
   m_height = height;
+
+  // The CPU buffer comes first, so that a size the process cannot hold
+  // leaves no GL object behind.
+  cTexture* color = new cTexture;
+  if (!color->allocRGB(width, height)) {
+    delete color;
+    m_out_of_memory = true;
+    return false;
+  }
   glGenFramebuffersEXT(1, &m_framebuffer);
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, m_framebuffer);
 
-  cTexture* color = new cTexture;
   m_color_textures[0] = color;
-  color->allocRGB(width, height);
   color->fillRGB(0, 0, 1);
   uploadBlueTexture(color, width, height);
 

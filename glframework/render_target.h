@@ -14,7 +14,11 @@ class cRenderTarget {
   cRenderTarget();
   ~cRenderTarget();
 
+  // False for an incomplete frame buffer (the target may then be dropped
+  // and the scene go on without it), and also when the colour texture's
+  // buffer cannot be had: then nothing is made and outOfMemory() tells.
   bool create(int width, int height);
+  bool outOfMemory() const { return m_out_of_memory; }
   void bind();
   void unbind();
   cTexture* getColorTexture(int index);
@@ -27,4 +31,7 @@ class cRenderTarget {
   int m_width;
   int m_height;
   bool m_bound;
+
+ private:
+  bool m_out_of_memory;  // the last create could not have its colour buffer
 };

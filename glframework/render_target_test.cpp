@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <memory>
+#include <string>
+
 #include "glframework/screen_quad.h"
 #include "glframework/test_support.h"
 #include "glframework/trelm_gl.h"
@@ -58,10 +62,60 @@ TEST_F(RenderTargetTest, MissingFramebufferEntriesFailCleanly) {
   glGenFramebuffersEXT_I = nullptr;
   cRenderTarget target;
   EXPECT_FALSE(target.create(16, 16));
+  EXPECT_FALSE(target.outOfMemory());
   target.bind();
   EXPECT_FALSE(target.m_bound);
   EXPECT_FALSE(target.readBack(0, true));
   glGenFramebuffersEXT_I = saved;
+}
+
+// A colour buffer the process cannot have fails create and says so, with
+// nothing left made; an incomplete frame buffer is the other failure.
+TEST_F(RenderTargetTest, ColourBufferThatCannotBeHadIsNoIncompleteFrameBuffer) {
+  GLint max_size = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+  ASSERT_GT(max_size, 0);
+  struct Case {
+    const char* what;
+    int width, height;
+    int served;  // blocks of the size the allocator serves; -1: no limit
+    bool out_of_memory;
+  };
+  const Case cases[] = {
+      {"past the address space", 99999999, 99999999, -1, true},
+      {"past the address space", INT_MAX, INT_MAX, -1, true},
+      {"memory run out", 16, 16, 0, true},
+      {"wider than the GL takes", max_size + 1, 1, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.what << ": " << c.width << "x" << c.height);
+    LogCapture log;
+    cRenderTarget target;
+    {
+      std::unique_ptr<PixelMemoryLimit> limit;
+      if (c.served >= 0) limit.reset(new PixelMemoryLimit(1, c.served));
+      EXPECT_FALSE(target.create(c.width, c.height));
+    }
+    EXPECT_EQ(target.outOfMemory(), c.out_of_memory);
+    bool status_logged = false;
+    for (const std::string& line : log.messages()) {
+      if (line.rfind("FBO status init: ", 0) == 0) status_logged = true;
+    }
+    if (c.out_of_memory) {
+      EXPECT_FALSE(status_logged);
+      EXPECT_EQ(target.getColorTexture(0), nullptr);
+      EXPECT_EQ(target.m_framebuffer, 0u);
+      EXPECT_EQ(target.m_depth_renderbuffer, 0u);
+    } else {
+      EXPECT_TRUE(status_logged);
+      EXPECT_FALSE(log.contains("FBO status init: 8CD5"));
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    // The same object still makes a target once the size can be had.
+    EXPECT_TRUE(target.create(16, 16));
+    EXPECT_FALSE(target.outOfMemory());
+  }
 }
 
 TEST_F(RenderTargetTest, ScreenQuadDrawsTwoTrianglesWithCornerColours) {

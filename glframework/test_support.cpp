@@ -2,11 +2,35 @@
 
 #include <algorithm>
 #include <fstream>
+#include <mutex>
 
 #include "glframework/render_window.h"
+#include "glframework/texture.h"
 #include "glframework/trelm_log.h"
 
 namespace {
+
+// The stingy allocator's state; blocks may be asked for on a render thread.
+std::mutex g_pixel_limit_lock;
+size_t g_pixel_limit_min_bytes = 0;
+int g_pixel_limit_served = 0;
+int g_pixel_limit_refused = 0;
+std::vector<size_t> g_pixel_limit_asked;
+
+unsigned char* stingyAllocate(size_t bytes) {
+  {
+    std::lock_guard<std::mutex> lock(g_pixel_limit_lock);
+    g_pixel_limit_asked.push_back(bytes);
+    if (bytes >= g_pixel_limit_min_bytes) {
+      if (g_pixel_limit_served == 0) {
+        ++g_pixel_limit_refused;
+        return nullptr;
+      }
+      --g_pixel_limit_served;
+    }
+  }
+  return kTextureHeapMemory.allocate(bytes);
+}
 
 const char kTestClass[] = "KovaGlframeworkTest";
 
@@ -130,4 +154,25 @@ std::vector<std::string> LogCapture::messages() const {
 bool LogCapture::contains(const std::string& message) const {
   const std::vector<std::string> all = messages();
   return std::find(all.begin(), all.end(), message) != all.end();
+}
+
+PixelMemoryLimit::PixelMemoryLimit(size_t min_bytes, int served) {
+  std::lock_guard<std::mutex> lock(g_pixel_limit_lock);
+  g_pixel_limit_min_bytes = min_bytes;
+  g_pixel_limit_served = served;
+  g_pixel_limit_refused = 0;
+  g_pixel_limit_asked.clear();
+  g_texture_memory.allocate = stingyAllocate;
+}
+
+PixelMemoryLimit::~PixelMemoryLimit() { g_texture_memory = kTextureHeapMemory; }
+
+int PixelMemoryLimit::refused() const {
+  std::lock_guard<std::mutex> lock(g_pixel_limit_lock);
+  return g_pixel_limit_refused;
+}
+
+std::vector<size_t> PixelMemoryLimit::asked() const {
+  std::lock_guard<std::mutex> lock(g_pixel_limit_lock);
+  return g_pixel_limit_asked;
 }

@@ -65,6 +65,20 @@ class LogCapture {
   std::string m_path;
 };
 
+// Puts a stingy allocator behind cTexture's pixel buffers for its life, as
+// a process whose memory has run out: every block below `min_bytes` is
+// served, then `served` blocks of that size or more, and the next ones are
+// refused. Records the size of every block asked for.
+class PixelMemoryLimit {
+ public:
+  PixelMemoryLimit(size_t min_bytes, int served);
+  ~PixelMemoryLimit();
+  PixelMemoryLimit(const PixelMemoryLimit&) = delete;
+  PixelMemoryLimit& operator=(const PixelMemoryLimit&) = delete;
+  int refused() const;
+  std::vector<size_t> asked() const;
+};
+
 std::string TempFilePath(const char* stem);
 std::vector<std::string> ReadLines(const std::string& path);
 

@@ -1,5 +1,7 @@
 #include "glframework/texture.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -10,6 +12,17 @@
 
 namespace {
 
+unsigned char* heapAllocate(size_t bytes) { return new (std::nothrow) unsigned char[bytes]; }
+
+// Bytes of a width x height buffer of `channels` bytes a pixel; false when
+// one block cannot hold that many. NOTE: in size_t a 32-bit build would
+// wrap 99999999 x 600 RGB pixels round to a buffer far too small.
+bool bufferBytes(unsigned int width, unsigned int height, unsigned int channels, size_t* bytes) {
+  const size_t limit = static_cast<size_t>(PTRDIFF_MAX);
+  if (width != 0 && height > limit / channels / width) return false;
+  *bytes = static_cast<size_t>(width) * height * channels;
+  return true;
+}
 
 unsigned char toByte(float component) { return static_cast<unsigned char>(component * 255.0f); }
 
@@ -25,6 +38,9 @@ bool acceptableImageSize(int width, int height) {
 }
 
 }  // namespace
+
+const TextureMemory kTextureHeapMemory = {heapAllocate};
+TextureMemory g_texture_memory = {heapAllocate};
 
 GLint Trelm_RowAlignment(unsigned int width) {
   if (width % 4 == 0) return 4;
@@ -43,23 +59,31 @@ cTexture::cTexture()
 
 cTexture::~cTexture() { destroy(); }
 
-void cTexture::replaceBuffer(unsigned char** buffer, unsigned int width, unsigned int height,
+bool cTexture::replaceBuffer(unsigned char** buffer, unsigned int width, unsigned int height,
                              int channels, GLenum format) {
+  size_t bytes = 0;
+  unsigned char* fresh =
+      bufferBytes(width, height, channels, &bytes) ? g_texture_memory.allocate(bytes) : nullptr;
+  if (!fresh) {
+    g_trelm_log.log("OpenGL - texture buffer allocation failed (%ux%u, %d bytes a pixel)", width,
+                    height, channels);
+    return false;
+  }
+  std::memset(fresh, 0, bytes);
+  delete[] *buffer;
+  *buffer = fresh;
   m_width = width;
   m_height = height;
-  delete[] *buffer;
-  *buffer = new unsigned char[static_cast<size_t>(width) * height * channels]();
   m_format = format;
+  return true;
 }
 
 bool cTexture::allocRGB(unsigned int width, unsigned int height) {
-  replaceBuffer(&m_rgb_data, width, height, 3, GL_RGB);
-  return true;
+  return replaceBuffer(&m_rgb_data, width, height, 3, GL_RGB);
 }
 
 bool cTexture::allocRGBA(unsigned int width, unsigned int height) {
-  replaceBuffer(&m_rgba_data, width, height, 4, GL_RGBA);
-  return true;
+  return replaceBuffer(&m_rgba_data, width, height, 4, GL_RGBA);
 }
 
 bool cTexture::fillRGB(float r, float g, float b) {
@@ -79,15 +103,11 @@ bool cTexture::fillRGBA(float r, float g, float b, float a) {
 bool cTexture::flipVertically() {
   if (!m_rgb_data) return false;
   const size_t row = static_cast<size_t>(m_width) * 3;
-  unsigned char* scratch = new unsigned char[row ? row : 1];
   for (unsigned int r = 0; r < m_height / 2; ++r) {
     unsigned char* top = m_rgb_data + r * row;
     unsigned char* bottom = m_rgb_data + (m_height - 1 - r) * row;
-    std::memcpy(scratch, top, row);
-    std::memcpy(top, bottom, row);
-    std::memcpy(bottom, scratch, row);
+    std::swap_ranges(top, top + row, bottom);
   }
-  delete[] scratch;
   return true;
 }
 
@@ -152,7 +172,7 @@ bool cTexture::readTexture() {
 
 bool cTexture::adoptDecoded(const unsigned char* pixels, int width, int height) {
   const size_t bytes = static_cast<size_t>(width) * height * 3;
-  unsigned char* buffer = new (std::nothrow) unsigned char[bytes];
+  unsigned char* buffer = g_texture_memory.allocate(bytes);
   if (!buffer) return false;
   std::memcpy(buffer, pixels, bytes);
   delete[] m_rgb_data;

@@ -12,6 +12,10 @@ class cTexture {
   cTexture();
   ~cTexture();
 
+  // Replace the RGB (RGBA) buffer by a zeroed one of width x height pixels.
+  // False, with the texture unchanged, when the buffer cannot be had: its
+  // byte count is past what the process can address, or the memory is not
+  // there.
   bool allocRGB(unsigned int width, unsigned int height);
   bool allocRGBA(unsigned int width, unsigned int height);
   bool fillRGB(float r, float g, float b);
@@ -43,12 +47,22 @@ class cTexture {
   GLuint m_texture_id;
 
  private:
-  void replaceBuffer(unsigned char** buffer, unsigned int width, unsigned int height, int channels,
+  bool replaceBuffer(unsigned char** buffer, unsigned int width, unsigned int height, int channels,
                      GLenum format);
   // Takes stb_image's top-row-first RGB pixels; false when the buffer
   // cannot be allocated.
   bool adoptDecoded(const unsigned char* pixels, int width, int height);
 };
+
+// Where the pixel buffers come from: a non-throwing new[] in the product;
+// tests put in one that refuses, for a process whose memory has run out.
+// Every block handed out is freed with delete[].
+struct TextureMemory {
+  unsigned char* (*allocate)(size_t bytes);  // null when the block cannot be had
+};
+
+extern TextureMemory g_texture_memory;
+extern const TextureMemory kTextureHeapMemory;
 
 // Pixel-store alignment that reads rows of `width` RGB pixels tightly.
 GLint Trelm_RowAlignment(unsigned int width);

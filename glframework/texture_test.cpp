@@ -176,4 +176,55 @@ TEST(Texture, UndecodableOrHugeImagesAreRefused) {
   EXPECT_EQ(texture.m_rgb_data, nullptr);
 }
 
+// Sizes whose buffer no process can have on either build: past the
+// address space, or past size_t itself, where a 32-bit build would wrap
+// round to a small block.
+TEST(Texture, BuffersThatCannotBeHadAreRefusedAndLeaveTheTextureAsItWas) {
+  const unsigned int sizes[][2] = {
+      {99999999u, 99999999u}, {0x7FFFFFFFu, 65536u}, {0xFFFFFFFFu, 0xFFFFFFFFu}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(testing::Message() << size[0] << "x" << size[1]);
+    cTexture texture;
+    ASSERT_TRUE(texture.allocRGB(2, 1));
+    ASSERT_TRUE(texture.allocRGBA(2, 1));
+    const unsigned char* rgb = texture.getRGBData();
+    const unsigned char* rgba = texture.getRGBAData();
+    EXPECT_FALSE(texture.allocRGB(size[0], size[1]));
+    EXPECT_FALSE(texture.allocRGBA(size[0], size[1]));
+    EXPECT_EQ(texture.getRGBData(), rgb);
+    EXPECT_EQ(texture.getRGBAData(), rgba);
+    EXPECT_EQ(texture.m_width, 2u);
+    EXPECT_EQ(texture.m_height, 1u);
+    EXPECT_EQ(texture.m_format, static_cast<GLenum>(GL_RGBA));
+    EXPECT_TRUE(texture.fillRGB(1, 1, 1));  // the old buffer is still whole
+  }
+}
+
+TEST(Texture, TheAllocatorIsAskedForTheWholeSizeOrNothing) {
+  PixelMemoryLimit limit(1, 0);
+  cTexture texture;
+  LogCapture log;
+  EXPECT_FALSE(texture.allocRGB(99999999u, 600u));
+  // 64-bit: the exact 180 GB, refused; 32-bit: never asked at all.
+  for (size_t bytes : limit.asked()) {
+    EXPECT_EQ(static_cast<unsigned long long>(bytes), 99999999ull * 600u * 3u);
+  }
+  EXPECT_TRUE(log.contains("OpenGL - texture buffer allocation failed (99999999x600, 3 bytes a pixel)"));
+}
+
+TEST(Texture, ARefusedBlockFailsEveryBufferMaker) {
+  const unsigned char grey[4] = {10, 20, 30, 40};
+  std::vector<unsigned char> png;
+  ASSERT_TRUE(stbi_write_png_to_func(appendBytes, &png, 2, 2, 1, grey, 2));
+  PixelMemoryLimit limit(1, 0);
+  cTexture texture;
+  EXPECT_FALSE(texture.allocRGB(4, 4));
+  EXPECT_FALSE(texture.allocRGBA(4, 4));
+  EXPECT_FALSE(texture.loadFromMemory(png.data(), png.size()));
+  EXPECT_EQ(texture.getRGBData(), nullptr);
+  EXPECT_EQ(texture.getRGBAData(), nullptr);
+  EXPECT_EQ(texture.m_width, 0u);
+  EXPECT_EQ(limit.refused(), 3);
+}
+
 }  // namespace

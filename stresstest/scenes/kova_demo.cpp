@@ -30,6 +30,8 @@ FrameCompleteHook g_frame_complete_hook = nullptr;
 
 const char kBaseSceneName[] = "KOVA_Stress_Test";
 const char kPostProgramFailure[] = "(%s) ERROR: unable to create RT shader program: %s";
+const char kFrameBuffersRefused[] =
+    "(%s) Unable to allocate the frame buffers for %dx%d. Test startup failed.";
 
 const char* textOrEmpty(const char* text) { return text ? text : ""; }
 
@@ -185,6 +187,32 @@ bool cKOVADemo::createColorShader() {
   return true;
 }
 
+bool cKOVADemo::refuseFrameBuffers() {
+  showError(kFrameBuffersRefused, m_name, m_width, m_height);
+  return false;
+}
+
+bool cKOVADemo::createRenderTarget() {
+  m_render_target = new cRenderTarget;
+  if (m_render_target->create(m_width, m_height)) return true;
+  const bool out_of_memory = m_render_target->outOfMemory();
+  destroyOwned(m_render_target);
+  // An incomplete frame buffer only costs the post pass; a buffer the
+  // process cannot have ends the set-up, as a window without a context does.
+  return !out_of_memory || refuseFrameBuffers();
+}
+
+bool cKOVADemo::initScanner() {
+  const bool ready = m_scanner->init(m_gl_level, m_width, m_height);
+  m_scanner->setRenderTarget(m_render_target);
+  // NOTE: a stress test needs its scanner even when it starts with the
+  // scanner off, since the scanner can be switched on while it runs: one
+  // without images would end such a session reporting no artifacts without
+  // a single scan. A benchmark never scans.
+  if (ready || g_app.benchmark_mode) return true;
+  return refuseFrameBuffers();
+}
+
 bool cKOVADemo::createPostShader() {
   if (!m_render_target) return true;
   const bool fxaa = m_gl_level == 4;
@@ -285,12 +313,7 @@ bool cKOVADemo::initCommon() {
 
   if (!createColorShader()) return false;
 
-  m_render_target = new cRenderTarget;
-  if (!m_render_target->create(m_width, m_height)) destroyOwned(m_render_target);
-  if (!createPostShader()) return false;
-
-  m_scanner->init(m_gl_level, m_width, m_height);
-  m_scanner->setRenderTarget(m_render_target);
+  if (!createRenderTarget() || !createPostShader() || !initScanner()) return false;
 
   m_post_quad = new cMesh;
   m_post_quad->createUnitQuad();

@@ -93,7 +93,10 @@ class cKOVADemo {
   void scanIfDue();
   void waitForLoadLimiter();
   bool createColorShader();
+  bool createRenderTarget();
   bool createPostShader();
+  bool initScanner();
+  bool refuseFrameBuffers();
   void loadLogoMesh();
 };
 

@@ -5,7 +5,9 @@
 
 #include <GL/gl.h>
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,7 +16,9 @@
 #include "glframework/artifact_scanner.h"
 #include "glframework/mesh.h"
 #include "glframework/render_target.h"
+#include "glframework/test_support.h"
 #include "glframework/texture.h"
+#include "glframework/trelm_gl.h"
 #include "glframework/trelm_timer.h"
 #include "logo_mesh.h"
 #include "scene_test_support.h"
@@ -398,6 +402,88 @@ TEST_F(KovaDemo, InitOnAWindowThatIsGoneFailsWithAnErrorBox) {
   EXPECT_FALSE(init_ok);
   EXPECT_FALSE(rendered);
   EXPECT_EQ(m_state.shownBoxes(), 1);
+}
+
+GLenum APIENTRY incompleteFramebufferStatus(GLenum) {
+  return GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT;
+}
+
+// The pattern scene on a driver that may call every frame buffer
+// incomplete. NOTE: each new context fills the entry table anew, so the
+// status entry is replaced once the context exists, and the next context
+// brings the driver's own back.
+class StatusPatternScene : public PatternScene {
+ public:
+  explicit StatusPatternScene(bool incomplete) : m_incomplete(incomplete) {}
+  bool initCommon() override {
+    if (m_incomplete) glCheckFramebufferStatusEXT_I = incompleteFramebufferStatus;
+    return PatternScene::initCommon();
+  }
+
+ private:
+  bool m_incomplete;
+};
+
+// Frame buffers the process cannot have fail the set-up as a render window
+// that cannot be made does: one box naming the scene and the size, init
+// false, nothing drawn. The scanner's images count too, in a stress test
+// even with the scanner off (it can be switched on mid-run); a benchmark
+// never scans and runs without them. A render target the driver cannot
+// complete only costs the post pass: the test runs without it.
+TEST_F(KovaDemo, FrameBuffersThatCannotBeHadFailTheSetUp) {
+  struct Case {
+    const char* what;
+    int width, height;
+    int served;  // frame-sized buffers granted (render target first); -1: no limit
+    bool incomplete_target;
+    bool benchmark, scanner;
+    bool init_ok;
+    bool has_target;  // when it runs
+  };
+  const Case cases[] = {
+      {"render target past the address space", 99999999, 99999999, -1, false, false, true, false,
+       false},
+      {"render target refused", kSize, kSize, 0, false, false, true, false, false},
+      {"scanner refused, scanner on", kSize, kSize, 1, false, false, true, false, false},
+      {"scanner refused, scanner off", kSize, kSize, 1, false, false, false, false, false},
+      {"scanner refused in a benchmark", kSize, kSize, 1, false, true, false, true, true},
+      {"render target incomplete", kSize, kSize, -1, true, false, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_app.benchmark_mode = c.benchmark;
+    g_app.benchmark_measuring = c.benchmark;
+    g_app.scanner_enabled = c.scanner;
+    const int boxes_before = m_state.shownBoxes();
+    bool init_ok = !c.init_ok, rendered = false, has_target = false;
+    SceneTestWindow window(kSize, kSize);
+    {
+      std::unique_ptr<PixelMemoryLimit> limit;
+      if (c.served >= 0) limit.reset(new PixelMemoryLimit(kSize * kSize * 3, c.served));
+      runOnRenderThread([&] {
+        cKOVADemo* scene = new StatusPatternScene(c.incomplete_target);
+        init_ok = scene->init(window.hwnd(), c.width, c.height);
+        has_target = scene->m_render_target != nullptr;
+        rendered = scene->frame(0.016);
+        scene->terminate();  // as the render thread does after a failed init
+        delete scene;
+      });
+    }
+    EXPECT_EQ(init_ok, c.init_ok);
+    EXPECT_EQ(rendered, c.init_ok);
+    if (c.init_ok) {
+      EXPECT_EQ(has_target, c.has_target);
+      EXPECT_EQ(m_state.shownBoxes(), boxes_before);
+    } else {
+      EXPECT_EQ(m_state.shownBoxes(), boxes_before + 1);
+      char expected[160];
+      std::snprintf(expected, sizeof(expected),
+                    "(KOVA_Stress_Test) Unable to allocate the frame buffers for %dx%d. "
+                    "Test startup failed.",
+                    c.width, c.height);
+      EXPECT_EQ(m_state.lastBoxText(), expected);
+    }
+  }
 }
 
 TEST_F(KovaDemo, TerminateIsSafeOnAFreshScene) {

@@ -13,8 +13,10 @@ namespace {
 const char kClassName[] = "KovaSceneTestWindow";
 
 std::atomic<int> g_boxes_shown{0};
+std::string g_last_box_text;
 
-int recordMessageBox(HWND, const char*, const char*, UINT) {
+int recordMessageBox(HWND, const char* text, const char*, UINT) {
+  g_last_box_text = text ? text : "";
   ++g_boxes_shown;
   return IDOK;
 }
@@ -108,6 +110,7 @@ SceneTestState::SceneTestState() : m_saved_assets(g_scene_assets) {
   g_scene_assets = emptySceneAssets();
   g_app_platform.messageBox = recordMessageBox;
   g_boxes_shown = 0;
+  g_last_box_text.clear();
   std::strcpy(g_app.msaa_mode, "Off");
   g_app.custom_bkg_img[0] = '\0';
   g_app.custom_fur_diffuse_map[0] = '\0';
@@ -137,6 +140,8 @@ SceneTestState::~SceneTestState() {
 }
 
 int SceneTestState::shownBoxes() const { return g_boxes_shown; }
+
+std::string SceneTestState::lastBoxText() const { return g_last_box_text; }
 
 const SceneAssets& plateSceneAssets() {
   static const SceneAssets assets = {noBlob, noBlob, plateVertices, plateFaces};

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "scene_assets.h"
@@ -53,6 +54,8 @@ class SceneTestState {
   SceneTestState(const SceneTestState&) = delete;
   SceneTestState& operator=(const SceneTestState&) = delete;
   int shownBoxes() const;
+  // The text of the last box shown (read it once the box's thread has ended).
+  std::string lastBoxText() const;
 
  private:
   SceneAssets m_saved_assets;

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # End-to-end test runs of the stress-test program under Wine:
 #   runs_e2e.sh <tree> <scenario> <kova_torvane.exe> <kova_windriver.exe>
-# <tree> is the build tree, i686 or x86_64. Both runs draw frames.
+# <tree> is the build tree, i686 or x86_64. The runs that end by scan time
+# or a stop draw frames; the one whose frame buffers cannot be had does not.
 set -uo pipefail
 # NOTE: the titles carry the Windows-1252 degree sign, which is no UTF-8.
 export LC_ALL=C
 . "$(dirname "$0")/../e2e_common.sh"
 tree=$1 scenario=$2 program=$3 driver=$4
-e2e_require_drawing "$tree"
+[ "$scenario" = buffers_refused ] || e2e_require_drawing "$tree"
 e2e_begin runs
 cp "$program" "$work/kova_torvane.exe"
 program_windows_path=$(windows_path "$work/kova_torvane.exe")
@@ -67,6 +68,30 @@ stop_mid_frame)
   fi
   [ "$(line_of "Stress test stopped.")" -gt 0 ] || fail "no stop line"
   log_messages | grep -qE "^Stress test duration: 00:[0-9]{2}:[0-9]{2}$" || fail "duration not logged"
+  ;;
+buffers_refused)
+  # A window size whose frame buffers the process cannot have (on a 32-bit
+  # build its byte count does not even fit a size_t): the test's set-up fails
+  # with its box, no test runs, the start controls come back, and the program
+  # ends normally, writing the size back as it was.
+  printf '<kova_torvane><startup_options width="99999999" height="600"/></kova_torvane>\n' >"$work/startup_options.xml"
+  refused="(KOVA_GPU_Furry_Test) Unable to allocate the frame buffers for 99999999x600. Test startup failed."
+  drive start "\"$program_windows_path\" /scan" timeout 120000 \
+    wait "KOVA Torvane X 2.3.4" 60000 box "KOVA Torvane ERROR" "$refused" \
+    waitgone "KOVA Torvane" 60000 waitenabled "KOVA Torvane X 2.3.4" 1000 1 \
+    waitenabled "KOVA Torvane X 2.3.4" 1018 1 \
+    close "KOVA Torvane X 2.3.4" waitexit 60000
+  start=$(line_of "Start with scan enabled.")
+  box=$(line_of "KOVA Torvane X ERROR: $refused")
+  stopped=$(line_of "Stress test stopped.")
+  [ "$start" -gt 0 ] || fail "no start line"
+  [ "$box" -gt "$start" ] || fail "no set-up failure after the start"
+  [ "$stopped" -gt "$box" ] || fail "no stop line after the set-up failure"
+  [ "$(log_messages | grep -cF 'Artifacts scanning session over')" -eq 0 ] || fail "a scanning session was reported"
+  [ "$(log_messages | tail -n 1)" = "Exit from KOVA Torvane X." ] || fail "last line: $(log_messages | tail -n 1)"
+  options=$work/startup_options.xml
+  grep -q $'^\t\twidth="99999999"\r$' "$options" || fail "width not written back"
+  grep -q $'^\t\theight="600"\r$' "$options" || fail "height not written back"
   ;;
 *)
   echo "unknown scenario $scenario" >&2
