@@ -10,6 +10,7 @@
 #include <windows.h>
 #include <GL/gl.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,22 @@ struct CapturedFrame {
     std::vector<uint8_t> pixels;   // BGR rows, bottom first, readbackStride apart
     int width = 0;
     int height = 0;
+    bool out_of_memory = false;    // the last frame asked for more than the process could have
 };
 CapturedFrame g_captured;
+
+// NOTE: a huge test window can ask for more than a 32-bit process has left;
+// the render thread must carry on without the copy.
+bool makeRoomFor(CapturedFrame* frame, size_t bytes)
+{
+    try {
+        frame->pixels.assign(bytes, 0);
+        return true;
+    } catch (const std::bad_alloc&) {
+        std::vector<uint8_t>().swap(frame->pixels);
+        return false;
+    }
+}
 
 // Reads the current viewport of the back buffer as blue, green, red at the
 // default pack alignment of 4.
@@ -33,7 +48,12 @@ bool readFrame(CapturedFrame* frame)
     const int height = viewport[3];
     if (width <= 0 || height <= 0)
         return false;
-    frame->pixels.assign(readbackStride(width) * static_cast<size_t>(height), 0);
+    frame->out_of_memory = !makeRoomFor(frame, readbackStride(width) * static_cast<size_t>(height));
+    if (frame->out_of_memory) {
+        frame->width = width;
+        frame->height = height;
+        return false;
+    }
     // Errors the scene left pending are not this read's.
     for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
     }
@@ -67,7 +87,8 @@ bool saveFrame(const CapturedFrame& frame, const char* name)
 void captureScreenshotFrame()
 {
     // Only this frame's copy may be saved: an older one is dropped.
-    if (!g_app.screenshot_requested || !readFrame(&g_captured))
+    g_captured.out_of_memory = false;
+    if (!g_app.screenshot_requested || (!readFrame(&g_captured) && !g_captured.out_of_memory))
         g_captured.width = g_captured.height = 0;
 }
 
@@ -83,6 +104,13 @@ bool takeScreenshot()
     }
     g_app.screenshot_file = name;
 
+    if (g_captured.out_of_memory) {
+        writeLog("Screenshot - not enough memory for a %dx%d frame; no screenshot saved.", g_captured.width,
+                 g_captured.height);
+        g_captured.out_of_memory = false;
+        g_captured.width = g_captured.height = 0;
+        return false;
+    }
     if (g_captured.width <= 0) {
         // NOTE: the front buffer is no substitute: Wine reads it as black
         // for windows it draws off screen.
@@ -91,6 +119,8 @@ bool takeScreenshot()
     }
     const bool saved = saveFrame(g_captured, name);
     g_captured.width = g_captured.height = 0;
+    // Screenshots are rare: the copy is not kept between them.
+    std::vector<uint8_t>().swap(g_captured.pixels);
     if (!saved) {
         writeLog("Screenshot - unable to write %s (does the screenshots folder exist and can it be "
                  "written?).", name);

@@ -3,6 +3,7 @@
 #include "extras/screenshot.h"
 
 #include "app_platform.h"
+#include "allocation_ceiling.h"
 #include "app_state.h"
 #include "extras_test_support.h"
 #include "glframework/render_window.h"
@@ -144,6 +145,33 @@ TEST_F(ScreenshotTest, LateRequestWaitsForTheNextFrame)
     ASSERT_TRUE(takeScreenshot());
     expectDrawnColours(decodeJpegFile(expectedFile()));
     EXPECT_EQ("", m_log.text());
+}
+
+// A frame the process cannot hold a copy of (a huge test window in the
+// 32-bit build): no screenshot and one line, not a request made again at
+// every frame; the next request with memory to spare saves its frame.
+TEST_F(ScreenshotTest, AFrameWithoutRoomForItsCopyIsSkippedWithOneLine)
+{
+    drawFrame();
+    g_app.screenshot_requested = true;
+    setAllocationCeiling(4096);
+    captureScreenshotFrame();
+    setAllocationCeiling(0);
+    g_app.screenshot_requested = false;   // as the render loop does before the call
+    EXPECT_FALSE(takeScreenshot());
+    EXPECT_FALSE(g_app.screenshot_requested);
+    EXPECT_FALSE(fileExists(expectedFile()));
+    ASSERT_EQ(1u, m_log.lines().size()) << m_log.text();
+    EXPECT_NE(std::string::npos,
+              m_log.lines()[0].find("Screenshot - not enough memory for a 1365x48 frame; no screenshot saved."))
+        << m_log.text();
+
+    g_app.screenshot_requested = true;
+    captureScreenshotFrame();
+    g_app.screenshot_requested = false;
+    ASSERT_TRUE(takeScreenshot());
+    expectDrawnColours(decodeJpegFile(expectedFile()));
+    EXPECT_EQ(1u, m_log.lines().size()) << m_log.text();
 }
 
 TEST_F(ScreenshotTest, UnwritableFolderIsLoggedOnceAndNothingBreaks)
