@@ -54,9 +54,10 @@ class cTexture {
   bool adoptDecoded(const unsigned char* pixels, int width, int height);
 };
 
-// Where the pixel buffers come from: a non-throwing new[] in the product;
-// tests put in one that refuses, for a process whose memory has run out.
-// Every block handed out is freed with delete[].
+// Where the pixel buffers come from (textures, and the program's frame
+// copies such as screenshots): a non-throwing new[] in the product; tests put
+// in one that refuses, for a process whose memory has run out. Every block
+// handed out is freed with delete[].
 struct TextureMemory {
   unsigned char* (*allocate)(size_t bytes);  // null when the block cannot be had
 };

@@ -37,7 +37,6 @@ target_sources(kova_torvane PRIVATE ${CMAKE_BINARY_DIR}/generated/embedded_utili
 kova_add_gtest(torvane_extras_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/alarm_test.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/testing/allocation_ceiling.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/testing/extras_test_support.cpp
     ${CMAKE_CURRENT_LIST_DIR}/jpeg_bitmap_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/monitor_launcher_test.cpp

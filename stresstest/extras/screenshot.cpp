@@ -6,19 +6,20 @@
 #include "extras/jpeg_bitmap.h"
 #include "extras/screenshot_file.h"
 #include "extras/screenshots_folder.h"
+#include "glframework/texture.h"
 
 #include <windows.h>
 #include <GL/gl.h>
 
-#include <new>
+#include <cstring>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
 // The frame kept by captureScreenshotFrame; render thread only.
 struct CapturedFrame {
-    std::vector<uint8_t> pixels;   // BGR rows, bottom first, readbackStride apart
+    std::unique_ptr<unsigned char[]> pixels;   // BGR rows, bottom first, readbackStride apart
     int width = 0;
     int height = 0;
     bool out_of_memory = false;    // the last frame asked for more than the process could have
@@ -26,16 +27,15 @@ struct CapturedFrame {
 CapturedFrame g_captured;
 
 // NOTE: a huge test window can ask for more than a 32-bit process has left;
-// the render thread must carry on without the copy.
+// the copy comes from the framework's pixel memory, which answers null then,
+// and the render thread carries on without it.
 bool makeRoomFor(CapturedFrame* frame, size_t bytes)
 {
-    try {
-        frame->pixels.assign(bytes, 0);
-        return true;
-    } catch (const std::bad_alloc&) {
-        std::vector<uint8_t>().swap(frame->pixels);
+    frame->pixels.reset(g_texture_memory.allocate(bytes));
+    if (!frame->pixels)
         return false;
-    }
+    std::memset(frame->pixels.get(), 0, bytes);
+    return true;
 }
 
 // Reads the current viewport of the back buffer as blue, green, red at the
@@ -63,7 +63,7 @@ bool readFrame(CapturedFrame* frame)
     glGetIntegerv(GL_PACK_ALIGNMENT, &previous_alignment);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(viewport[0], viewport[1], width, height, GL_BGR_EXT, GL_UNSIGNED_BYTE, frame->pixels.data());
+    glReadPixels(viewport[0], viewport[1], width, height, GL_BGR_EXT, GL_UNSIGNED_BYTE, frame->pixels.get());
     glPixelStorei(GL_PACK_ALIGNMENT, previous_alignment);
     glReadBuffer(static_cast<GLenum>(previous_buffer));
     glFlush();
@@ -74,7 +74,7 @@ bool readFrame(CapturedFrame* frame)
 
 bool saveFrame(const CapturedFrame& frame, const char* name)
 {
-    JpegBitmap* bitmap = bitmapFromReadback(frame.pixels.data(), frame.width, frame.height);
+    JpegBitmap* bitmap = bitmapFromReadback(frame.pixels.get(), frame.width, frame.height);
     if (!bitmap)
         return false;
     const bool saved = JpegBitmap_Save(bitmap, name);
@@ -120,7 +120,7 @@ bool takeScreenshot()
     const bool saved = saveFrame(g_captured, name);
     g_captured.width = g_captured.height = 0;
     // Screenshots are rare: the copy is not kept between them.
-    std::vector<uint8_t>().swap(g_captured.pixels);
+    g_captured.pixels.reset();
     if (!saved) {
         writeLog("Screenshot - unable to write %s (does the screenshots folder exist and can it be "
                  "written?).", name);

@@ -3,10 +3,10 @@
 #include "extras/screenshot.h"
 
 #include "app_platform.h"
-#include "allocation_ceiling.h"
 #include "app_state.h"
 #include "extras_test_support.h"
 #include "glframework/render_window.h"
+#include "glframework/texture.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +147,12 @@ TEST_F(ScreenshotTest, LateRequestWaitsForTheNextFrame)
     EXPECT_EQ("", m_log.text());
 }
 
+// Pixel memory that has run out for any block past 4 KB.
+unsigned char* refuseLargeBlocks(size_t bytes)
+{
+    return bytes > 4096 ? nullptr : kTextureHeapMemory.allocate(bytes);
+}
+
 // A frame the process cannot hold a copy of (a huge test window in the
 // 32-bit build): no screenshot and one line, not a request made again at
 // every frame; the next request with memory to spare saves its frame.
@@ -154,9 +160,9 @@ TEST_F(ScreenshotTest, AFrameWithoutRoomForItsCopyIsSkippedWithOneLine)
 {
     drawFrame();
     g_app.screenshot_requested = true;
-    setAllocationCeiling(4096);
+    g_texture_memory.allocate = refuseLargeBlocks;
     captureScreenshotFrame();
-    setAllocationCeiling(0);
+    g_texture_memory = kTextureHeapMemory;
     g_app.screenshot_requested = false;   // as the render loop does before the call
     EXPECT_FALSE(takeScreenshot());
     EXPECT_FALSE(g_app.screenshot_requested);

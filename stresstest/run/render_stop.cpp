@@ -1,16 +1,14 @@
 #include "render_stop.h"
 
 #include "app_state.h"
-
-#include <windows.h>
+#include "stop_event.h"
 
 namespace {
 
-// Manual-reset: set by the request, cleared only before the next run, so a
-// wait that begins after the request returns at once.
-HANDLE stopEvent()
+// Set by the request, cleared only before the next run.
+cStopEvent& stopEvent()
 {
-    static const HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    static cStopEvent event;
     return event;
 }
 
@@ -19,14 +17,12 @@ HANDLE stopEvent()
 void requestRenderStop()
 {
     g_app.stop_requested = true;
-    if (stopEvent())
-        SetEvent(stopEvent());
+    stopEvent().set();
 }
 
 void clearRenderStop()
 {
-    if (stopEvent())
-        ResetEvent(stopEvent());
+    stopEvent().reset();
     g_app.stop_requested = false;
 }
 
@@ -38,8 +34,5 @@ void waitUnlessRenderStop(int ms)
     }
     if (g_app.stop_requested)
         return;
-    // NOTE: without the event the delay is slept whole; a stop then waits
-    // for it.
-    if (!stopEvent() || WaitForSingleObject(stopEvent(), static_cast<DWORD>(ms)) == WAIT_FAILED)
-        Sleep(static_cast<DWORD>(ms));
+    stopEvent().wait(static_cast<DWORD>(ms));
 }

@@ -1,8 +1,8 @@
 #include "gpu_monitor_thread.h"
 
-#include "app_platform.h"
 #include "app_state.h"
 #include "gpu_sensor_records.h"
+#include "stop_event.h"
 
 #include <algorithm>
 #include <climits>
@@ -14,23 +14,17 @@ bool stopRequested()
     return __atomic_load_n(&g_app.monitor_stop_requested, __ATOMIC_ACQUIRE);
 }
 
-// Manual-reset: set by the stop, cleared as a thread starts, so the wait
-// after a poll ends the moment a stop is asked for.
-HANDLE monitorStopEvent()
+// Set by the stop, cleared as a thread starts.
+cStopEvent& monitorStopEvent()
 {
-    static const HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    static cStopEvent event;
     return event;
 }
 
 // One wait of the whole period after each poll, ended early by the stop.
 void waitOnePeriod()
 {
-    const DWORD period = static_cast<DWORD>(monitoringPeriodMs(g_app.hardware_polling_interval));
-    const HANDLE stop = monitorStopEvent();
-    // NOTE: without the event the period is slept whole; a stop then waits
-    // for it.
-    if (!stop || g_app_platform.waitForSingleObject(stop, period) == WAIT_FAILED)
-        Sleep(period);
+    monitorStopEvent().wait(static_cast<DWORD>(monitoringPeriodMs(g_app.hardware_polling_interval)));
 }
 
 } // namespace
@@ -50,8 +44,7 @@ DWORD WINAPI gpuMonitoringThread(LPVOID)
 {
     // NOTE: cleared before the flag is first tested: a stop asked for before
     // this line has set the flag already, so it is not lost.
-    if (monitorStopEvent())
-        ResetEvent(monitorStopEvent());
+    monitorStopEvent().reset();
     while (!stopRequested()) {
         pollGpuSensors();
         checkGpuLoadLimiter();
@@ -65,8 +58,7 @@ bool stopMonitoringThread()
     if (!g_app.monitor_thread)
         return true;
     __atomic_store_n(&g_app.monitor_stop_requested, true, __ATOMIC_RELEASE);
-    if (monitorStopEvent())
-        SetEvent(monitorStopEvent());
+    monitorStopEvent().set();
     const DWORD wait_ms = static_cast<DWORD>(monitorStopWaitMs(g_app.hardware_polling_interval));
     const bool ended = WaitForSingleObject(g_app.monitor_thread, wait_ms) == WAIT_OBJECT_0;
     CloseHandle(g_app.monitor_thread);
