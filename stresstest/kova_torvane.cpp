@@ -121,11 +121,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int)
     startMonitoringThread();
 
     DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, mainDlgProc, 0);
-    // NOTE: the main dialog's close ends its loop with a quit message, which
-    // the loop may leave in the queue; left there, it would close the first
-    // message box shown from here on.
-    MSG quit;
-    PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
     // NOTE: a burner still running ends here, so its threads never log
     // into the log that static destruction closes.
     stopCpuBurner();

@@ -159,27 +159,18 @@ bool fileCarriesNumber(float value)
 
 // irrXML's float accessor; a reading the written file cannot give back keeps
 // the field's value.
-bool readFloat(const OptionsElement& element, const char* key, float& field)
+void readFloat(const OptionsElement& element, const char* key, float& field)
 {
     if (!element.has(key))
-        return false;
+        return;
     const float value = element.xml.getAttributeValueAsFloat(key);
     if (!fileCarriesNumber(value)) {
         char kept[64];
         snprintf(kept, sizeof(kept), "%g", static_cast<double>(field));
         logKept(element, key, "the options file cannot give that number back", kept);
-        return false;
+        return;
     }
     field = value;
-    return true;
-}
-
-// A float written as an integer: held to the int range, as the settings
-// dialog holds a typed one.
-void readFloatAsInt(const OptionsElement& element, const char* key, float& field)
-{
-    if (readFloat(element, key, field))
-        field = static_cast<float>(heldToIntRange(field));
 }
 
 // A text value bounded to the path buffers; false when the key is absent.
@@ -218,7 +209,7 @@ void applyOptionsElement(irr::io::IrrXMLReader& xml, cAppState& app)
     const OptionsElement element{xml};
 #define OPTION_INT(key, usable) readInt(element, #key, app.key, IntRule_##usable);
 #define OPTION_INT_AS_FLOAT(key) readIntAsFloat(element, #key, app.key);
-#define OPTION_FLOAT_AS_INT(key) readFloatAsInt(element, #key, app.key);
+#define OPTION_FLOAT_AS_INT(key) readFloat(element, #key, app.key);
 #define OPTION_FLOAT(key) readFloat(element, #key, app.key);
 #define OPTION_BOOL(key) readBool(element, #key, app.key);
 #define OPTION_PATH(key) readPath(element, #key, app.key, app.key##_changed);

@@ -189,10 +189,10 @@ TEST_F(StartupOptionsTest, HandEditedValuesReadAsTheAccessorsReadThem)
          nullptr},
         {"hardware_polling_interval=\"-1\"", [](const cAppState& a) { EXPECT_EQ(-1, a.hardware_polling_interval); },
          nullptr},
-        {"gpu_temp_threshold=\"1e11\"", [](const cAppState& a) { EXPECT_EQ(2147483647.0f, a.gpu_temp_threshold); },
+        {"gpu_temp_threshold=\"1e11\"", [](const cAppState& a) { EXPECT_EQ(1e11f, a.gpu_temp_threshold); },
          nullptr},
-        {"gpu_temp_threshold=\"-1e11\"",
-         [](const cAppState& a) { EXPECT_EQ(-2147483648.0f, a.gpu_temp_threshold); }, nullptr},
+        {"gpu_temp_threshold=\"-1e11\"", [](const cAppState& a) { EXPECT_EQ(-1e11f, a.gpu_temp_threshold); },
+         nullptr},
         {"max_gpu_load=\"6000000000\"", [](const cAppState& a) { EXPECT_EQ(6e9f, a.max_gpu_load); }, nullptr},
         {"gpu_temp_threshold=\"0e99\"", [](const cAppState& a) { EXPECT_EQ(85.0f, a.gpu_temp_threshold); },
          "Startup option gpu_temp_threshold=\"0e99\" not taken: the options file cannot give that number back. "

@@ -486,6 +486,20 @@ TEST_F(KovaDemo, FrameBuffersThatCannotBeHadFailTheSetUp) {
   }
 }
 
+// The render thread owns its scene as a cKOVADemo*: deleting it must run
+// the scene's own destructor, which frees what the scene holds.
+TEST_F(KovaDemo, DeletingThroughTheBasePointerRunsTheScenesDestructor) {
+  struct CountedScene : public PatternScene {
+    explicit CountedScene(int* destroyed) : m_destroyed(destroyed) {}
+    ~CountedScene() override { ++*m_destroyed; }
+    int* m_destroyed;
+  };
+  int destroyed = 0;
+  cKOVADemo* scene = new CountedScene(&destroyed);
+  delete scene;
+  EXPECT_EQ(destroyed, 1);
+}
+
 TEST_F(KovaDemo, TerminateIsSafeOnAFreshScene) {
   cKOVADemo* scene = new PatternScene;
   scene->terminate();

@@ -349,7 +349,7 @@ void closeMainDialog(HWND dialog)
     // the dialog may be closed from inside another modal loop on this
     // thread (the CPU burner's dialog has no owner, so the main dialog stays
     // usable over it), which EndDialog would not end. The quit message ends
-    // every loop down to WinMain, which takes it out of the queue.
+    // every loop down to WinMain, which shows no message box after it.
     DestroyWindow(dialog);
     g_app.main_dialog = nullptr;
     PostQuitMessage(0);
