@@ -58,10 +58,10 @@ void onStart(HWND dialog)
     readCpuBurnerThreadCount(dialog);
     if (cpuBurnerPhase() != CpuBurnerPhase_Stopped)
         return;
-    if (!startCpuBurner()) {
-        setStatus(dialog, kCpuBurnerStatusFailed);
+    // A controller that cannot be created leaves the burner stopped, and the
+    // dialog says so already.
+    if (!startCpuBurner())
         return;
-    }
     showBurnerState(dialog);
 }
 

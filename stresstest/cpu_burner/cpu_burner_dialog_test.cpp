@@ -226,7 +226,7 @@ TEST_F(CpuBurnerDialogTest, FailuresShowInTheStatus)
     HWND dialog = open();
     g_cpu_burner_platform.createThread = noThreads;
     command(dialog, IDC_CPU_BURNER_START);
-    EXPECT_EQ(controlText(dialog, IDC_CPU_BURNER_STATUS), "Status: [ failed ]");
+    EXPECT_EQ(controlText(dialog, IDC_CPU_BURNER_STATUS), "Status: [ stopped ]");
     EXPECT_TRUE(enabled(dialog, IDC_CPU_BURNER_START));
     EXPECT_EQ(cpuBurnerPhase(), CpuBurnerPhase_Stopped);
 

@@ -57,9 +57,6 @@ void restartCounters(cAppState& app, RenderLoopLocals& locals, cRenderLoopHost& 
     app.elapsed_time = 0;
     app.last_time = 0;
     locals.duration_units = benchmarkDurationUnits(app);
-    // NOTE: the activity bar counts from the new zero, or it would stand
-    // still until the old reading came round again.
-    locals.last_progress_ms = 0;
     // NOTE: the warm-up's seconds must not count towards the measuring
     // phase: a benchmark shorter than its warm-up would end after one frame.
     locals.benchmark_done = false;
