@@ -152,6 +152,23 @@ TEST_F(FontTest, BitmapGlyphBuildingIsRetriedElevenTimesInAll) {
   EXPECT_FALSE(failing.create(context.dc(), 16, nullptr));
 }
 
+// A font whose glyphs could not be built has no lists of its own; list
+// names counted from 0 would be another font's glyphs in the same context.
+TEST_F(FontTest, AFontWithoutGlyphListsDrawsNothing) {
+  cBitmapFont working;
+  working.setViewport(0, 0, kWidth, kHeight);
+  ASSERT_TRUE(working.create(context.dc(), 16, "Arial"));
+  ASSERT_LE(working.m_list_base, static_cast<GLuint>('W')) << "'W' names one of its lists";
+
+  g_trelm_wgl.useFontBitmapsW = FlakyGlyphs::useFontBitmapsW;
+  FlakyGlyphs::failures_left = 100;
+  cBitmapFont failed;
+  failed.setViewport(0, 0, kWidth, kHeight);
+  ASSERT_FALSE(failed.create(context.dc(), 16, "Arial"));
+  failed.print(10, 20, 1, 1, 1, 1, "%s", "WWWW");
+  EXPECT_EQ(RightmostLitColumn(), -1);
+}
+
 TEST_F(FontTest, DestroyDeletesTheGdiFonts) {
   cBitmapFont bitmap;
   ASSERT_TRUE(bitmap.create(context.dc(), 16, "Arial"));

@@ -149,12 +149,20 @@ void readBool(const OptionsElement& element, const char* key, bool& field)
         field = element.xml.getAttributeValueAsInt(key) != 0;
 }
 
-// NOTE: the float accessor gives infinity or NaN for some texts ("1e39",
-// "0e99"); written back, such a reading would come back as another number
-// at the next start (a NaN threshold as 0, which stops every test).
+// NOTE: irrXML's float accessor adds up the digits before the decimal point
+// exactly only while they fit in 32 bits; past that it goes on in float
+// arithmetic, rounding at every digit, and the i686 reader library (built
+// for the x87 unit) rounds differently from the x86_64 one. A number of 2^32
+// or more written back as "%.3f" therefore reads as another number at the
+// next start, and as different numbers in the two builds. Below 2^32 the
+// written text reads back as a number that writes the same text, in both
+// builds. Infinity and NaN ("1e39", "0e99") are outside that range too: a
+// NaN threshold would come back as 0 and stop every test.
+constexpr float kFloatsCarriedBelow = 4294967296.0f;
+
 bool fileCarriesNumber(float value)
 {
-    return std::isfinite(value);
+    return std::fabs(value) < kFloatsCarriedBelow;
 }
 
 // irrXML's float accessor; a reading the written file cannot give back keeps
@@ -197,11 +205,22 @@ void readPath(const OptionsElement& element, const char* key, char (&field)[kPat
         changed = true;
 }
 
+// NOTE: a text of any length is taken, but the writer escapes it (one
+// apostrophe becomes six characters), and a file larger than
+// kMaxOptionsFileSize is refused whole at the next start, every setting with
+// it. A text whose written form could take the file past that is not taken.
+constexpr size_t kMaxWrittenTextLength = kMaxOptionsFileSize / 2;
+
 void readText(const OptionsElement& element, const char* key, std::string& field)
 {
     std::string text;
-    if (readBoundedText(element, key, &text))
-        field = text;
+    if (!element.value(key, &text))
+        return;
+    if (escapeXmlAttribute(text.c_str()).size() > kMaxWrittenTextLength) {
+        logKept(element, key, "written back, the options file would be too large to read", "The old text");
+        return;
+    }
+    field = text;
 }
 
 void applyOptionsElement(irr::io::IrrXMLReader& xml, cAppState& app)

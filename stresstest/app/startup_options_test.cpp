@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -189,11 +192,31 @@ TEST_F(StartupOptionsTest, HandEditedValuesReadAsTheAccessorsReadThem)
          nullptr},
         {"hardware_polling_interval=\"-1\"", [](const cAppState& a) { EXPECT_EQ(-1, a.hardware_polling_interval); },
          nullptr},
-        {"gpu_temp_threshold=\"1e11\"", [](const cAppState& a) { EXPECT_EQ(1e11f, a.gpu_temp_threshold); },
+        {"gpu_temp_threshold=\"4294967040\"",
+         [](const cAppState& a) { EXPECT_EQ(4294967040.0f, a.gpu_temp_threshold); }, nullptr},
+        {"gpu_temp_threshold=\"-1e9\"", [](const cAppState& a) { EXPECT_EQ(-1e9f, a.gpu_temp_threshold); },
          nullptr},
-        {"gpu_temp_threshold=\"-1e11\"", [](const cAppState& a) { EXPECT_EQ(-1e11f, a.gpu_temp_threshold); },
+        {"max_gpu_load=\"-4294967040.999\"", [](const cAppState& a) { EXPECT_EQ(-4294967040.0f, a.max_gpu_load); },
          nullptr},
-        {"max_gpu_load=\"6000000000\"", [](const cAppState& a) { EXPECT_EQ(6e9f, a.max_gpu_load); }, nullptr},
+        {"osi_color_red=\"0.1234567\"", [](const cAppState& a) { EXPECT_FLOAT_EQ(0.1234567f, a.osi_color_red); },
+         nullptr},
+        // From 2^32 on, the float accessor's reading of the written text is
+        // another number (and another one in each build).
+        {"max_gpu_load=\"8785008888888888\"", [](const cAppState& a) { EXPECT_EQ(70.0f, a.max_gpu_load); },
+         "Startup option max_gpu_load=\"8785008888888888\" not taken: the options file cannot give that number "
+         "back. 70 kept."},
+        {"osi_color_blue=\"5555555555555555555\"", [](const cAppState& a) { EXPECT_EQ(0.25f, a.osi_color_blue); },
+         "osi_color_blue=\"5555555555555555555\" not taken"},
+        {"osi_color_red=\"-7.25e17\"", [](const cAppState& a) { EXPECT_EQ(0.5f, a.osi_color_red); },
+         "osi_color_red=\"-7.25e17\" not taken"},
+        {"max_gpu_load=\"4294967296\"", [](const cAppState& a) { EXPECT_EQ(70.0f, a.max_gpu_load); },
+         "max_gpu_load=\"4294967296\" not taken"},
+        {"max_gpu_load=\"6000000000\"", [](const cAppState& a) { EXPECT_EQ(70.0f, a.max_gpu_load); },
+         "max_gpu_load=\"6000000000\" not taken"},
+        {"gpu_temp_threshold=\"1e11\"", [](const cAppState& a) { EXPECT_EQ(85.0f, a.gpu_temp_threshold); },
+         "gpu_temp_threshold=\"1e11\" not taken"},
+        {"gpu_temp_threshold=\"-1e11\"", [](const cAppState& a) { EXPECT_EQ(85.0f, a.gpu_temp_threshold); },
+         "gpu_temp_threshold=\"-1e11\" not taken"},
         {"gpu_temp_threshold=\"0e99\"", [](const cAppState& a) { EXPECT_EQ(85.0f, a.gpu_temp_threshold); },
          "Startup option gpu_temp_threshold=\"0e99\" not taken: the options file cannot give that number back. "
          "85 kept."},
@@ -212,6 +235,7 @@ TEST_F(StartupOptionsTest, HandEditedValuesReadAsTheAccessorsReadThem)
         app->gpu_temp_threshold = 85.0f;
         app->max_gpu_load = 70.0f;
         app->osi_color_red = 0.5f;
+        app->osi_color_blue = 0.25f;
         {
             LogCapture log;
             ASSERT_TRUE(loadStartupOptions(m_path.c_str(), *app));
@@ -229,6 +253,72 @@ TEST_F(StartupOptionsTest, HandEditedValuesReadAsTheAccessorsReadThem)
         ASSERT_TRUE(loadStartupOptions(m_path.c_str(), *back));
         EXPECT_EQ("", log.text());
         EXPECT_EQ(formatStartupOptions(*app), formatStartupOptions(*back));
+    }
+}
+
+float floatFromBits(uint32_t bits)
+{
+    float value;
+    memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+uint32_t bitsOf(float value)
+{
+    uint32_t bits;
+    memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+// Floats below 2^32 in size, sampled where the written text is read back
+// least exactly: the ends of every binade, the binades where the "%.3f"
+// step is about one float step apart (4096 up to 32768), and the top floats
+// just below 2^32, which the float accessor's integer sum only just holds.
+std::vector<float> floatsBelowTheBound()
+{
+    std::vector<float> floats = {0.0f, -0.0f, 0.0005f, 0.0015f, 8191.9995f, 16383.9995f};
+    std::mt19937 random(47);
+    for (int exponent = -24; exponent < 32; ++exponent) {
+        const uint32_t first = bitsOf(std::ldexp(1.0f, exponent));
+        const uint32_t last = bitsOf(std::ldexp(1.0f, exponent + 1)) - 1;
+        const uint32_t spread = exponent >= 12 && exponent < 15 ? 2048 : 64;
+        for (uint32_t i = 0; i < 16; ++i) {
+            floats.push_back(floatFromBits(first + i));
+            floats.push_back(floatFromBits(last - i));
+        }
+        for (uint32_t i = 0; i < spread; ++i)
+            floats.push_back(floatFromBits(first + random() % (last - first + 1)));
+    }
+    for (uint32_t i = 1; i <= 2048; ++i)
+        floats.push_back(floatFromBits(bitsOf(4294967296.0f) - i));
+    for (size_t i = 0; i < floats.size(); i += 2)
+        floats[i] = -floats[i];
+    return floats;
+}
+
+// Every float the reader takes, set in each float setting and written, reads
+// back as a number that writes the same file again, in either build.
+TEST_F(StartupOptionsTest, EveryFloatBelowTheBoundReadsBackAsItWasWritten)
+{
+    const std::vector<float> floats = floatsBelowTheBound();
+    std::unique_ptr<cAppState> app = freshApp();
+    float* const fields[] = {&app->max_gpu_load, &app->osi_color_red, &app->osi_color_green,
+                             &app->osi_color_blue, &app->gpu_temp_threshold, &app->scanner_polling_interval};
+    const size_t field_count = sizeof(fields) / sizeof(fields[0]);
+    int mismatches = 0;
+    for (size_t first = 0; first < floats.size() && mismatches < 5; first += field_count) {
+        for (size_t k = 0; k < field_count; ++k)
+            *fields[k] = floats[(first + k) % floats.size()];
+        const std::string written = formatStartupOptions(*app);
+        std::unique_ptr<cAppState> back = freshApp();
+        LogCapture log;
+        ASSERT_TRUE(applyStartupOptionsText("startup_options.xml", written, *back));
+        EXPECT_EQ("", log.text());
+        if (formatStartupOptions(*back) != written) {
+            ++mismatches;
+            ADD_FAILURE() << "read back differently from the float with bits 0x" << std::hex
+                          << bitsOf(floats[first]) << " on:\n" << written;
+        }
     }
 }
 
@@ -315,9 +405,18 @@ std::vector<HostileCase> hostileCases()
          [long_text](const cAppState& a) {
              EXPECT_EQ(long_text.substr(0, 1023), a.custom_bkg_img);
              EXPECT_TRUE(a.custom_bkg_img_changed);
-             EXPECT_EQ(long_text.substr(0, 1023), a.screenshots_folder);
+             EXPECT_EQ(long_text, a.screenshots_folder);
          },
          "Startup option custom_bkg_img is 5000 characters long: cut to 1023."},
+        {"a folder whose written form only just fits the file",
+         optionsFile("screenshots_folder=\"" + std::string(87381, '\'') + "\""), false,
+         [](const cAppState& a) { EXPECT_EQ(std::string(87381, '\''), a.screenshots_folder); }, nullptr},
+        // Six characters each when written: the next start would refuse the
+        // whole file as too large.
+        {"a folder whose written form would not fit the file",
+         optionsFile("screenshots_folder=\"" + std::string(200000, '\'') + "\""), false,
+         [](const cAppState& a) { EXPECT_EQ("./", a.screenshots_folder); },
+         "Startup option screenshots_folder=\""},
         {"entities", optionsFile("custom_bkg_img=\"&quot;C:\\a&amp;b&quot; &lt;&gt;&apos; &#65;&#x42; &bogus; R&amp;D\" "
                                  "screenshots_folder=\"R&amp;D\""),
          false,

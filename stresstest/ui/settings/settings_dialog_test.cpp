@@ -524,6 +524,47 @@ TEST_F(SettingsDialogTest, TheColourChooserStartsAtTheOsiColourAndSetsIt)
     EXPECT_EQ(g_app.osi_color_red, 1.0f);
 }
 
+// The options file takes components outside 0..1; the chooser is offered
+// each one held to a byte, not wrapped round.
+TEST_F(SettingsDialogTest, TheColourChooserIsOfferedComponentsHeldToAByte)
+{
+    const struct {
+        float component;
+        BYTE offered;
+    } cases[] = {{-1.0f, 0}, {-0.001f, 0}, {2.0f, 255}, {1.5f, 255}, {1e10f, 255}, {4294967040.0f, 255},
+                 {-4294967040.0f, 0}, {0.5f, 127}};
+    g_answers.confirm = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.component);
+        g_app.osi_color_red = c.component;
+        g_app.osi_color_green = 0.0f;
+        g_app.osi_color_blue = c.component;
+        open();
+        command(m_dialog, IDC_SET_OSI_COLOUR);
+        EXPECT_EQ(g_answers.colour_offered, RGB(c.offered, 0, c.offered));
+        EXPECT_EQ(g_app.osi_color_red, c.component);
+    }
+}
+
+// The options file keeps a folder of any length; Apply takes what the edit
+// gives back, at most 1023 characters.
+TEST_F(SettingsDialogTest, ALongScreenshotsFolderFromTheFileIsCutOnlyByApply)
+{
+    const std::string folder = "C:\\" + std::string(5000, 'f');
+    const std::string path = m_folder.file("startup_options.xml");
+    writeFileBytes(path, "<kova_torvane><startup_options screenshots_folder=\"" + folder + "\"/></kova_torvane>");
+    ASSERT_TRUE(loadStartupOptions(path.c_str()));
+    EXPECT_EQ(g_app.screenshots_folder, folder);
+
+    open();
+    command(m_dialog, IDCANCEL);
+    EXPECT_EQ(g_app.screenshots_folder, folder);
+
+    open();
+    command(m_dialog, IDC_SET_APPLY);
+    EXPECT_EQ(g_app.screenshots_folder, folder.substr(0, kPathTextSize - 1));
+}
+
 TEST_F(SettingsDialogTest, TheFolderChooserSetsTheScreenshotsFolder)
 {
     open();
