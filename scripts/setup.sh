@@ -138,7 +138,10 @@ build_irrxml() { # triple
   ver=$(basename "$src" | sed 's/^irrlicht-//')
   # -r2: the archive also defines the decimal points of irrlicht's float
   # parser, which live in Irrlicht.cpp, outside the XML reader.
-  out=$deps_root/$triple/irrxml-$ver-r2
+  # -r3: the 32-bit reader does its float arithmetic in SSE2 as the program
+  # does, so that both builds read an options file's number alike (x87's
+  # wider intermediates read the same text as another float).
+  out=$deps_root/$triple/irrxml-$ver-r3
   [ -f "$out/lib/libirrxml.a" ] && return
   log "building the irrXML reader of irrlicht $ver for $triple"
   mkdir -p "$out/lib" "$out/include"
@@ -148,7 +151,9 @@ build_irrxml() { # triple
     [ -f "$inc/$h" ] && cp "$inc/$h" "$out/include/"
   done
   cp "$srcdir/CXMLReaderImpl.h" "$out/include/"
-  "$triple-g++" -O2 -w -D_IRR_STATIC_LIB_ -I"$inc" -I"$srcdir" -c "$srcdir/irrXML.cpp" -o "$out/irrXML.o"
+  local fp_flags=()
+  [ "$triple" = i686-w64-mingw32 ] && fp_flags=(-msse2 -mfpmath=sse)
+  "$triple-g++" -O2 -w "${fp_flags[@]}" -D_IRR_STATIC_LIB_ -I"$inc" -I"$srcdir" -c "$srcdir/irrXML.cpp" -o "$out/irrXML.o"
   printf '#include "irrString.h"\nnamespace irr { namespace core { irr::core::stringc LOCALE_DECIMAL_POINTS("."); } }\n' \
     > "$out/decimal_points.cpp"
   "$triple-g++" -O2 -w -D_IRR_STATIC_LIB_ -I"$inc" -c "$out/decimal_points.cpp" -o "$out/decimal_points.o"
