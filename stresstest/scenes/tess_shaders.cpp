@@ -143,10 +143,8 @@ void main()
 )GLSL";
 
 // A plane seen edge-on: rows further from the centre line are nearer, so the
-// lookup scales by 1/|y|, and y squared fades the plane into the horizon.
-// NOTE: on the horizon itself 1/|y| is infinite; llvmpipe then spends
-// seconds to minutes per frame filtering the infinite coordinates. The
-// divisor stops at 0.001, where y squared has long made the plane black.
+// lookup scales by 1/|y|, and y squared fades the plane into the horizon
+// (a pixel on the horizon itself comes out black whatever it samples).
 const char* const kTessBackgroundPixelShader = R"GLSL(#version 400 compatibility
 uniform float time;
 uniform sampler2D tex0;
@@ -158,8 +156,7 @@ void main()
   float a = time * 0.25;
   float x = p.x * cos(a) + p.y * sin(a);
   float y = p.x * sin(a) - p.y * cos(a);
-  float depth = max(abs(y), 0.001);
-  vec2 lookup = vec2(0.25 * x / depth, 0.30 * time + 0.25 / depth);
+  vec2 lookup = vec2(0.25 * x / abs(y), 0.30 * time + 0.25 / abs(y));
   fragColor = vec4(texture(tex0, lookup).rgb * y * y, 1.0);
 }
 )GLSL";
