@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,36 @@ TEST(GLExtensionNames, ByIndexWhenTheDriverCountsThem) {
     EXPECT_EQ(appendGLExtensionNames(list, 4, indexedName, driverText), 2);
     EXPECT_EQ(namesOf(list), (std::vector<std::string>{"GL_ARB_one", "WGL_ARB_pixel_format", "GL_ARB_two"}));
     freeNames(list);
+}
+
+// A driver that claims any count but knows only its first 8192 names; it
+// notes the highest index asked for.
+unsigned g_highest_index_asked = 0;
+unsigned g_names_asked = 0;
+const char* claimedName(unsigned index) {
+  ++g_names_asked;
+  if (index > g_highest_index_asked) g_highest_index_asked = index;
+  return index < 8192 ? "GL_ARB_claimed" : nullptr;
+}
+
+// NOTE: a count of INT_MAX without the bound asks for two billion names and
+// keeps 128 bytes for each it gets.
+TEST(GLExtensionNames, AClaimedCountStopsAt8192Names) {
+  const struct {
+    int count;
+    unsigned asked;
+  } cases[] = {{INT_MAX, 8192}, {8193, 8192}, {8192, 8192}, {8191, 8191}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    g_highest_index_asked = 0;
+    g_names_asked = 0;
+    PtrList list;
+    EXPECT_EQ(appendGLExtensionNames(list, c.count, claimedName, driverText), static_cast<int>(c.asked));
+    EXPECT_EQ(g_names_asked, c.asked);
+    EXPECT_EQ(g_highest_index_asked, c.asked - 1);
+    EXPECT_EQ(namesOf(list).size(), c.asked);
+    freeNames(list);
+  }
 }
 
 TEST(GLExtensionNames, FromTheTextWhenTheDriverGivesNoCount) {

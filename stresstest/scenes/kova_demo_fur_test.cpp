@@ -128,6 +128,43 @@ INSTANTIATE_TEST_SUITE_P(Variants, KovaDemoFur,
                            return std::string(info.param.name);
                          });
 
+// One more frame, as the scanner's render target holds it.
+std::vector<unsigned char> nextFrame(cKOVADemoFur* scene) {
+  g_app.elapsed_time += 1500;
+  scene->frame(0.016);
+  scene->m_render_target->readBack(0, true);
+  cTexture* frame = scene->m_render_target->getColorTexture(0);
+  return std::vector<unsigned char>(frame->getRGBData(), frame->getRGBData() + kSize * kSize * 3);
+}
+
+// No layer images (none could be made): the shells are skipped, not drawn
+// from a missing array nor with no image bound, so the frame is the body
+// alone, as with no shells at all.
+TEST(KovaDemoFurWithoutLayerImages, DrawsTheBodyAndSkipsTheShells) {
+  SceneTestState state;
+  prepareFurScene(false, false);
+  freeFurLayerTextures();
+  std::vector<unsigned char> without_images, without_shells;
+  bool init_ok = false;
+  SceneTestWindow window(kSize, kSize);
+  runOnRenderThread([&] {
+    cKOVADemoFur* scene = new cKOVADemoFur;
+    init_ok = scene->init(window.hwnd(), kSize, kSize);
+    if (init_ok) {
+      without_images = nextFrame(scene);
+      scene->m_shell_count = 0;
+      without_shells = nextFrame(scene);
+    }
+    scene->terminate();
+    delete scene;
+  });
+  ASSERT_TRUE(init_ok);
+  EXPECT_EQ(state.shownBoxes(), 0);
+  ASSERT_EQ(without_images.size(), static_cast<size_t>(kSize * kSize * 3));
+  EXPECT_FALSE(isBlack(without_images, kSize / 2, kSize / 2)) << "the body is drawn";
+  EXPECT_TRUE(without_images == without_shells) << "shells were drawn without layer images";
+}
+
 TEST(KovaDemoFurColourMap, PickedLaterLeavesThePlainShellsAlone) {
   SceneTestState state;
   prepareFurScene(false, false);
@@ -139,19 +176,11 @@ TEST(KovaDemoFurColourMap, PickedLaterLeavesThePlainShellsAlone) {
   runOnRenderThread([&] {
     cKOVADemoFur* scene = new cKOVADemoFur;
     if (scene->init(window.hwnd(), kSize, kSize)) {
-      cTexture* frame = scene->m_render_target->getColorTexture(0);
-      g_app.elapsed_time += 1500;
-      scene->frame(0.016);
-      scene->m_render_target->readBack(0, true);
-      before.assign(frame->getRGBData(), frame->getRGBData() + kSize * kSize * 3);
-
+      before = nextFrame(scene);
       g_scene_assets.furColorMap = kProgramSceneAssets.furColorMap;
       g_app.custom_fur_diffuse_map_changed = true;
-      g_app.elapsed_time += 1500;
-      scene->frame(0.016);
+      after = nextFrame(scene);
       map_loaded = scene->m_fur_diffuse_texture != nullptr;
-      scene->m_render_target->readBack(0, true);
-      after.assign(frame->getRGBData(), frame->getRGBData() + kSize * kSize * 3);
     }
     scene->terminate();
     delete scene;

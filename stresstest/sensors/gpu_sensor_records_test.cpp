@@ -482,28 +482,40 @@ TEST_F(MonitoringThreadTest, StopEndsTheWaitBetweenTwoPollsAtOnce)
     }
 }
 
-// A poll stuck in a driver call: the stop gives up after two periods and
-// says so, so that shutdown leaves the records alone.
+// A poll stuck in a driver call: the stop gives up after two periods, never
+// sooner than its floor, and says so, so that shutdown leaves the records
+// alone.
 TEST_F(MonitoringThreadTest, StopGivesUpOnAThreadStuckInADriverCallAfterTwoPeriods)
 {
-    g_app.monitor_thread = startMonitoring(100);
-    ASSERT_NE(g_app.monitor_thread, nullptr);
-    g_fake_gpus.gpus[0].slow_temperature_ms = 3000;
-    HANDLE thread = nullptr;
-    DuplicateHandle(GetCurrentProcess(), g_app.monitor_thread, GetCurrentProcess(), &thread, 0, FALSE,
-                    DUPLICATE_SAME_ACCESS);
-    while (!g_fake_gpus.in_slow_call)
-        Sleep(1);
+    const struct {
+        int period_ms;
+        DWORD limit_ms;   // how long the stop waits before it gives up
+    } cases[] = {{100, kMinMonitorStopWaitMs}, {600, 1200}};
+    // NOTE: GetTickCount moves in steps of up to 16 ms on Windows.
+    const DWORD tick_ms = 16;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.period_ms);
+        g_app.monitor_thread = startMonitoring(c.period_ms);
+        ASSERT_NE(g_app.monitor_thread, nullptr);
+        g_fake_gpus.gpus[0].slow_temperature_ms = 3000;
+        HANDLE thread = nullptr;
+        DuplicateHandle(GetCurrentProcess(), g_app.monitor_thread, GetCurrentProcess(), &thread, 0, FALSE,
+                        DUPLICATE_SAME_ACCESS);
+        while (!g_fake_gpus.in_slow_call)
+            Sleep(1);
 
-    const DWORD start = GetTickCount();
-    EXPECT_FALSE(stopMonitoringThread());
-    EXPECT_LT(GetTickCount() - start, 2000u) << "waited for the stuck call";
-    EXPECT_EQ(g_app.monitor_thread, nullptr);
-    EXPECT_NE(g_app.gpu_records, nullptr);
+        const DWORD start = GetTickCount();
+        EXPECT_FALSE(stopMonitoringThread());
+        const DWORD waited = GetTickCount() - start;
+        EXPECT_GE(waited, c.limit_ms - tick_ms) << "gave up before its limit";
+        EXPECT_LT(waited, c.limit_ms + 1000) << "waited for the stuck call";
+        EXPECT_EQ(g_app.monitor_thread, nullptr);
+        EXPECT_NE(g_app.gpu_records, nullptr);
 
-    // The thread comes back from the call, finds the stop and ends.
-    EXPECT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
-    CloseHandle(thread);
+        // The thread comes back from the call, finds the stop and ends.
+        EXPECT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+        CloseHandle(thread);
+    }
 }
 
 TEST_F(MonitoringThreadTest, StopOfAnIdleThreadWaitsForItsEnd)

@@ -7,7 +7,7 @@
 set -uo pipefail
 . "$(dirname "$0")/../e2e_common.sh"
 tree=$1 scenario=$2 program=$3 driver=$4 nvapi=$5
-[ "$scenario" != stress_test ] || e2e_require_drawing "$tree"
+case $scenario in stress_test | negative_timer_periods) e2e_require_drawing "$tree" ;; esac
 e2e_begin dialog
 mkdir -p "$work/program"
 cp "$program" "$work/program/kova_torvane.exe"
@@ -99,6 +99,25 @@ stress_test)
   messages=$(log_messages)
   grep -qx "Starting stress test..." <<<"$messages" || fail "stress test not started"
   [ "$(grep -c "^Stress test stopped.$" <<<"$messages")" -eq 1 ] || fail "not one stop: $messages"
+  ;;
+negative_timer_periods)
+  # Negative periods for both of the dialog's timers: the GPU lines' (the
+  # polling interval, from the options file) and the "/scan" start's (the
+  # sampling interval, from the command line). Taken as they are, each
+  # would be a timer of about 25 days. Both still tick: the scan starts
+  # and the lines follow the driver's temperature.
+  write_scenario '{"timeline": [[0, 50], [20000, 61]]}' 45
+  write_options 'width="64" height="64" hardware_polling_interval="-1"'
+  run_driver 200 start "\"$(windows_path "$work/program/kova_torvane.exe")\" /scan /gpu_sensors_sampling_interval_ms=-1" \
+        wait "$title" 60000 \
+        waitclass KOVA_Torvane_3D_Window "KOVA Torvane" 30000 \
+        waittext "$dialog" 1053 "TEMP:50" 20000 \
+        waittext "$dialog" 1053 "TEMP:61" 40000 \
+        closeclass KOVA_Torvane_3D_Window \
+        waitenabled "$dialog" 1000 1 \
+        close "$title" waitexit 30000
+  messages=$(log_messages)
+  [ "$(grep -c "^Stress test stopped.$" <<<"$messages")" -eq 1 ] || fail "no stress test ran: $messages"
   ;;
 cpu_burner)
   write_scenario 45 45

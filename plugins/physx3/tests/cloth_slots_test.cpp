@@ -290,6 +290,23 @@ TEST_F(ClothSlots, CreationRefusesBadMeshes) {
   EXPECT_EQ(host->create_cloth(false, 0, &grid.mesh, &position, &rotation, &gravity), -1);
 }
 
+// A mesh record may claim more vertices than the cloth's solver can index
+// (as int) and than it holds: the claim is refused before a vertex is read
+// or a buffer made for it.
+TEST_F(ClothSlots, CreationRefusesAVertexCountPastTheIntRange) {
+  const vexa3d::u64 claims[] = {0x80000000ull, 0x100000003ull};
+  for (vexa3d::u64 claim : claims) {
+    SCOPED_TRACE(claim);
+    ClothMesh grid(3);
+    const vexa3d::u64 held = grid.data().m_num_vertices;
+    grid.data().m_num_vertices = claim;
+    EXPECT_EQ(make_cloth(grid), -1);
+    grid.data().m_num_vertices = held;
+  }
+  ClothMesh grid(3);
+  EXPECT_GT(make_cloth(grid), 0) << "the plug-in still makes cloth";
+}
+
 namespace {
 
 // A plug-in whose actor lookup (slot 22) also answers for an alias id.
