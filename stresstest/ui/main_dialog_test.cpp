@@ -411,14 +411,33 @@ CloseOverBurnerRun s_close_run;
 constexpr DWORD kBurnerOutlivesAfterMs = 3000;
 constexpr DWORD kCloseRunLimitMs = 20000;
 
+// A played run that has not ended within kCloseRunLimitMs is given up: the
+// quit message ends every modal loop. True on the tick that gives up.
+bool giveUpLateRun(DWORD started_ms, bool* gave_up)
+{
+    if (*gave_up || GetTickCount() - started_ms <= kCloseRunLimitMs)
+        return false;
+    *gave_up = true;
+    PostQuitMessage(0);
+    return true;
+}
+
+// Runs the main dialog as WinMain does, `player` called every 20 ms from
+// inside whichever modal loop runs, and takes the close's quit message.
+void runMainDialogPlayedBy(TIMERPROC player)
+{
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, player);
+    ASSERT_NE(timer, 0u);
+    DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_MAIN), nullptr, mainDlgProc, 0);
+    KillTimer(nullptr, timer);
+    takeQuitMessage();
+}
+
 void CALLBACK playCloseOverBurner(HWND, UINT, UINT_PTR, DWORD)
 {
     CloseOverBurnerRun& run = s_close_run;
-    if (GetTickCount() - run.started_ms > kCloseRunLimitMs && !run.gave_up) {
-        run.gave_up = true;
-        PostQuitMessage(0);
+    if (giveUpLateRun(run.started_ms, &run.gave_up))
         return;
-    }
     HWND main = g_app.main_dialog;
     switch (run.step) {
     case 0:   // pick the burner and press Start
@@ -467,11 +486,7 @@ TEST_F(MainDialogTest, ClosingOverTheBurnerDialogEndsEveryModalLoop)
         s_close_run = CloseOverBurnerRun();
         s_close_run.row = &row;
         s_close_run.started_ms = GetTickCount();
-        const UINT_PTR timer = SetTimer(nullptr, 0, 20, playCloseOverBurner);
-        ASSERT_NE(timer, 0u);
-        DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_MAIN), nullptr, mainDlgProc, 0);
-        KillTimer(nullptr, timer);
-        takeQuitMessage();
+        runMainDialogPlayedBy(playCloseOverBurner);
 
         ASSERT_FALSE(s_close_run.gave_up);
         ASSERT_EQ(s_close_run.step, s_close_run.burner_outlived_the_close ? 3 : 2);
@@ -536,11 +551,8 @@ HWND threadWindowTitled(const char* title)
 void CALLBACK playCloseOverOwnedDialog(HWND, UINT, UINT_PTR, DWORD)
 {
     CloseOverOwnedRun& run = s_owned_run;
-    if (GetTickCount() - run.started_ms > kCloseRunLimitMs && !run.gave_up) {
-        run.gave_up = true;
-        PostQuitMessage(0);
+    if (giveUpLateRun(run.started_ms, &run.gave_up))
         return;
-    }
     HWND main = g_app.main_dialog;
     switch (run.step) {
     case 0:   // open the settings dialog
@@ -594,11 +606,7 @@ TEST_F(MainDialogTest, TheTitleBarCloseOverAnOwnedDialogEndsEveryModalLoop)
         s_owned_run = CloseOverOwnedRun();
         s_owned_run.row = &row;
         s_owned_run.started_ms = GetTickCount();
-        const UINT_PTR timer = SetTimer(nullptr, 0, 20, playCloseOverOwnedDialog);
-        ASSERT_NE(timer, 0u);
-        DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_MAIN), nullptr, mainDlgProc, 0);
-        KillTimer(nullptr, timer);
-        takeQuitMessage();
+        runMainDialogPlayedBy(playCloseOverOwnedDialog);
 
         ASSERT_FALSE(s_owned_run.gave_up);
         EXPECT_FALSE(s_owned_run.main_outlived_the_close)
