@@ -19,7 +19,12 @@ constexpr int kUnusedStartControl = 1050;
 
 bool startTest(bool benchmark)
 {
-    if (g_app.test_window || !createTestWindow(TestWindowActions{stopStressTest, requestScannerEnabled}))
+    if (g_app.test_window)
+        return false;
+    // NOTE: the render loop clears the time only once its scene is set up;
+    // a test refused before that must not log the last test's duration.
+    g_app.elapsed_time = 0;
+    if (!createTestWindow(TestWindowActions{stopStressTest, requestScannerEnabled}))
         return false;
     if (g_app.main_dialog) {
         SendDlgItemMessageA(g_app.main_dialog, IDC_PROGRESS, PBM_SETSTEP, 1, 0);

@@ -160,6 +160,16 @@ protected:
         return benchmark ? startBenchmark() : startStressTest();
     }
 
+    std::string lastDurationLine() const
+    {
+        std::string last;
+        for (const std::string& message : m_log.lines()) {
+            if (message.rfind("Stress test duration: ", 0) == 0)
+                last = message;
+        }
+        return last;
+    }
+
     LogCapture m_log;
     PlatformGuard m_platform;
 };
@@ -272,6 +282,34 @@ TEST_F(TestControl, FailedSceneStartClosesTheWindowAndEndsTheThread)
     EXPECT_EQ(0, StubScene::frames.load());
     EXPECT_TRUE(g_app.render_thread_done);
     EXPECT_FALSE(g_app.test_running);
+}
+
+// A test refused in its set-up lasted no time: its stop lines must not
+// repeat the duration of the test before it (one that ran past a second).
+TEST_F(TestControl, ARefusedSetUpLogsNoTimeAfterALongerTest)
+{
+    const struct {
+        const char* what;
+        bool scene_refused, fullscreen_refused;
+    } cases[] = {{"scene set-up refused", true, false}, {"fullscreen mode refused", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_app.max_scan_time = 1;
+        ASSERT_TRUE(start());
+        ASSERT_TRUE(waitFor([] { return g_app.test_window == nullptr; }, 10000));
+        ASSERT_EQ(lastDurationLine(), "Stress test duration: 00:00:01");
+
+        g_app.max_scan_time = 0;
+        StubScene::init_result = !c.scene_refused;
+        g_app.fullscreen = c.fullscreen_refused;
+        if (start())
+            ASSERT_TRUE(waitFor([] { return g_app.test_window == nullptr; }, 5000));
+        else
+            stopStressTest();   // as the main dialog does when the start fails
+        EXPECT_EQ(lastDurationLine(), "Stress test duration: 00:00:00");
+        StubScene::init_result = true;
+        g_app.fullscreen = false;
+    }
 }
 
 TEST_F(TestControl, SecondStartWhileATestRunsFails)

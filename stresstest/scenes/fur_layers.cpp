@@ -34,21 +34,27 @@ void freeLocked() {
 
 }  // namespace
 
-void createFurLayerTextures() {
+bool createFurLayerTextures() {
   std::lock_guard<std::mutex> lock(g_fur_layers_mutex);
-  if (g_app.fur_layer_textures) return;
+  if (g_app.fur_layer_textures) return true;
   const int count = g_app.fur_layer_texture_count;
   const int size = g_app.fur_layer_texture_size;
-  if (count <= 0 || size <= 0) return;
+  if (count <= 0 || size <= 0) return false;
   g_app.fur_layer_textures = new cTexture*[count]();
   g_fur_layer_image_count = count;
   std::srand(1);
   for (int i = 0; i < count; ++i) {
     cTexture* image = new cTexture;
-    image->allocRGBA(size, size);
     g_app.fur_layer_textures[i] = image;
-    fillFurLayerImage(image->getRGBAData(), size, i, count, g_app.fur_hair_count, runtimeRand);
+    // NOTE: a layer without its pixels would draw blank shells; no images
+    // at all lets the scene refuse the test and the next test try again.
+    if (!image->allocRGBA(size, size) ||
+        !fillFurLayerImage(image->getRGBAData(), size, i, count, g_app.fur_hair_count, runtimeRand)) {
+      freeLocked();
+      return false;
+    }
   }
+  return true;
 }
 
 void freeFurLayerTextures() {

@@ -6,8 +6,9 @@
 class cTexture;
 
 // Generates the images (seeded with srand(1), so every run gets the same
-// ones) when they do not exist yet.
-void createFurLayerTextures();
+// ones) when they do not exist yet. False, with no images left, when any of
+// them cannot be had.
+bool createFurLayerTextures();
 // Destroys every layer image and the array; safe when none exist.
 void freeFurLayerTextures();
 // Frees the layer images and applies the fur density preset values. While

@@ -12,6 +12,7 @@
 #include "glframework/scene_math.h"
 #include "glframework/texture.h"
 #include "glframework/trelm_gl.h"
+#include "layer_image_refusal.h"
 #include "message_boxes.h"
 #include "owned_object.h"
 #include "scene_assets.h"
@@ -180,7 +181,8 @@ void cKOVADemoFur::createBaseShellProgram() {
 }
 
 bool cKOVADemoFur::initScene() {
-  uploadLayerTextures();
+  // Without its layer images the fur would run as blank shells.
+  if (!uploadLayerTextures()) return refuseLayerImages(m_name, g_app.fur_layer_texture_size);
   m_layer_count = g_app.fur_layer_texture_count;
   m_layer_texture_size = g_app.fur_layer_texture_size;
   m_hair_count = g_app.fur_hair_count;

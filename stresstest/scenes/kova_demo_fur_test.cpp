@@ -13,6 +13,7 @@
 #include "fur_layer_rules.h"
 #include "glframework/artifact_scanner.h"
 #include "glframework/render_target.h"
+#include "glframework/test_support.h"
 #include "glframework/texture.h"
 #include "scene_test_support.h"
 
@@ -76,7 +77,8 @@ FurFrames renderFur(int frames) {
       out.target.assign(t->getRGBData(), t->getRGBData() + kSize * kSize * 3);
     }
     scene->terminate();
-    out.layer_textures_deleted = g_app.fur_layer_textures[0]->m_texture_id == 0;
+    out.layer_textures_deleted =
+        g_app.fur_layer_textures && g_app.fur_layer_textures[0]->m_texture_id == 0;
     delete scene;
   });
   return out;
@@ -233,6 +235,41 @@ TEST(FurLayerImages, CreatedFromTheRuntimeGeneratorAndPresetFreesThem) {
   EXPECT_EQ(g_app.fur_hair_count, 30000);
   EXPECT_EQ(g_app.fur_length, 6.0f);
   EXPECT_EQ(g_app.fur_shell_count, 80);
+}
+
+// A layer image the process cannot have leaves no images at all (the shells
+// would be drawn blank); the fur scene then refuses the test with one box
+// naming the layer image size, and the next test, with memory back, makes
+// its images and runs.
+TEST(FurLayerImages, OneThatCannotBeHadRefusesTheTest) {
+  const int kLayerBytes = 32 * 32 * 4;  // prepareFurScene's layer size
+  const struct {
+    const char* what;
+    int served;
+  } cases[] = {{"the first image refused", 0}, {"the third image refused", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SceneTestState state;
+    prepareFurScene(false, false);
+    freeFurLayerTextures();
+    {
+      PixelMemoryLimit limit(kLayerBytes, c.served);
+      EXPECT_FALSE(createFurLayerTextures());
+      EXPECT_EQ(limit.refused(), 1) << "no image is asked for after the refusal";
+    }
+    EXPECT_EQ(g_app.fur_layer_textures, nullptr);
+
+    EXPECT_FALSE(renderFur(1).init_ok);
+    EXPECT_EQ(state.shownBoxes(), 1);
+    EXPECT_EQ(state.lastBoxText(),
+              "(KOVA_GPU_Furry_Test) Unable to allocate the fur layer images for 32x32. Test "
+              "startup failed.");
+
+    EXPECT_TRUE(createFurLayerTextures());
+    EXPECT_TRUE(renderFur(1).init_ok);
+    EXPECT_EQ(state.shownBoxes(), 1);
+    freeFurLayerTextures();
+  }
 }
 
 TEST(FurLayerImages, PresetWaitsForTheSceneThatDrawsFromThem) {

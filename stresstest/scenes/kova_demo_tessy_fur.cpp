@@ -8,6 +8,7 @@
 #include "glframework/scene_math.h"
 #include "glframework/texture.h"
 #include "glframework/trelm_gl.h"
+#include "layer_image_refusal.h"
 #include "tess_load_rules.h"
 #include "tess_scene_common.h"
 #include "tess_shaders.h"
@@ -56,20 +57,22 @@ cKOVADemoTessyFur::cKOVADemoTessyFur()
   m_gl_level = 4;
 }
 
-void cKOVADemoTessyFur::createLayerTextures() {
+bool cKOVADemoTessyFur::createLayerTextures() {
   freeLayerTextures();
-  if (m_layer_count <= 0 || m_layer_texture_size <= 0) return;
+  if (m_layer_count <= 0 || m_layer_texture_size <= 0) return false;
   m_layer_textures = new cTexture*[m_layer_count]();
   for (int i = 0; i < m_layer_count; ++i) {
     cTexture* image = new cTexture;
+    m_layer_textures[i] = image;
     const unsigned int size = static_cast<unsigned int>(m_layer_texture_size);
     if (!image->allocRGBA(size, size) ||
         !fillTessyFurLayerImage(image->getRGBAData(), m_layer_texture_size, i, m_layer_count,
                                 m_hair_count, kRuntimeHairRandom)) {
-      destroyOwned(image);
+      freeLayerTextures();
+      return false;
     }
-    m_layer_textures[i] = image;
   }
+  return true;
 }
 
 bool cKOVADemoTessyFur::uploadLayerTextures() {
@@ -168,7 +171,9 @@ bool cKOVADemoTessyFur::initScene() {
   if (!createFurProgram() || !createBodyProgram()) return false;
   if (!loadSurfaceMaps(m_name, &m_diffuse_texture, &m_bump_texture, &m_normal_texture))
     return false;
-  createLayerTextures();
+  // NOTE: a shell whose layer image is missing would be drawn without its
+  // hairs; the test is refused instead.
+  if (!createLayerTextures()) return refuseLayerImages(m_name, m_layer_texture_size);
   uploadLayerTextures();
   m_torus_mesh = new cMesh;
   m_torus_mesh->createTorus(kTorusMajorRadius, kTorusMinorRadius, kTorusSegments);

@@ -20,9 +20,10 @@ class cKOVADemoTessyFur : public cKOVADemo {
   bool renderScene(double dt) override;
   void reduceLoad() override;
 
-  // The layer images on the CPU (replacing any earlier ones), their GL
-  // textures (false without images) and their release.
-  void createLayerTextures();
+  // The layer images on the CPU (replacing any earlier ones; false, with
+  // none left, when any of them cannot be had), their GL textures (false
+  // without images) and their release.
+  bool createLayerTextures();
   bool uploadLayerTextures();
   void freeLayerTextures();
 

@@ -12,6 +12,7 @@
 
 #include "app_state.h"
 #include "glframework/artifact_scanner.h"
+#include "glframework/test_support.h"
 #include "glframework/texture.h"
 #include "tess_scene_test_support.h"
 
@@ -58,6 +59,23 @@ TEST(KovaDemoTessyFurLayers, MadeFreedAndMadeAgain) {
   EXPECT_EQ(scene.m_layer_textures, nullptr);
   EXPECT_FALSE(scene.uploadLayerTextures());
   scene.freeLayerTextures();  // twice is harmless
+}
+
+// A layer image the process cannot have leaves no images behind, where it
+// used to leave a gap that the shells drew without hairs.
+TEST(KovaDemoTessyFurLayers, OneThatCannotBeHadLeavesNone) {
+  cKOVADemoTessyFur scene;
+  scene.m_layer_texture_size = 8;
+  scene.m_hair_count = 5;
+  for (int served : {0, 2, 15}) {
+    SCOPED_TRACE(served);
+    PixelMemoryLimit limit(8 * 8 * 4, served);
+    EXPECT_FALSE(scene.createLayerTextures());
+    EXPECT_EQ(limit.refused(), 1) << "no image is asked for after the refusal";
+    EXPECT_EQ(scene.m_layer_textures, nullptr);
+  }
+  EXPECT_TRUE(scene.createLayerTextures());
+  scene.freeLayerTextures();
 }
 
 class KovaDemoTessyFur : public testing::Test {
@@ -122,6 +140,23 @@ TEST_F(KovaDemoTessyFur, FailedSetUpTearsDownWithoutLayerImages) {
   g_tess_scene_assets.surface = noPicture;
   EXPECT_FALSE(runTessScene(new cKOVADemoTessyFur, 0, nullptr, nullptr));
   EXPECT_EQ(m_state.shownBoxes(), 1);
+}
+
+// The set-up is refused with one box naming the layer image size. The
+// images are made larger than any other block of the set-up (the program's
+// pictures are at most 1024 x 1024), so that the limit falls on them alone.
+TEST_F(KovaDemoTessyFur, ALayerImageThatCannotBeHadRefusesTheTest) {
+  const int kLayerSize = 2048;
+  cKOVADemoTessyFur* scene = new cKOVADemoTessyFur;
+  scene->m_layer_texture_size = kLayerSize;
+  scene->m_hair_count = 5;
+  PixelMemoryLimit limit(static_cast<size_t>(kLayerSize) * kLayerSize * 4, 2);
+  EXPECT_FALSE(runTessScene(scene, 0, nullptr, nullptr));
+  EXPECT_EQ(limit.refused(), 1);
+  EXPECT_EQ(m_state.shownBoxes(), 1);
+  EXPECT_EQ(m_state.lastBoxText(),
+            "(KOVA_TessyFur_Test) Unable to allocate the fur layer images for 2048x2048. Test "
+            "startup failed.");
 }
 
 TEST_F(KovaDemoTessyFur, DriverWithoutOpenGL4GetsTheErrorPath) {

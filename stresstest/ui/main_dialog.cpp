@@ -602,6 +602,15 @@ INT_PTR CALLBACK mainDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lp
     case WM_CLOSE:
         closeMainDialog(dialog);
         return TRUE;
+    case WM_SYSCOMMAND:
+        // NOTE: default processing drops the system commands of a disabled
+        // window, and a dialog this one owns (settings, with the power-draw
+        // dialog or the image chooser over it; About) keeps it disabled: the
+        // close of its title bar or of the taskbar would be lost.
+        if ((wparam & 0xFFF0) != SC_CLOSE)
+            return FALSE;
+        closeMainDialog(dialog);
+        return TRUE;
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:

@@ -8,6 +8,7 @@
 #include "gpu_sensor_records.h"
 #include "program_folder.h"
 #include "resources/main_dialog_ids.h"
+#include "resources/settings_dialog_ids.h"
 #include "test_control.h"
 #include "test_support.h"
 
@@ -410,14 +411,33 @@ CloseOverBurnerRun s_close_run;
 constexpr DWORD kBurnerOutlivesAfterMs = 3000;
 constexpr DWORD kCloseRunLimitMs = 20000;
 
+// A played run that has not ended within kCloseRunLimitMs is given up: the
+// quit message ends every modal loop. True on the tick that gives up.
+bool giveUpLateRun(DWORD started_ms, bool* gave_up)
+{
+    if (*gave_up || GetTickCount() - started_ms <= kCloseRunLimitMs)
+        return false;
+    *gave_up = true;
+    PostQuitMessage(0);
+    return true;
+}
+
+// Runs the main dialog as WinMain does, `player` called every 20 ms from
+// inside whichever modal loop runs, and takes the close's quit message.
+void runMainDialogPlayedBy(TIMERPROC player)
+{
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, player);
+    ASSERT_NE(timer, 0u);
+    DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_MAIN), nullptr, mainDlgProc, 0);
+    KillTimer(nullptr, timer);
+    takeQuitMessage();
+}
+
 void CALLBACK playCloseOverBurner(HWND, UINT, UINT_PTR, DWORD)
 {
     CloseOverBurnerRun& run = s_close_run;
-    if (GetTickCount() - run.started_ms > kCloseRunLimitMs && !run.gave_up) {
-        run.gave_up = true;
-        PostQuitMessage(0);
+    if (giveUpLateRun(run.started_ms, &run.gave_up))
         return;
-    }
     HWND main = g_app.main_dialog;
     switch (run.step) {
     case 0:   // pick the burner and press Start
@@ -466,11 +486,7 @@ TEST_F(MainDialogTest, ClosingOverTheBurnerDialogEndsEveryModalLoop)
         s_close_run = CloseOverBurnerRun();
         s_close_run.row = &row;
         s_close_run.started_ms = GetTickCount();
-        const UINT_PTR timer = SetTimer(nullptr, 0, 20, playCloseOverBurner);
-        ASSERT_NE(timer, 0u);
-        DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_MAIN), nullptr, mainDlgProc, 0);
-        KillTimer(nullptr, timer);
-        takeQuitMessage();
+        runMainDialogPlayedBy(playCloseOverBurner);
 
         ASSERT_FALSE(s_close_run.gave_up);
         ASSERT_EQ(s_close_run.step, s_close_run.burner_outlived_the_close ? 3 : 2);
@@ -483,6 +499,122 @@ TEST_F(MainDialogTest, ClosingOverTheBurnerDialogEndsEveryModalLoop)
         // WinMain's part once the loops have ended.
         stopCpuBurner();
         EXPECT_EQ(cpuBurnerWorkersBurning(), 0);
+    }
+}
+
+// The main dialog run as WinMain runs it, closed by the title bar (the
+// system command, which the taskbar's "Close window" sends too) while a
+// dialog it owns is open over it and keeps it disabled: the settings
+// dialog, or the power-draw dialog that the settings dialog opened. A
+// thread timer plays the user from inside whichever modal loop runs.
+struct CloseOverOwnedDialog {
+    int settings_command;   // opens the dialog over the settings dialog; 0: none
+    const char* top_title;  // the dialog on top when the close comes
+};
+
+struct CloseOverOwnedRun {
+    const CloseOverOwnedDialog* row = nullptr;
+    int step = 0;
+    DWORD started_ms = 0;
+    DWORD closed_ms = 0;
+    HWND settings = nullptr;
+    HWND top = nullptr;
+    bool main_outlived_the_close = false;
+    bool gave_up = false;
+};
+CloseOverOwnedRun s_owned_run;
+
+constexpr DWORD kMainOutlivesAfterMs = 3000;
+
+struct TitleSearch {
+    const char* title;
+    HWND found;
+};
+
+BOOL CALLBACK matchTitle(HWND window, LPARAM lparam)
+{
+    TitleSearch& search = *reinterpret_cast<TitleSearch*>(lparam);
+    if (windowText(window) != search.title)
+        return TRUE;
+    search.found = window;
+    return FALSE;
+}
+
+// A top-level window of this thread with exactly that title.
+HWND threadWindowTitled(const char* title)
+{
+    TitleSearch search = {title, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), matchTitle, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+void CALLBACK playCloseOverOwnedDialog(HWND, UINT, UINT_PTR, DWORD)
+{
+    CloseOverOwnedRun& run = s_owned_run;
+    if (giveUpLateRun(run.started_ms, &run.gave_up))
+        return;
+    HWND main = g_app.main_dialog;
+    switch (run.step) {
+    case 0:   // open the settings dialog
+        if (!main)
+            return;
+        PostMessageA(main, WM_COMMAND, MAKEWPARAM(IDC_SETTINGS, BN_CLICKED), 0);
+        run.step = 1;
+        return;
+    case 1:   // open what goes over it
+        run.settings = g_app.settings_dialog;
+        if (!run.settings)
+            return;
+        if (run.row->settings_command)
+            PostMessageA(run.settings, WM_COMMAND, MAKEWPARAM(run.row->settings_command, BN_CLICKED), 0);
+        run.step = 2;
+        return;
+    case 2:   // once it is up, the title bar's close of the disabled main dialog
+        run.top = threadWindowTitled(run.row->top_title);
+        if (!run.top || !main)
+            return;
+        EXPECT_FALSE(IsWindowEnabled(main)) << "the main dialog is usable over its own dialog";
+        PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+        run.closed_ms = GetTickCount();
+        run.step = 3;
+        return;
+    case 3:   // a main dialog still there long after the close: unwind by hand
+        if (!main || GetTickCount() - run.closed_ms < kMainOutlivesAfterMs)
+            return;
+        run.main_outlived_the_close = true;
+        if (run.top != run.settings)
+            PostMessageA(run.top, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        PostMessageA(run.settings, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        PostMessageA(main, WM_CLOSE, 0, 0);
+        run.step = 4;
+        return;
+    default:
+        return;
+    }
+}
+
+TEST_F(MainDialogTest, TheTitleBarCloseOverAnOwnedDialogEndsEveryModalLoop)
+{
+    // NOTE: the image chooser is run end to end under Wine; every run here
+    // costs Wine's wait for the unmapping of each captioned window.
+    const CloseOverOwnedDialog rows[] = {
+        {0, "KOVA Torvane settings"},
+        {IDC_SET_DELAY, "Power draw control"},
+    };
+    for (const CloseOverOwnedDialog& row : rows) {
+        SCOPED_TRACE(row.top_title);
+        s_owned_run = CloseOverOwnedRun();
+        s_owned_run.row = &row;
+        s_owned_run.started_ms = GetTickCount();
+        runMainDialogPlayedBy(playCloseOverOwnedDialog);
+
+        ASSERT_FALSE(s_owned_run.gave_up);
+        EXPECT_FALSE(s_owned_run.main_outlived_the_close)
+            << "the close left the program running behind the dialog";
+        EXPECT_FALSE(IsWindow(s_owned_run.top));
+        EXPECT_FALSE(IsWindow(s_owned_run.settings));
+        EXPECT_EQ(g_app.settings_dialog, nullptr);
+        EXPECT_EQ(g_app.main_dialog, nullptr);
     }
 }
 

@@ -14,6 +14,18 @@ cp "$program" "$work/program/kova_torvane.exe"
 cp "$nvapi" "$work/program/$(e2e_nvapi_dll "$tree")"
 cd "$work"
 
+# e2e_close_ms TREE MS: the time a close may take, scaled for an emulated
+# 32-bit program, whose shutdown runs several times slower under qemu.
+# NOTE: Wine without a window manager waits up to 2 s for each captioned
+# window to be unmapped, and a close over a dialog takes both.
+e2e_close_ms() {
+  if [ "$1" = i686 ] && [ "${KOVA_WINE_32BIT:-}" = emulated ]; then
+    echo $(($2 * ${KOVA_EMULATION_TIME_SCALE:-5}))
+  else
+    echo "$2"
+  fi
+}
+
 log_messages() { cut -c26- "$work/program/log.txt" | tr -d '\r' | iconv -f CP1252 -t UTF-8; }
 
 # The shipped two-GPU scenario with the GPU temperatures of this run: the
@@ -178,6 +190,30 @@ cpu_burner_at_exit)
   grep -A1 -E "^CPU burner - main thread [0-9]+ stopped$" <<<"$messages" |
     grep -qx "Freeing KOVA Torvane X resources..." || fail "burner not stopped at exit: $messages"
   ;;
+close_over_settings_sysclose | close_over_image_chooser_sysclose)
+  # The title bar's close (or the taskbar's "Close window") while the main
+  # dialog is disabled under the settings dialog, or under the image chooser
+  # the settings dialog opened: the program ends as after any close, with
+  # the options written and unapplied settings left out of them.
+  write_scenario 45 45
+  write_options 'width="640" height="480"'
+  settings_title="KOVA Torvane settings"
+  settings="#32770:$settings_title"
+  open_over=(click "$dialog" 1066 wait "$settings_title" 20000
+             settext "$settings" 1078 77)
+  case $scenario in
+  close_over_image_chooser_*)
+    open_over+=(click "$settings" 1067 wait "KOVA Torvane - Image selection" 20000) ;;
+  esac
+  drive "${open_over[@]}" sleep 500 sysclose "$dialog" waitexit "$(e2e_close_ms "$tree" 8000)"
+  # The options file given holds no position: one there was written at exit.
+  options=$work/program/startup_options.xml
+  grep -q $'^\t\tdlgbox_pos_x="[0-9]*"\r$' "$options" || fail "options not written at exit"
+  grep -q $'^\t\twidth="640"\r$' "$options" || fail "width not kept"
+  ! grep -q 'gpu_temp_threshold="77' "$options" || fail "a setting never applied was written"
+  grep -qx "Freeing KOVA Torvane X resources..." <<<"$(log_messages)" || fail "no freeing line"
+  [ "$(log_messages | tail -n 1)" = "Exit from KOVA Torvane X." ] || fail "no exit line"
+  ;;
 close_over_burner_*)
   # The main window closed while the burner's dialog is open over it, the
   # burner started or not, by the title bar's close (sysclose) or the skin's
@@ -197,19 +233,13 @@ close_over_burner_*)
   *_xbutton) close_main=(command "$dialog" 1095) ;;
   *) echo "unknown scenario $scenario" >&2; exit 2 ;;
   esac
-  # NOTE: Wine without a window manager waits up to 2 s for each captioned
-  # window to be unmapped, and both dialogs go.
-  exit_ms=8000
-  if [ "$tree" = i686 ] && [ "${KOVA_WINE_32BIT:-}" = emulated ]; then
-    exit_ms=$((exit_ms * ${KOVA_EMULATION_TIME_SCALE:-5}))
-  fi
   drive select "$dialog" 1097 "CPU burner" \
         click "$dialog" 1000 \
         wait "$burner_title" 20000 \
         waittext "$burner" 1087 "=Status: [ stopped ]" 5000 \
         "${start_burner[@]}" \
         "${close_main[@]}" \
-        waitexit $exit_ms
+        waitexit "$(e2e_close_ms "$tree" 8000)"
   messages=$(log_messages)
   [ -f "$work/program/startup_options.xml" ] || fail "no options file written"
   grep -qx "Freeing KOVA Torvane X resources..." <<<"$messages" || fail "no freeing line"
@@ -233,10 +263,7 @@ close_in_time)
   # emulated 32-bit program gets its scaled time (the x86_64 tree holds the
   # 3 s), since its shutdown runs several times slower under qemu.
   write_options 'hardware_polling_interval="20000"'
-  close_ms=3000
-  if [ "$tree" = i686 ] && [ "${KOVA_WINE_32BIT:-}" = emulated ]; then
-    close_ms=$((close_ms * ${KOVA_EMULATION_TIME_SCALE:-5}))
-  fi
+  close_ms=$(e2e_close_ms "$tree" 3000)
   drive sleep 1500 timeout $close_ms close "$title" waitexit $close_ms
   options=$work/program/startup_options.xml
   [ -f "$options" ] || fail "no options file written"

@@ -396,6 +396,11 @@ INT_PTR CALLBACK settingsDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARA
     case WM_CLOSE:
         endSettingsDialog(dialog);
         return TRUE;
+    case WM_DESTROY:
+        // NOTE: the main dialog's close destroys this dialog without ending it.
+        if (g_app.settings_dialog == dialog)
+            g_app.settings_dialog = nullptr;
+        return FALSE;
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
