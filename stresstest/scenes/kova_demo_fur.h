@@ -34,6 +34,7 @@ class cKOVADemoFur : public cKOVADemo {
   // thread draws; each frame reads both once.
   std::atomic<float> m_fur_length;
   std::atomic<int> m_shell_count;
+  FurLayerImages m_layer_images;  // held from initScene to terminateScene
 
  private:
   bool createBackgroundProgram();
@@ -45,7 +46,6 @@ class cKOVADemoFur : public cKOVADemo {
   void drawToon();
   void drawFur();
 
-  FurLayerImages m_layer_images;  // held from initScene to terminateScene
   bool m_holds_layer_images;
   bool m_shell_program_uses_color_map;
 };

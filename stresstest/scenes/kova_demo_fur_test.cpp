@@ -139,13 +139,13 @@ std::vector<unsigned char> nextFrame(cKOVADemoFur* scene) {
   return std::vector<unsigned char>(frame->getRGBData(), frame->getRGBData() + kSize * kSize * 3);
 }
 
-// No layer images (none could be made): the shells are skipped, not drawn
-// from a missing array nor with no image bound, so the frame is the body
-// alone, as with no shells at all.
+// A set-up without layer images is refused, but the frame still never
+// draws shells from a missing array nor with no image bound: with the
+// images taken away after the set-up the frame is the body alone, as with
+// no shells at all.
 TEST(KovaDemoFurWithoutLayerImages, DrawsTheBodyAndSkipsTheShells) {
   SceneTestState state;
   prepareFurScene(false, false);
-  freeFurLayerTextures();
   std::vector<unsigned char> without_images, without_shells;
   bool init_ok = false;
   SceneTestWindow window(kSize, kSize);
@@ -153,9 +153,12 @@ TEST(KovaDemoFurWithoutLayerImages, DrawsTheBodyAndSkipsTheShells) {
     cKOVADemoFur* scene = new cKOVADemoFur;
     init_ok = scene->init(window.hwnd(), kSize, kSize);
     if (init_ok) {
+      const FurLayerImages held = scene->m_layer_images;
+      scene->m_layer_images = FurLayerImages{nullptr, 0};
       without_images = nextFrame(scene);
       scene->m_shell_count = 0;
       without_shells = nextFrame(scene);
+      scene->m_layer_images = held;
     }
     scene->terminate();
     delete scene;

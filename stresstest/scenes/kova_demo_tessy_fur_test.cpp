@@ -113,24 +113,24 @@ TEST_F(KovaDemoTessyFur, SmokeFrameCoversTheDonutAndScansCleanAgainstItself) {
   EXPECT_EQ(0, std::memcmp(with_torus.at(c, c), without_torus.at(c, c), 3));
 }
 
-// No layer images (a size of 0 makes none): the shells are skipped, not
-// drawn from the missing array, so the frame is the body alone, as with no
-// shells at all.
+// A set-up without layer images is refused, but the frame still never
+// draws shells from a missing array: with the images taken away after the
+// set-up the frame is the body alone, as with no shells at all.
 TEST_F(KovaDemoTessyFur, WithoutLayerImagesTheShellsAreSkipped) {
   RgbImage without_images, without_shells;
-  bool had_images = true;
   cKOVADemoTessyFur* scene = new cKOVADemoTessyFur;
-  scene->m_layer_texture_size = 0;
   const bool ok = runTessScene(scene, 1, lightestLoad, [&](cKOVADemo& base) {
     cKOVADemoTessyFur& donut = static_cast<cKOVADemoTessyFur&>(base);
-    had_images = donut.m_layer_textures != nullptr;
+    cTexture** held = donut.m_layer_textures;
+    donut.m_layer_textures = nullptr;
+    donut.frame(0.016);
     without_images = readBackBuffer(kTessTestSize, kTessTestSize);
     donut.m_shell_count = 0;
     donut.frame(0.016);
     without_shells = readBackBuffer(kTessTestSize, kTessTestSize);
+    donut.m_layer_textures = held;
   });
   ASSERT_TRUE(ok);
-  EXPECT_FALSE(had_images);
   EXPECT_EQ(m_state.shownBoxes(), 0);
   EXPECT_EQ(differingPixels(without_images, without_shells), 0) << "shells were drawn without layer images";
 }

@@ -207,8 +207,16 @@ bool runWait(Driver& driver, char** args)
     DWORD limit = 0;
     if (!parseMs(args[1], &limit))
         return fail("bad time '%s'", args[1]);
-    if (!findWindow(driver, nullptr, args[0], limit))
+    const DWORD start = GetTickCount();
+    HWND window = findWindow(driver, nullptr, args[0], limit);
+    if (!window)
         return fail("no window \"%s\" appeared", args[0]);
+    // NOTE: a dialog exists, titled, while its WM_INITDIALOG still fills its
+    // controls; it is shown only after that. Text set before then is lost.
+    while (!IsWindowVisible(window) && GetTickCount() - start < limit)
+        Sleep(20);
+    if (!IsWindowVisible(window))
+        return fail("window \"%s\" was never shown", args[0]);
     printf("wait: \"%s\" after %.0f ms\n", args[0], elapsedMs(driver));
     fflush(stdout);
     return true;
