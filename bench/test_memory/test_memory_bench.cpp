@@ -31,30 +31,6 @@ namespace {
 constexpr int kFrames = 3;
 constexpr double kMiB = 1024.0 * 1024.0;
 
-std::vector<char> g_mesh_file;
-
-SceneBlob noBlob() { return SceneBlob{nullptr, 0}; }
-
-const LogoMeshVertex* meshVertices(unsigned int* count) {
-  *count = kLogoMeshVertexCount;
-  return reinterpret_cast<const LogoMeshVertex*>(g_mesh_file.data());
-}
-
-const LogoMeshFace* meshFaces(unsigned int* count) {
-  *count = kLogoMeshFaceCount;
-  return reinterpret_cast<const LogoMeshFace*>(g_mesh_file.data() +
-                                               kLogoMeshVertexCount * sizeof(LogoMeshVertex));
-}
-
-bool loadMesh(const char* path) {
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  g_mesh_file.resize(kLogoMeshBytes);
-  const size_t read = std::fread(g_mesh_file.data(), 1, g_mesh_file.size(), f);
-  std::fclose(f);
-  return read == g_mesh_file.size();
-}
-
 int silentBox(HWND, const char* text, const char*, UINT) {
   std::fprintf(stderr, "test_memory_bench: %s\n", text);
   return IDOK;
@@ -110,11 +86,10 @@ int main(int argc, char** argv) {
   std::vector<int> sides;
   for (int i = 1; i < argc; ++i) sides.push_back(std::atoi(argv[i]));
   if (sides.empty()) sides = {256, 1024, 2048, 4096};
-  if (!loadMesh(KOVA_LOGO_MESH_FILE)) {
+  if (!loadLogoFileSceneAssets(KOVA_LOGO_MESH_FILE, &g_scene_assets)) {
     std::fprintf(stderr, "test_memory_bench: cannot read %s\n", KOVA_LOGO_MESH_FILE);
     return 1;
   }
-  g_scene_assets = SceneAssets{noBlob, noBlob, meshVertices, meshFaces};
   g_app_platform.messageBox = silentBox;
   std::strcpy(g_app.msaa_mode, "Off");
   setFurDensityPreset();
