@@ -29,6 +29,21 @@ void uploadBlueTexture(cTexture* texture, int width, int height) {
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+// The largest side the driver takes for both attachments (the renderbuffer
+// query comes with the frame-buffer extension).
+// NOTE: a texture past GL_MAX_TEXTURE_SIZE should only raise
+// GL_INVALID_VALUE, but llvmpipe ends the whole process inside glTexImage2D
+// at 1 x 20000000 or 1 x 99999999 ("stack smashing detected"), so such a
+// size never reaches the driver.
+GLint largestAttachmentSide() {
+  GLint texture_side = 0;
+  GLint renderbuffer_side = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture_side);
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE_EXT, &renderbuffer_side);
+  if (renderbuffer_side > 0 && renderbuffer_side < texture_side) return renderbuffer_side;
+  return texture_side;
+}
+
 }  // namespace
 
 cRenderTarget::cRenderTarget()
@@ -56,6 +71,13 @@ bool cRenderTarget::create(int width, int height) {
   if (!color->allocRGB(width, height)) {
     delete color;
     m_out_of_memory = true;
+    return false;
+  }
+  const GLint largest_side = largestAttachmentSide();
+  if (width > largest_side || height > largest_side) {
+    delete color;
+    g_trelm_log.log("FBO size %dx%d is past the driver's largest side %d", width, height,
+                    largest_side);
     return false;
   }
   glGenFramebuffersEXT(1, &m_framebuffer);

@@ -70,8 +70,11 @@ TEST_F(RenderTargetTest, MissingFramebufferEntriesFailCleanly) {
 }
 
 // A colour buffer the process cannot have fails create and says so, with
-// nothing left made; an incomplete frame buffer is the other failure.
-TEST_F(RenderTargetTest, ColourBufferThatCannotBeHadIsNoIncompleteFrameBuffer) {
+// nothing left made. A side past what the driver takes fails before any GL
+// call too (llvmpipe ends the process on 1 x 99999999 instead of refusing
+// it), but as no shortage of memory. Only a frame buffer the driver itself
+// calls incomplete logs its status.
+TEST_F(RenderTargetTest, SizesThatCannotBeHadFailBeforeAnyGLObjectIsMade) {
   GLint max_size = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
   ASSERT_GT(max_size, 0);
@@ -86,6 +89,9 @@ TEST_F(RenderTargetTest, ColourBufferThatCannotBeHadIsNoIncompleteFrameBuffer) {
       {"past the address space", INT_MAX, INT_MAX, -1, true},
       {"memory run out", 16, 16, 0, true},
       {"wider than the GL takes", max_size + 1, 1, -1, false},
+      {"taller than the GL takes", 1, max_size + 1, -1, false},
+      {"far taller than the GL takes", 1, 99999999, -1, false},
+      {"far wider than the GL takes", 99999999, 1, -1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.what << ": " << c.width << "x" << c.height);
@@ -101,21 +107,32 @@ TEST_F(RenderTargetTest, ColourBufferThatCannotBeHadIsNoIncompleteFrameBuffer) {
     for (const std::string& line : log.messages()) {
       if (line.rfind("FBO status init: ", 0) == 0) status_logged = true;
     }
-    if (c.out_of_memory) {
-      EXPECT_FALSE(status_logged);
-      EXPECT_EQ(target.getColorTexture(0), nullptr);
-      EXPECT_EQ(target.m_framebuffer, 0u);
-      EXPECT_EQ(target.m_depth_renderbuffer, 0u);
-    } else {
-      EXPECT_TRUE(status_logged);
-      EXPECT_FALSE(log.contains("FBO status init: 8CD5"));
-    }
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    EXPECT_FALSE(status_logged);
+    EXPECT_EQ(target.getColorTexture(0), nullptr);
+    EXPECT_EQ(target.m_framebuffer, 0u);
+    EXPECT_EQ(target.m_depth_renderbuffer, 0u);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     // The same object still makes a target once the size can be had.
     EXPECT_TRUE(target.create(16, 16));
     EXPECT_FALSE(target.outOfMemory());
   }
+}
+
+GLenum APIENTRY incompleteStatus(GLenum) { return GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT; }
+
+// The other failure: the driver calls the frame buffer incomplete. Its
+// status is logged and create fails, as no shortage of memory.
+TEST_F(RenderTargetTest, IncompleteFrameBufferLogsItsStatus) {
+  struct StatusGuard {
+    PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC saved = glCheckFramebufferStatusEXT_I;
+    ~StatusGuard() { glCheckFramebufferStatusEXT_I = saved; }
+  } guard;
+  glCheckFramebufferStatusEXT_I = incompleteStatus;
+  LogCapture log;
+  cRenderTarget target;
+  EXPECT_FALSE(target.create(16, 16));
+  EXPECT_FALSE(target.outOfMemory());
+  EXPECT_TRUE(log.contains("FBO status init: 8CD6"));
 }
 
 TEST_F(RenderTargetTest, ScreenQuadDrawsTwoTrianglesWithCornerColours) {

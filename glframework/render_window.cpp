@@ -142,6 +142,14 @@ Trelm_RenderWindow::Trelm_RenderWindow()
       m_dc(nullptr),
       m_window(nullptr) {}
 
+bool Trelm_DrawableCoversWindow(HWND window) {
+  RECT client = {};
+  if (!GetClientRect(window, &client)) return false;
+  GLint viewport[4] = {0, 0, 0, 0};
+  g_trelm_wgl.getIntegerv(GL_VIEWPORT, viewport);
+  return viewport[2] >= client.right - client.left && viewport[3] >= client.bottom - client.top;
+}
+
 bool Trelm_RenderWindow::create(HWND window, int width, int height, int gl_level,
                                 const char* msaa_mode, bool core_profile) {
   m_width = width;

@@ -19,6 +19,15 @@ bool Trelm_GLLevelVersion(int gl_level, int* major, int* minor);
 PIXELFORMATDESCRIPTOR Trelm_WindowPixelFormat(bool composition);
 PIXELFORMATDESCRIPTOR Trelm_ProbePixelFormat();
 
+// Whether the driver gave `window` a drawable over its whole client area:
+// the current context's default viewport, which the driver sets to the
+// drawable's size when the context is first made current, against the
+// client size. Call it before anything sets a viewport.
+// NOTE: llvmpipe in a 32-bit process answers a window whose buffers it
+// cannot have (16384 x 16384) with a 0 x 0 drawable, draws nothing into it
+// and raises no error at all.
+bool Trelm_DrawableCoversWindow(HWND window);
+
 class Trelm_RenderWindow {
  public:
   Trelm_RenderWindow();

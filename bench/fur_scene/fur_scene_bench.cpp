@@ -27,30 +27,6 @@ namespace {
 
 const int kWarmupFrames = 5;
 
-std::vector<char> g_mesh_file;
-
-SceneBlob noBlob() { return SceneBlob{nullptr, 0}; }
-
-const LogoMeshVertex* meshVertices(unsigned int* count) {
-  *count = kLogoMeshVertexCount;
-  return reinterpret_cast<const LogoMeshVertex*>(g_mesh_file.data());
-}
-
-const LogoMeshFace* meshFaces(unsigned int* count) {
-  *count = kLogoMeshFaceCount;
-  return reinterpret_cast<const LogoMeshFace*>(g_mesh_file.data() +
-                                               kLogoMeshVertexCount * sizeof(LogoMeshVertex));
-}
-
-bool loadMesh(const char* path) {
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  g_mesh_file.resize(kLogoMeshBytes);
-  const size_t read = std::fread(g_mesh_file.data(), 1, g_mesh_file.size(), f);
-  std::fclose(f);
-  return read == g_mesh_file.size();
-}
-
 int silentBox(HWND, const char* text, const char*, UINT) {
   std::fprintf(stderr, "fur_scene_bench: %s\n", text);
   return IDOK;
@@ -97,11 +73,10 @@ void measure(Run* run) {
 
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
-  if (!loadMesh(KOVA_LOGO_MESH_FILE)) {
+  if (!loadLogoFileSceneAssets(KOVA_LOGO_MESH_FILE, &g_scene_assets)) {
     std::fprintf(stderr, "fur_scene_bench: cannot read %s\n", KOVA_LOGO_MESH_FILE);
     return 1;
   }
-  g_scene_assets = SceneAssets{noBlob, noBlob, meshVertices, meshFaces};
   g_app_platform.messageBox = silentBox;
   std::strcpy(g_app.msaa_mode, "Off");
   setFurDensityPreset();

@@ -8,6 +8,7 @@
 #include "cpu_burner_platform.h"
 #include "cpu_burner_rules.h"
 #include "program_folder.h"
+#include "test_fit.h"
 
 #include <commctrl.h>
 
@@ -113,10 +114,11 @@ void readCpuBurnerThreadCount(HWND dialog)
     char text[kCountTextSize] = {};
     GetDlgItemTextA(dialog, IDC_CPU_BURNER_THREAD_COUNT, text, sizeof(text));
     int count = parseCpuBurnerThreadCount(text);
-    CpuBurnerMemory memory = {kCpuBurnerFallbackMemoryBytes, 0};
+    const CpuBurnerMemory fallback = {kCpuBurnerFallbackMemoryBytes, kCpuBurnerFallbackMemoryBytes, 0};
+    CpuBurnerMemory memory = fallback;
     if (!g_cpu_burner_platform.queryMemory(&memory))
-        memory = {kCpuBurnerFallbackMemoryBytes, 0};
-    const int cap = cpuBurnerThreadCap(memory.available_bytes, memory.stack_reserve_bytes);
+        memory = fallback;
+    const int cap = cpuBurnerThreadCap(memory, testAddressSpaceNeed(g_app.width, g_app.height));
     if (count > cap) {
         writeLog("CPU burner - %d threads asked, %d fit in the memory available", count, cap);
         count = cap;

@@ -24,10 +24,12 @@ int fakeLogicalProcessors()
     return s_logical_processors;
 }
 
-// A 32-bit process with 2 GB free and 2 MB stacks: 72 workers fit.
+// A 32-bit process with 2 GB free and 2 MB stacks: 51 workers fit beside a
+// test of 512 x 512.
 bool twoGigabytesFree(CpuBurnerMemory* memory)
 {
-    memory->available_bytes = 2048 * kMiB;
+    memory->available_address_space = 2048 * kMiB;
+    memory->available_commit = 16384 * kMiB;
     memory->stack_reserve_bytes = 2 * kMiB;
     return true;
 }
@@ -75,6 +77,8 @@ protected:
         s_logical_processors = 8;
         g_cpu_burner_platform.logicalProcessors = fakeLogicalProcessors;
         g_cpu_burner_platform.queryMemory = twoGigabytesFree;
+        g_app.width = 512;
+        g_app.height = 512;
     }
 
     void TearDown() override
@@ -82,6 +86,8 @@ protected:
         stopCpuBurner();
         closeDialog();
         g_app.cpu_burner_thread_count = 0;
+        g_app.width = m_width;
+        g_app.height = m_height;
     }
 
     // The dialog without its modal loop: the test's own loop serves it.
@@ -104,6 +110,8 @@ protected:
         m_dialog = nullptr;
     }
 
+    const int m_width = g_app.width;   // the test size sets the room kept
+    const int m_height = g_app.height;
     LogCapture m_log;
     CpuBurnerGuard m_burner;   // stops the burner before the log capture ends
     HWND m_dialog = nullptr;
@@ -159,7 +167,8 @@ TEST_F(CpuBurnerDialogTest, ReadsTheCountAsOneWhenNotAPositiveNumberAndCapsItByM
         const char* shown;
     } cases[] = {
         {"", 1, ""},          {"0", 1, "0"},       {"-3", 1, "-3"},        {"abc", 1, "abc"},
-        {"5", 5, "5"},        {"72", 72, "72"},    {"1000", 72, "72"},     {"99999999", 72, "72"},
+        {"5", 5, "5"},        {"51", 51, "51"},    {"63", 51, "51"},
+        {"1000", 51, "51"},   {"99999999", 51, "51"},
     };
     HWND dialog = open();
     for (const auto& c : cases) {
@@ -168,8 +177,15 @@ TEST_F(CpuBurnerDialogTest, ReadsTheCountAsOneWhenNotAPositiveNumberAndCapsItByM
         EXPECT_EQ(g_app.cpu_burner_thread_count, c.count) << '"' << c.typed << '"';
         EXPECT_EQ(controlText(dialog, IDC_CPU_BURNER_THREAD_COUNT), c.shown) << '"' << c.typed << '"';
     }
-    EXPECT_TRUE(m_log.contains("CPU burner - 1000 threads asked, 72 fit in the memory available"));
-    EXPECT_TRUE(m_log.contains("CPU burner - 99999999 threads asked, 72 fit in the memory available"));
+    EXPECT_TRUE(m_log.contains("CPU burner - 63 threads asked, 51 fit in the memory available"));
+    EXPECT_TRUE(m_log.contains("CPU burner - 1000 threads asked, 51 fit in the memory available"));
+    EXPECT_TRUE(m_log.contains("CPU burner - 99999999 threads asked, 51 fit in the memory available"));
+    // A larger test keeps more room.
+    g_app.width = 4096;
+    g_app.height = 4096;
+    SetDlgItemTextA(dialog, IDC_CPU_BURNER_THREAD_COUNT, "63");
+    readCpuBurnerThreadCount(dialog);
+    EXPECT_EQ(g_app.cpu_burner_thread_count, 30);
 }
 
 TEST_F(CpuBurnerDialogTest, StartRunsTheWorkersAndMovesTheBarStopEndsThem)

@@ -41,10 +41,8 @@ bool win32QueryMemory(CpuBurnerMemory* memory)
     status.dwLength = sizeof(status);
     if (!GlobalMemoryStatusEx(&status))
         return false;
-    // NOTE: a 32-bit process runs out of address space (about 2 GB) long
-    // before it runs out of commit; a 64-bit one the other way round.
-    memory->available_bytes = status.ullAvailVirtual < status.ullAvailPageFile ? status.ullAvailVirtual
-                                                                               : status.ullAvailPageFile;
+    memory->available_address_space = status.ullAvailVirtual;
+    memory->available_commit = status.ullAvailPageFile;
     memory->stack_reserve_bytes = defaultStackReserve();
     return true;
 }

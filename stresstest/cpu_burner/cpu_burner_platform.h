@@ -4,15 +4,12 @@
 // swap in fakes and restore it.
 #pragma once
 
+#include "cpu_burner_rules.h"
+
 #include <windows.h>
 
 #include <cstddef>
 #include <cstdint>
-
-struct CpuBurnerMemory {
-    uint64_t available_bytes;       // what the process can still allocate
-    uint64_t stack_reserve_bytes;   // address space a thread's default stack takes
-};
 
 struct CpuBurnerPlatform {
     // As CreateThread with the default stack; null on failure (GetLastError set).

@@ -25,11 +25,23 @@ int parseCpuBurnerThreadCount(const char* text)
     return value > INT_MAX ? INT_MAX : static_cast<int>(value);
 }
 
-int cpuBurnerThreadCap(uint64_t available_bytes, uint64_t stack_reserve_bytes)
+namespace {
+
+uint64_t lessOf(uint64_t bytes, uint64_t taken)
 {
-    const uint64_t usable =
-        available_bytes > kCpuBurnerMemoryHeadroomBytes ? available_bytes - kCpuBurnerMemoryHeadroomBytes : 0;
-    const uint64_t per_worker = kCpuBurnerBufferCount * uint64_t(kCpuBurnerBufferBytes) + stack_reserve_bytes;
+    return bytes > taken ? bytes - taken : 0;
+}
+
+} // namespace
+
+int cpuBurnerThreadCap(const CpuBurnerMemory& memory, uint64_t test_reserve_bytes)
+{
+    const uint64_t address_space =
+        lessOf(lessOf(memory.available_address_space, kCpuBurnerMemoryHeadroomBytes), test_reserve_bytes);
+    const uint64_t commit = lessOf(memory.available_commit, kCpuBurnerMemoryHeadroomBytes);
+    const uint64_t usable = address_space < commit ? address_space : commit;
+    const uint64_t per_worker =
+        kCpuBurnerBufferCount * uint64_t(kCpuBurnerBufferBytes) + memory.stack_reserve_bytes;
     const uint64_t cap = usable / per_worker;
     if (cap < 1)
         return 1;

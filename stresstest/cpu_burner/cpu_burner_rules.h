@@ -12,7 +12,8 @@ constexpr int kCpuBurnerBufferCount = 3;
 // Left to the rest of the program (render thread, scenes, driver libraries)
 // when the worker count is capped by memory.
 constexpr uint64_t kCpuBurnerMemoryHeadroomBytes = 256ull * 1024 * 1024;
-// Assumed when the memory cannot be queried: a 32-bit process's address space.
+// Assumed for both when the memory cannot be queried: a 32-bit process's
+// address space.
 constexpr uint64_t kCpuBurnerFallbackMemoryBytes = 2ull * 1024 * 1024 * 1024;
 
 // The count typed in the dialog, converted like a decimal integer (leading
@@ -20,9 +21,22 @@ constexpr uint64_t kCpuBurnerFallbackMemoryBytes = 2ull * 1024 * 1024 * 1024;
 // as the largest int); 1 when that is 0 or less, or when there is no number.
 int parseCpuBurnerThreadCount(const char* text);
 
-// How many workers fit in `available_bytes` (less the headroom), each with
-// its buffers and a thread stack of `stack_reserve_bytes`; at least 1.
-int cpuBurnerThreadCap(uint64_t available_bytes, uint64_t stack_reserve_bytes);
+struct CpuBurnerMemory {
+    uint64_t available_address_space;   // what the process can still reserve
+    uint64_t available_commit;          // what the system can still commit
+    uint64_t stack_reserve_bytes;       // address space a thread's default stack takes
+};
+
+// How many workers fit, each with its buffers and a thread stack, at least 1:
+// in the address space less the headroom and `test_reserve_bytes` (what a
+// GPU test at the chosen size needs, the GL driver's share included), and
+// in the commit less the headroom.
+// NOTE: a 32-bit process runs out of address space (about 2 GB) long before
+// the system runs out of commit, and the GL driver takes its memory from
+// that same space: without the reserve, a test started beside the burner
+// dies inside the driver. A 64-bit process runs out of commit first, so its
+// cap is the commit's.
+int cpuBurnerThreadCap(const CpuBurnerMemory& memory, uint64_t test_reserve_bytes);
 
 // The count first offered: one less than the logical processors, at least 1.
 int firstCpuBurnerThreadCount(int logical_processors);

@@ -1,5 +1,7 @@
 #include "cpu_burner_rules.h"
 
+#include "test_fit.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,21 +31,69 @@ TEST(CpuBurnerCount, ReadsLikeADecimalIntegerAndNeverBelowOne)
 
 TEST(CpuBurnerCount, IsCappedByTheMemoryEachWorkerHolds)
 {
-    // A 32-bit process with 2 GB free and 2 MB thread stacks: 256 MB stay
-    // for the program, each worker takes 24,000,000 bytes and its stack.
-    const int cap = cpuBurnerThreadCap(kTwoGiB, 2 * kMiB);
+    // A 32-bit process with 2 GB free, 2 MB thread stacks and no test to
+    // keep room for: 256 MB stay for the program, each worker takes
+    // 24,000,000 bytes and its stack.
+    const CpuBurnerMemory two_gib = {kTwoGiB, 16384 * kMiB, 2 * kMiB};
+    const int cap = cpuBurnerThreadCap(two_gib, 0);
     EXPECT_EQ(cap, static_cast<int>((kTwoGiB - 256 * kMiB) / (24000000 + 2 * kMiB)));
     EXPECT_EQ(cap, 72);
     for (const char* text : {"1000", "99999999"})
         EXPECT_EQ(std::min(parseCpuBurnerThreadCount(text), cap), cap) << text;
     EXPECT_EQ(std::min(parseCpuBurnerThreadCount("7"), cap), 7);
 
-    EXPECT_EQ(cpuBurnerThreadCap(0, 0), 1);
-    EXPECT_EQ(cpuBurnerThreadCap(256 * kMiB, 0), 1);
-    EXPECT_EQ(cpuBurnerThreadCap(256 * kMiB + 3 * 24000000, 0), 3);
-    // A 64-bit process with 16 GB to commit.
-    EXPECT_EQ(cpuBurnerThreadCap(16384 * kMiB, kMiB), static_cast<int>((16384 - 256) * kMiB / (24000000 + kMiB)));
-    EXPECT_EQ(cpuBurnerThreadCap(UINT64_MAX, 0), INT_MAX);
+    const struct {
+        uint64_t address_space, commit, stack;
+        int cap;
+    } cases[] = {
+        {0, 0, 0, 1},
+        {256 * kMiB, UINT64_MAX, 0, 1},
+        {256 * kMiB + 3 * 24000000, UINT64_MAX, 0, 3},
+        {UINT64_MAX, 256 * kMiB + 3 * 24000000, 0, 3},   // the commit runs out first
+        {UINT64_MAX, UINT64_MAX, 0, INT_MAX},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cpuBurnerThreadCap({c.address_space, c.commit, c.stack}, 0), c.cap)
+            << c.address_space << " " << c.commit;
+}
+
+// A 32-bit process: the workers leave the GL driver and a test at the chosen
+// size the address space they need, besides the program's headroom; 63
+// workers beside a test at the default size (what a 64-thread machine is
+// offered) no longer fit. A 64-bit process keeps its cap, which its commit
+// sets whatever the test needs.
+TEST(CpuBurnerCount, KeepsTheAddressSpaceATestNeeds)
+{
+    const uint64_t stack = 2 * kMiB;
+    const uint64_t per_worker = 24000000 + stack;
+    const struct {
+        const char* what;
+        uint64_t address_space, commit;
+        int width, height;
+        int cap;
+    } cases[] = {
+        // 1886 MiB: what the 32-bit build has left at start under Wine.
+        {"32-bit, 512x512", 1886 * kMiB, 16384 * kMiB, 512, 512, 44},
+        {"32-bit, 2 GiB, 512x512", kTwoGiB, 16384 * kMiB, 512, 512, 51},
+        {"32-bit, 2 GiB, 1920x1080", kTwoGiB, 16384 * kMiB, 1920, 1080, 48},
+        {"32-bit, 2 GiB, 4096x4096", kTwoGiB, 16384 * kMiB, 4096, 4096, 30},
+        {"64-bit, 16 GiB to commit, 512x512", 1ull << 47, 16384 * kMiB, 512, 512, 648},
+        {"64-bit, 16 GiB to commit, 16384x16384", 1ull << 47, 16384 * kMiB, 16384, 16384, 648},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t need = testAddressSpaceNeed(c.width, c.height);
+        const int cap = cpuBurnerThreadCap({c.address_space, c.commit, stack}, need);
+        EXPECT_EQ(cap, c.cap);
+        if (cap > 1 && c.address_space < c.commit) {
+            EXPECT_GE(c.address_space - cap * per_worker, 256 * kMiB + need);
+        }
+        EXPECT_EQ(cpuBurnerThreadCap({c.address_space, c.commit, stack}, need),
+                  cpuBurnerThreadCap({c.address_space - need, c.commit, stack}, 0));
+    }
+    EXPECT_LT(cpuBurnerThreadCap({1886 * kMiB, 16384 * kMiB, stack}, testAddressSpaceNeed(512, 512)), 63);
+    EXPECT_EQ(cpuBurnerThreadCap({1ull << 47, 16384 * kMiB, kMiB}, testAddressSpaceNeed(512, 512)),
+              static_cast<int>((16384 - 256) * kMiB / (24000000 + kMiB)));
 }
 
 TEST(CpuBurnerCount, FirstOffersOneLessThanTheLogicalProcessors)

@@ -6,16 +6,52 @@
 #include "render_loop.h"
 #include "render_stop.h"
 #include "render_thread.h"
+#include "message_boxes.h"
 #include "resources/resource.h"
 #include "extras/alarm.h"
+#include "scene_names.h"
+#include "test_fit.h"
+#include "test_fit_platform.h"
 #include "test_window.h"
 
 #include <commctrl.h>
+
+#include <climits>
 
 namespace {
 
 // A start control older dialogs had; enabling it does nothing today.
 constexpr int kUnusedStartControl = 1050;
+
+unsigned megabytes(uint64_t bytes)
+{
+    const uint64_t mb = bytes / (1024 * 1024);
+    return mb > UINT_MAX ? UINT_MAX : static_cast<unsigned>(mb);
+}
+
+// NOTE: checked before the window is made: a window the GL cannot draw
+// ends the process inside the driver before any scene can refuse it.
+bool sizeFitsThisMachine()
+{
+    uint64_t available = UINT64_MAX;
+    if (!g_test_fit_platform.availableAddressSpace(&available))
+        available = UINT64_MAX;
+    const int max_viewport = g_test_fit_platform.maxViewportSide();
+    switch (judgeTestFit(g_app.width, g_app.height, max_viewport, available)) {
+    case TestFit_Fits:
+        return true;
+    case TestFit_PastViewport:
+        writeLog("Test window %dx%d: a side is larger than the largest viewport (%d).", g_app.width, g_app.height,
+                 max_viewport);
+        break;
+    case TestFit_PastAddressSpace:
+        writeLog("Test window %dx%d: the test needs %u MB of address space, %u MB are left.", g_app.width,
+                 g_app.height, megabytes(testAddressSpaceNeed(g_app.width, g_app.height)), megabytes(available));
+        break;
+    }
+    showError(kFrameBuffersRefused, sceneNameOfTestKind(g_app.test_kind), g_app.width, g_app.height);
+    return false;
+}
 
 bool startTest(bool benchmark)
 {
@@ -24,7 +60,7 @@ bool startTest(bool benchmark)
     // NOTE: the render loop clears the time only once its scene is set up;
     // a test refused before that must not log the last test's duration.
     g_app.elapsed_time = 0;
-    if (!createTestWindow(TestWindowActions{stopStressTest, requestScannerEnabled}))
+    if (!sizeFitsThisMachine() || !createTestWindow(TestWindowActions{stopStressTest, requestScannerEnabled}))
         return false;
     if (g_app.main_dialog) {
         SendDlgItemMessageA(g_app.main_dialog, IDC_PROGRESS, PBM_SETSTEP, 1, 0);

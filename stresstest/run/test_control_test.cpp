@@ -6,6 +6,8 @@
 #include "app_state.h"
 #include "render_scene.h"
 #include "test_support.h"
+#include "test_fit.h"
+#include "test_fit_platform.h"
 #include "test_window.h"
 
 #include <gtest/gtest.h>
@@ -420,6 +422,81 @@ TEST(TestWindowPlacement, BesideTheDialogWhenItFitsElseCentred)
             placeTestWindow(c.dialog, 1600, 1200, c.outer_width, c.outer_height, c.client_height);
         EXPECT_EQ(c.x, place.x) << c.outer_width;
         EXPECT_EQ(c.y, place.y) << c.outer_width;
+    }
+}
+
+} // namespace
+
+namespace {
+
+int g_fake_max_viewport = 0;
+uint64_t g_fake_address_space = 0;
+int fakeMaxViewport()
+{
+    return g_fake_max_viewport;
+}
+bool fakeAddressSpace(uint64_t* bytes)
+{
+    *bytes = g_fake_address_space;
+    return true;
+}
+
+// A size the GL cannot draw, or buffers the address space left cannot hold,
+// fail the start with the frame buffers' box before any window or thread is
+// made; the caller's stop then brings the controls back.
+TEST_F(TestControl, ASizeTheMachineCannotServeFailsTheStartBeforeTheWindowIsMade)
+{
+    struct Case {
+        const char* what;
+        int width, height, test_kind;
+        bool benchmark;
+        uint64_t address_space;
+        const char* box;   // null: the test starts
+    };
+    const uint64_t plenty = UINT64_MAX;
+    const Case cases[] = {
+        {"taller than the viewport", 1, 99999999, 1, false, plenty,
+         "(KOVA_GPU_Furry_Test) Unable to allocate the frame buffers for 1x99999999. Test startup failed."},
+        {"wider than the viewport", 99999999, 1, 2, true, plenty,
+         "(KOVA_Tess_Test) Unable to allocate the frame buffers for 99999999x1. Test startup failed."},
+        {"address space of a 32-bit process", 16384, 16384, 1, true, 1900ull << 20,
+         "(KOVA_GPU_Furry_Test) Unable to allocate the frame buffers for 16384x16384. Test startup failed."},
+        {"address space a burner left", 512, 512, 3, false, testAddressSpaceNeed(512, 512) - 1,
+         "(KOVA_TessyFur_Test) Unable to allocate the frame buffers for 512x512. Test startup failed."},
+        {"fits", 64, 64, 1, false, testAddressSpaceNeed(64, 64), nullptr},
+    };
+    struct PlatformRestore {
+        ~PlatformRestore() { g_test_fit_platform = kWin32TestFitPlatform; }
+    } restore;
+    g_test_fit_platform = {fakeMaxViewport, fakeAddressSpace};
+    g_fake_max_viewport = 16384;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_shown_boxes.clear();
+        g_app.width = c.width;
+        g_app.height = c.height;
+        g_app.test_kind = c.test_kind;
+        g_fake_address_space = c.address_space;
+        const int frames_before = StubScene::frames;
+        const bool started = start(c.benchmark);
+        if (!c.box) {
+            EXPECT_TRUE(started);
+            EXPECT_TRUE(waitFor([&] { return StubScene::frames.load() > frames_before; }, 5000));
+            EXPECT_TRUE(g_shown_boxes.empty());
+            stopStressTest();
+            continue;
+        }
+        EXPECT_FALSE(started);
+        // A window once made stays in test_window until a stop destroys it.
+        EXPECT_EQ(nullptr, g_app.test_window);
+        EXPECT_EQ(nullptr, g_app.render_thread);
+        EXPECT_EQ(0, g_scenes_alive.load());
+        ASSERT_EQ(1u, g_shown_boxes.size());
+        EXPECT_EQ(c.box, g_shown_boxes[0].text);
+        EXPECT_EQ("KOVA Torvane ERROR", g_shown_boxes[0].title);
+        stopStressTest();   // as the main dialog does after a failed start
+        EXPECT_FALSE(g_app.test_running);
+        EXPECT_TRUE(m_log.contains("Stress test stopped."));
     }
 }
 

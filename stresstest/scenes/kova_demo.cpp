@@ -19,6 +19,7 @@
 #include "message_boxes.h"
 #include "owned_object.h"
 #include "scene_assets.h"
+#include "scene_names.h"
 #include "scene_shaders.h"
 
 cKOVADemo* g_current_demo = nullptr;
@@ -28,10 +29,7 @@ namespace {
 OnScreenInfoPainter g_osi_painter = nullptr;
 FrameCompleteHook g_frame_complete_hook = nullptr;
 
-const char kBaseSceneName[] = "KOVA_Stress_Test";
 const char kPostProgramFailure[] = "(%s) ERROR: unable to create RT shader program: %s";
-const char kFrameBuffersRefused[] =
-    "(%s) Unable to allocate the frame buffers for %dx%d. Test startup failed.";
 
 const char* textOrEmpty(const char* text) { return text ? text : ""; }
 
@@ -117,6 +115,12 @@ bool cKOVADemo::init(HWND window, int width, int height) {
     showError("(%s) OpenGL %d not supported. Test startup failed.", m_name, level);
     m_initialized = false;
     return false;
+  }
+  if (!Trelm_DrawableCoversWindow(window)) {
+    // A test drawn into nothing would still run, and a benchmark score a
+    // size that was never drawn.
+    m_initialized = false;
+    return refuseFrameBuffers();
   }
   m_render_window->setVSync(false);
   m_initialized = initCommon();

@@ -16,11 +16,10 @@
 #include "message_boxes.h"
 #include "owned_object.h"
 #include "scene_assets.h"
+#include "scene_names.h"
 #include "scene_shaders.h"
 
 namespace {
-
-const char kFurSceneName[] = "KOVA_GPU_Furry_Test";
 
 bool loadStage(cGpuShader* shader, int stage, const char* source) {
   return shader->loadShaderFromMemory(stage, source, static_cast<int>(std::strlen(source)));

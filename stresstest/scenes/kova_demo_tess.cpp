@@ -9,12 +9,11 @@
 #include "glframework/trelm_gl.h"
 #include "tess_load_rules.h"
 #include "tess_scene_assets.h"
+#include "scene_names.h"
 #include "tess_scene_common.h"
 #include "tess_shaders.h"
 
 namespace {
-
-const char kTessSceneName[] = "KOVA_Tess_Test";
 
 const float kOrigin[3] = {0.0f, 0.0f, 0.0f};
 const float kUp[3] = {0.0f, 1.0f, 0.0f};

@@ -10,13 +10,12 @@
 #include "glframework/trelm_gl.h"
 #include "layer_image_refusal.h"
 #include "tess_load_rules.h"
+#include "scene_names.h"
 #include "tess_scene_common.h"
 #include "tess_shaders.h"
 #include "tessy_fur_layers.h"
 
 namespace {
-
-const char kTessyFurSceneName[] = "KOVA_TessyFur_Test";
 
 const float kTorusMajorRadius = 10.0f;
 const float kTorusMinorRadius = 3.0f;

@@ -18,6 +18,7 @@
 #include "glframework/render_target.h"
 #include "glframework/test_support.h"
 #include "glframework/texture.h"
+#include "glframework/trelm_wgl.h"
 #include "glframework/trelm_gl.h"
 #include "glframework/trelm_timer.h"
 #include "logo_mesh.h"
@@ -482,6 +483,67 @@ TEST_F(KovaDemo, FrameBuffersThatCannotBeHadFailTheSetUp) {
                     "Test startup failed.",
                     c.width, c.height);
       EXPECT_EQ(m_state.lastBoxText(), expected);
+    }
+  }
+}
+
+// The default viewport a fake driver gives a new context's window; the
+// driver's own answer for every other query.
+GLint g_default_viewport[4];
+void WINAPI viewportOfFakeDrawable(GLenum name, GLint* values) {
+  if (name != GL_VIEWPORT) {
+    kTrelmWin32Wgl.getIntegerv(name, values);
+    return;
+  }
+  std::memcpy(values, g_default_viewport, sizeof(g_default_viewport));
+}
+
+// A window whose buffers the driver could not have gets a drawable smaller
+// than its client area (llvmpipe in a 32-bit process: 0 x 0, no GL error);
+// the test fails its set-up with the frame buffers' box instead of drawing
+// (and scoring) frames that go nowhere.
+TEST_F(KovaDemo, AWindowDrawableSmallerThanTheWindowFailsTheSetUp) {
+  struct Case {
+    const char* what;
+    GLint viewport[4];
+    bool init_ok;
+  };
+  const Case cases[] = {
+      {"no drawable", {0, 0, 0, 0}, false},
+      {"narrower drawable", {0, 0, kSize - 1, kSize}, false},
+      {"lower drawable", {0, 0, kSize, kSize / 2}, false},
+      {"the window's drawable", {0, 0, kSize, kSize}, true},
+  };
+  struct WglGuard {
+    ~WglGuard() { g_trelm_wgl = kTrelmWin32Wgl; }
+  } restore;
+  g_app.benchmark_mode = true;  // the case of the issue: a benchmark
+  g_app.benchmark_measuring = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::memcpy(g_default_viewport, c.viewport, sizeof(g_default_viewport));
+    g_trelm_wgl.getIntegerv = viewportOfFakeDrawable;
+    const int boxes_before = m_state.shownBoxes();
+    SceneTestWindow window(kSize, kSize);
+    bool init_ok = !c.init_ok;
+    int frames = -1;
+    runOnRenderThread([&] {
+      PatternScene* scene = new PatternScene;
+      init_ok = scene->init(window.hwnd(), kSize, kSize);
+      scene->frame(0.016);
+      frames = scene->frames;
+      scene->terminate();
+      delete scene;
+    });
+    EXPECT_EQ(init_ok, c.init_ok);
+    EXPECT_EQ(frames, c.init_ok ? 1 : 0);
+    if (c.init_ok) {
+      EXPECT_EQ(m_state.shownBoxes(), boxes_before);
+    } else {
+      EXPECT_EQ(m_state.shownBoxes(), boxes_before + 1);
+      EXPECT_EQ(m_state.lastBoxText(),
+                "(KOVA_Stress_Test) Unable to allocate the frame buffers for 64x64. Test startup "
+                "failed.");
     }
   }
 }

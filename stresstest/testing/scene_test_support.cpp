@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 #include "app_platform.h"
@@ -151,4 +152,32 @@ const SceneAssets& plateSceneAssets() {
 const SceneAssets& emptySceneAssets() {
   static const SceneAssets assets = {noBlob, noBlob, noVertices, noFaces};
   return assets;
+}
+
+namespace {
+
+std::vector<char> g_logo_file;
+
+const LogoMeshVertex* logoFileVertices(unsigned int* count) {
+  *count = kLogoMeshVertexCount;
+  return reinterpret_cast<const LogoMeshVertex*>(g_logo_file.data());
+}
+
+const LogoMeshFace* logoFileFaces(unsigned int* count) {
+  *count = kLogoMeshFaceCount;
+  return reinterpret_cast<const LogoMeshFace*>(g_logo_file.data() +
+                                               kLogoMeshVertexCount * sizeof(LogoMeshVertex));
+}
+
+}  // namespace
+
+bool loadLogoFileSceneAssets(const char* path, SceneAssets* assets) {
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
+  g_logo_file.resize(kLogoMeshBytes);
+  const size_t read = std::fread(g_logo_file.data(), 1, g_logo_file.size(), f);
+  std::fclose(f);
+  if (read != g_logo_file.size()) return false;
+  *assets = SceneAssets{noBlob, noBlob, logoFileVertices, logoFileFaces};
+  return true;
 }

@@ -66,3 +66,6 @@ class SceneTestState {
 const SceneAssets& plateSceneAssets();
 // No embedded data at all.
 const SceneAssets& emptySceneAssets();
+// The logo mesh read from the asset generator's file (as the benchmarks use
+// it), with no images; false, leaving `assets` alone, when it cannot be read.
+bool loadLogoFileSceneAssets(const char* path, SceneAssets* assets);

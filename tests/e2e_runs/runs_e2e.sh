@@ -2,13 +2,17 @@
 # End-to-end test runs of the stress-test program under Wine:
 #   runs_e2e.sh <tree> <scenario> <kova_torvane.exe> <kova_windriver.exe>
 # <tree> is the build tree, i686 or x86_64. The runs that end by scan time
-# or a stop draw frames; the one whose frame buffers cannot be had does not.
+# or a stop draw frames, and so does the fur test beside the CPU burner; the
+# starts whose size cannot be served draw none.
 set -uo pipefail
 # NOTE: the titles carry the Windows-1252 degree sign, which is no UTF-8.
 export LC_ALL=C
 . "$(dirname "$0")/../e2e_common.sh"
 tree=$1 scenario=$2 program=$3 driver=$4
-[ "$scenario" = buffers_refused ] || e2e_require_drawing "$tree"
+case $scenario in
+buffers_refused | viewport_scan | viewport_settings | benchmark_huge) ;;
+*) e2e_require_drawing "$tree" ;;
+esac
 e2e_begin runs
 cp "$program" "$work/kova_torvane.exe"
 program_windows_path=$(windows_path "$work/kova_torvane.exe")
@@ -19,6 +23,24 @@ log_messages() { tr -d '\r' <"$work/log.txt" | sed -E 's#^[0-9]{4}/[0-9]{2}/[0-9
 drive() { run_driver 240 "$@"; }
 # Line number of the first log line equal to $1 (0 when missing).
 line_of() { log_messages | grep -nxF -m1 -- "$1" | cut -d: -f1 | grep . || echo 0; }
+title="KOVA Torvane X 2.3.4"
+# refused_size W H: the start of a test at W x H failed with its box and no
+# test ran; the program ran on and wrote the size back at its exit.
+refused_size() {
+  local refused="(KOVA_GPU_Furry_Test) Unable to allocate the frame buffers for $1x$2. Test startup failed."
+  local box stopped
+  box=$(line_of "KOVA Torvane X ERROR: $refused")
+  stopped=$(line_of "Stress test stopped.")
+  [ "$box" -gt 0 ] || fail "no set-up failure naming $1x$2"
+  [ "$stopped" -gt "$box" ] || fail "no stop line after the set-up failure"
+  # NOTE: the driver prints a box's texts on the lines after its title.
+  grep -aqF "$refused" "$work/driver.out" || fail "the driver met no box naming $1x$2"
+  [ "$(log_messages | grep -cE 'Benchmark score|Artifacts scanning session over')" -eq 0 ] || fail "a result was reported"
+  [ "$(log_messages | tail -n 1)" = "Exit from KOVA Torvane X." ] || fail "last line: $(log_messages | tail -n 1)"
+  grep -q $'^\t\twidth="'"$1"$'"\r$' "$work/startup_options.xml" || fail "width not written back"
+  grep -q $'^\t\theight="'"$2"$'"\r$' "$work/startup_options.xml" || fail "height not written back"
+}
+options() { printf '<kova_torvane><startup_options width="%s" height="%s"/></kova_torvane>\n' "$1" "$2" >"$work/startup_options.xml"; }
 
 # NOTE: the main dialog opens at its stored position, by default too, which
 # gives it the version title.
@@ -92,6 +114,70 @@ buffers_refused)
   options=$work/startup_options.xml
   grep -q $'^\t\twidth="99999999"\r$' "$options" || fail "width not written back"
   grep -q $'^\t\theight="600"\r$' "$options" || fail "height not written back"
+  ;;
+viewport_scan)
+  # A side far past the GL's largest viewport, whose buffers the process can
+  # have: refused before the window is made (the driver used to end the
+  # process on it), and the program runs on.
+  options 1 99999999
+  drive start "\"$program_windows_path\" /scan" timeout 120000 \
+    wait "$title" 60000 box "KOVA Torvane ERROR" "for 1x99999999." \
+    waitenabled "$title" 1000 1 waitenabled "$title" 1018 1 \
+    close "$title" waitexit 60000
+  [ "$(line_of "Start with scan enabled.")" -gt 0 ] || fail "no start line"
+  refused_size 1 99999999
+  ;;
+viewport_settings)
+  # The same kind of size typed into the settings dialog's Custom edits.
+  options 512 512
+  settings="#32770:KOVA Torvane settings"
+  drive start "\"$program_windows_path\"" timeout 120000 \
+    wait "$title" 60000 waitenabled "$title" 1066 1 click "$title" 1066 \
+    wait "KOVA Torvane settings" 20000 select "$settings" 1047 "Custom" \
+    waitenabled "$settings" 1073 1 settext "$settings" 1073 99999999 settext "$settings" 1074 1 \
+    click "$settings" 1 waitgone "KOVA Torvane settings" 20000 \
+    click "$title" 1000 box "KOVA Torvane ERROR" "for 99999999x1." \
+    waitenabled "$title" 1000 1 waitenabled "$title" 1018 1 \
+    close "$title" waitexit 60000
+  refused_size 99999999 1
+  ;;
+benchmark_huge)
+  # A Furry KOVA benchmark at 16384 x 16384, within the viewport: the 32-bit
+  # build cannot have its buffers, and used to score frames never drawn.
+  # The 64-bit build can, and draws them.
+  if [ "$tree" != i686 ]; then
+    echo "SKIPPED: the 64-bit build has the buffers of 16384x16384 and runs this benchmark"
+    exit 77
+  fi
+  options 16384 16384
+  drive start "\"$program_windows_path\"" timeout 120000 \
+    wait "$title" 60000 waitenabled "$title" 1018 1 click "$title" 1018 \
+    box "KOVA Torvane ERROR" "for 16384x16384." \
+    waitenabled "$title" 1018 1 close "$title" waitexit 60000
+  [ "$(line_of "Starting benchmark (duration: 60000ms)...")" -gt 0 ] || fail "no benchmark start"
+  refused_size 16384 16384
+  ;;
+burner_then_fur)
+  # The 32-bit build with the burner's 63 workers (what a 64-thread machine
+  # is offered): the burner keeps room for the test, so a Furry KOVA stress
+  # test started beside it runs (or fails with its box), never dies in the
+  # driver, and the program ends normally.
+  [ "$tree" = i686 ] || { echo "SKIPPED: the 64-bit build's address space holds any burner"; exit 77; }
+  options 512 512
+  burner_title="KOVA Torvane X - CPU burner 0.1.0"
+  burner="#32770:$burner_title"
+  drive start "\"$program_windows_path\"" timeout 120000 \
+    wait "$title" 60000 select "$title" 1097 "CPU burner" click "$title" 1000 \
+    wait "$burner_title" 20000 settext "$burner" 1066 63 click "$burner" 1086 \
+    waittext "$burner" 1087 "=Status: [ running ]" 20000 close "$burner_title" \
+    select "$title" 1097 "Furry KOVA" click "$title" 1000 \
+    waittext "$title" 1051 '!00:00:00' 120000 sleep 5000 \
+    closeclass KOVA_Torvane_3D_Window waitenabled "$title" 1000 1 \
+    close "$title" waitexit 120000
+  [ "$(line_of "Starting stress test...")" -gt 0 ] || fail "no stress test start"
+  log_messages | grep -qE "^CPU burner - 63 threads asked, [0-9]+ fit in the memory available$" ||
+    fail "the burner kept no room for the test"
+  [ "$(log_messages | tail -n 1)" = "Exit from KOVA Torvane X." ] || fail "last line: $(log_messages | tail -n 1)"
   ;;
 *)
   echo "unknown scenario $scenario" >&2
