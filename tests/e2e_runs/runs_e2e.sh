@@ -155,6 +155,10 @@ benchmark_huge)
     box "KOVA Torvane ERROR" "for 16384x16384." \
     waitenabled "$title" 1018 1 close "$title" waitexit 60000
   [ "$(line_of "Starting benchmark (duration: 60000ms)...")" -gt 0 ] || fail "no benchmark start"
+  # Refused before its window is made, for the address space it needs: the
+  # driver would otherwise take the window's buffers from that same space.
+  log_messages | grep -qE "^Test window 16384x16384: the test needs [0-9]+ MB of address space, [0-9]+ MB are left\.$" ||
+    fail "not refused before the window was made"
   refused_size 16384 16384
   ;;
 burner_then_fur)
