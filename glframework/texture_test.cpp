@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <stb/stb_image_write.h>
@@ -174,6 +175,63 @@ TEST(Texture, UndecodableOrHugeImagesAreRefused) {
                                 8, 2, 0, 0, 0, 0, 0, 0, 0};
   EXPECT_FALSE(texture.loadFromMemory(huge, sizeof(huge)));
   EXPECT_EQ(texture.m_rgb_data, nullptr);
+}
+
+// Files that reach a fault of the decoder (see image_guards.h), each one it
+// would otherwise show: a JPEG with one more Huffman table that no scan uses
+// and that claims 257 codes, a grey PNM of 16 bits a sample, and a PNM one
+// pixel byte short (the decoder would hand back memory it never wrote).
+// Refused from memory and from a file, the texture as it was.
+std::vector<unsigned char> jpegWithAnOverlongHuffmanTable() {
+  const unsigned char pixels[3 * 2 * 3] = {200, 10, 10, 10, 200, 10, 10, 10, 200, 90, 90, 90, 0, 0, 0, 255, 255, 255};
+  std::vector<unsigned char> jpeg;
+  if (!stbi_write_jpg_to_func(appendBytes, &jpeg, 3, 2, 3, pixels, 90)) return {};
+  // Class 1, slot 3: 2 codes of 15 bits and 255 of 16.
+  std::vector<unsigned char> table = {0xFF, 0xC4, 0x01, 0x14, 0x13};
+  for (int k = 0; k < 16; ++k) table.push_back(k == 14 ? 2 : k == 15 ? 255 : 0);
+  table.insert(table.end(), 257, 0x01);
+  jpeg.insert(jpeg.begin() + 2, table.begin(), table.end());
+  return jpeg;
+}
+
+std::vector<unsigned char> greyPnmOf16Bits() {
+  const std::string header = "P5\n3 2\n1000\n";
+  std::vector<unsigned char> pnm(header.begin(), header.end());
+  for (int k = 0; k < 3 * 2; ++k) {
+    pnm.push_back(0x01);
+    pnm.push_back(static_cast<unsigned char>(k * 40));
+  }
+  return pnm;
+}
+
+std::vector<unsigned char> colourPnmCutShort() {
+  const std::string header = "P6\n3 2\n255\n";
+  std::vector<unsigned char> pnm(header.begin(), header.end());
+  pnm.insert(pnm.end(), 3 * 2 * 3 - 1, 0x80);
+  return pnm;
+}
+
+TEST(Texture, FilesThatReachAFaultOfTheDecoderAreRefused) {
+  const std::vector<unsigned char> files[] = {jpegWithAnOverlongHuffmanTable(), greyPnmOf16Bits(),
+                                              colourPnmCutShort()};
+  for (const std::vector<unsigned char>& bytes : files) {
+    ASSERT_FALSE(bytes.empty());
+    SCOPED_TRACE(std::string(bytes.begin(), bytes.begin() + 2));
+    cTexture texture;
+    ASSERT_TRUE(texture.allocRGB(5, 4));
+    const unsigned char* before = texture.getRGBData();
+    const std::string path = TempFilePath("img");
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+    EXPECT_FALSE(texture.loadFromMemory(bytes.data(), bytes.size()));
+    EXPECT_FALSE(texture.loadFromFile(path.c_str()));
+    DeleteFileA(path.c_str());
+    EXPECT_EQ(texture.getRGBData(), before);
+    EXPECT_EQ(texture.m_width, 5u);
+    EXPECT_EQ(texture.m_height, 4u);
+  }
 }
 
 // Sizes whose buffer no process can have on either build: past the

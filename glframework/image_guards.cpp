@@ -1,0 +1,156 @@
+#include "glframework/image_guards.h"
+
+#include <climits>
+#include <cstdint>
+
+namespace {
+
+const unsigned char kMarkerStart = 0xFF;
+const unsigned char kStartOfImage = 0xD8;
+const unsigned char kDefineHuffmanTables = 0xC4;
+const int kCodeLengths = 16;
+const int kMaxCodes = 256;
+
+// The decoder reads 0 past the end of its input; so does this reader.
+class Reader {
+ public:
+  Reader(const unsigned char* data, size_t size, size_t at) : m_data(data), m_size(size), m_at(at) {}
+  int byte() {
+    const int value = m_at < m_size ? m_data[m_at] : 0;
+    ++m_at;
+    return value;
+  }
+  int word() {
+    const int high = byte();
+    return (high << 8) | byte();
+  }
+  void skip(int count) { m_at += static_cast<size_t>(count); }
+
+ private:
+  const unsigned char* m_data;
+  size_t m_size;
+  size_t m_at;
+};
+
+// The tables of one segment as the decoder walks them: a table it refuses
+// for its class or slot ends the walk, as it ends the decoding.
+bool segmentFits(Reader reader) {
+  int left = reader.word() - 2;
+  while (left > 0) {
+    const int kind = reader.byte();
+    if ((kind >> 4) > 1 || (kind & 15) > 3) return true;
+    int codes = 0;
+    for (int k = 0; k < kCodeLengths; ++k) codes += reader.byte();
+    if (codes > kMaxCodes) return false;
+    reader.skip(codes);
+    left -= 1 + kCodeLengths + codes;
+  }
+  return true;
+}
+
+// Segments the decoder, when it takes them, reads to exactly their length:
+// frame and scan headers, quantisation and Huffman tables, the restart
+// interval, application data and comments.
+bool readWhole(unsigned char marker) {
+  return (marker >= 0xC0 && marker <= 0xC2) || marker == kDefineHuffmanTables || marker == 0xDA ||
+         marker == 0xDB || marker == 0xDD || (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE;
+}
+
+// Where the stream goes on after the start-of-image marker; false when the
+// bytes are no JPEG stream to the decoder.
+bool afterStartOfImage(const unsigned char* data, size_t size, size_t* at) {
+  if (size == 0 || data[0] != kMarkerStart) return false;
+  size_t k = 1;
+  while (k < size && data[k] == kMarkerStart) ++k;
+  if (k >= size || data[k] != kStartOfImage) return false;
+  *at = k + 1;
+  return true;
+}
+
+}  // namespace
+
+bool Trelm_JpegHuffmanTablesFit(const unsigned char* data, size_t size) {
+  size_t at = 0;
+  if (!data || !afterStartOfImage(data, size, &at)) return true;
+  while (at < size) {
+    if (data[at++] != kMarkerStart) continue;
+    while (at < size && data[at] == kMarkerStart) ++at;
+    if (at >= size) break;
+    const unsigned char marker = data[at++];
+    if (marker == kDefineHuffmanTables && !segmentFits(Reader(data, size, at))) return false;
+    if (!readWhole(marker)) continue;
+    const int length = Reader(data, size, at).word();
+    // NOTE: the decoder gives up on a length that does not cover itself.
+    if (length < 2) break;
+    at += static_cast<size_t>(length);
+  }
+  return true;
+}
+
+namespace {
+
+// The decoder's memory reader as its PNM header reading sees it: a byte
+// past the end reads 0 and does not move on.
+class PnmReader {
+ public:
+  PnmReader(const unsigned char* data, size_t size) : m_data(data), m_size(size), m_at(0) {}
+  bool atEnd() const { return m_at >= m_size; }
+  size_t at() const { return m_at; }
+  char byte() { return atEnd() ? 0 : static_cast<char>(m_data[m_at++]); }
+
+ private:
+  const unsigned char* m_data;
+  size_t m_size;
+  size_t m_at;
+};
+
+bool pnmSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+void skipPnmSpace(PnmReader& reader, char* c) {
+  for (;;) {
+    while (!reader.atEnd() && pnmSpace(*c)) *c = reader.byte();
+    if (reader.atEnd() || *c != '#') return;
+    while (!reader.atEnd() && *c != '\n' && *c != '\r') *c = reader.byte();
+  }
+}
+
+// False when the number leaves the int range, where the decoder's own
+// reading of it overflows.
+bool pnmNumber(PnmReader& reader, char* c, long long* value) {
+  *value = 0;
+  while (!reader.atEnd() && *c >= '0' && *c <= '9') {
+    *value = *value * 10 + (*c - '0');
+    if (*value > INT_MAX) return false;
+    *c = reader.byte();
+  }
+  return true;
+}
+
+const long long kPnmMaxSide = 1 << 24;  // the decoder refuses a longer side itself
+
+}  // namespace
+
+bool Trelm_PnmDecodesSafely(const unsigned char* data, size_t size) {
+  if (!data || size < 2 || data[0] != 'P' || (data[1] != '5' && data[1] != '6')) return true;
+  PnmReader reader(data, size);
+  reader.byte();
+  const bool grey = reader.byte() == '5';
+  char c = reader.byte();
+  long long width = 0, height = 0, max_value = 0;
+  skipPnmSpace(reader, &c);
+  if (!pnmNumber(reader, &c, &width)) return false;
+  skipPnmSpace(reader, &c);
+  if (!pnmNumber(reader, &c, &height)) return false;
+  skipPnmSpace(reader, &c);
+  if (!pnmNumber(reader, &c, &max_value)) return false;
+  if (max_value > 65535 || width > kPnmMaxSide || height > kPnmMaxSide) return true;
+  const int sample_bytes = max_value > 255 ? 2 : 1;
+  if (grey && sample_bytes == 2) return false;
+  const unsigned long long needed =
+      static_cast<unsigned long long>(width) * height * (grey ? 1 : 3) * sample_bytes;
+  return size - reader.at() >= needed;
+}
+
+bool Trelm_DecoderTakesImage(const unsigned char* data, size_t size) {
+  return Trelm_JpegHuffmanTablesFit(data, size) && Trelm_PnmDecodesSafely(data, size);
+}
