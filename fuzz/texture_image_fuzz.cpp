@@ -20,16 +20,18 @@
 
 #include "fake_gl.h"
 #include "fuzz_check.h"
+#include "glframework/image_guards.h"
 #include "glframework/texture.h"
 
 namespace {
 
 const unsigned long long kMaxDecodedPixels = 1ull << 22;
 
-// An image the loader decodes and whose decoding is too slow to fuzz.
+// An image the loader decodes and whose decoding is too slow to fuzz. The
+// decoder's own size query comes after the loader's checks, as in the loader.
 bool tooSlowToDecode(const uint8_t* data, size_t size) {
   int width = 0, height = 0, components = 0;
-  if (size > 0x7FFFFFFF || !stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &components))
+  if (size > 0x7FFFFFFF || !Trelm_DecoderTakesImage(data, size) || !stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &components))
     return false;
   const unsigned long long pixels = static_cast<unsigned long long>(width) * static_cast<unsigned>(height);
   return width > 0 && height > 0 && pixels > kMaxDecodedPixels && 3 * pixels <= kTrelmMaxImageBytes;
