@@ -6,12 +6,14 @@
 #include <cstddef>
 
 // False when the bytes are a JPEG stream (the decoder's test: FF, any fill
-// FFs, D8) holding a Huffman table (DHT segment) of more than 256 codes,
-// which the decoder copies into arrays of 256 without adding the counts up
-// first. The stream is walked as the decoder walks it: segments it reads
-// whole are stepped over by their length, and everywhere else each FF is
-// taken for a marker, as the decoder may.
-bool Trelm_JpegHuffmanTablesFit(const unsigned char* data, size_t size);
+// FFs, D8) that reaches a fault of the decoder: a Huffman table (DHT
+// segment) of more than 256 codes, which it copies into arrays of 256
+// without adding the counts up first; or a scan that uses a quantisation or
+// Huffman table never defined, which it takes from memory it never wrote.
+// The stream is walked as the decoder walks it: segments it reads whole are
+// stepped over by their length, and everywhere else each FF is taken for a
+// marker, as the decoder may.
+bool Trelm_JpegDecodesSafely(const unsigned char* data, size_t size);
 
 // False for a PNM ("P5" grey, "P6" colour) that the decoder mishandles:
 // a header number past the int range, which its reading overflows; a grey

@@ -28,15 +28,53 @@ Bytes joined(std::initializer_list<Bytes> parts) {
   return all;
 }
 
-// An application segment carrying `payload`.
-Bytes appSegment(const Bytes& payload) {
-  const size_t length = payload.size() + 2;
-  return joined({{0xFF, 0xE1, static_cast<unsigned char>(length >> 8), static_cast<unsigned char>(length)}, payload});
-}
-
 const Bytes kStart = {0xFF, 0xD8};
 
-TEST(JpegHuffmanCheck, RefusesOnlyATableOfMoreThan256CodesWhereTheDecoderReadsOne) {
+// A segment of `marker` holding `payload`.
+Bytes segment(unsigned char marker, const Bytes& payload) {
+  const size_t length = payload.size() + 2;
+  return joined({{0xFF, marker, static_cast<unsigned char>(length >> 8), static_cast<unsigned char>(length)}, payload});
+}
+
+Bytes quantisationTable(unsigned char slot) { return segment(0xDB, joined({{slot}, Bytes(64, 1)})); }
+
+// A frame of one component (id 1) using quantisation table `slot`.
+Bytes frame(unsigned char marker, unsigned char slot) { return segment(marker, {8, 0, 2, 0, 3, 1, 1, 0x11, slot}); }
+
+// A scan of component 1 with DC and AC tables `tables` and the spectral
+// start and bit position given.
+Bytes scan(unsigned char tables, unsigned char start, unsigned char bits) {
+  return segment(0xDA, {1, 1, tables, start, 63, bits});
+}
+
+const Bytes kDcTable = huffmanSegment(0, 1, 0x00);
+const Bytes kAcTable = huffmanSegment(0, 1, 0x10);
+
+TEST(JpegCheck, RefusesAScanThatUsesATableNeverDefined) {
+  const Bytes q0 = quantisationTable(0);
+  const struct {
+    const char* what;
+    Bytes bytes;
+    bool fits;
+  } cases[] = {
+      {"every table", joined({kStart, q0, frame(0xC0, 0), kDcTable, kAcTable, scan(0x00, 0, 0)}), true},
+      {"no quantisation table", joined({kStart, frame(0xC0, 0), kDcTable, kAcTable, scan(0x00, 0, 0)}), false},
+      {"another quantisation table", joined({kStart, q0, frame(0xC0, 1), kDcTable, kAcTable, scan(0x00, 0, 0)}),
+       false},
+      {"no AC table", joined({kStart, q0, frame(0xC0, 0), kDcTable, scan(0x00, 0, 0)}), false},
+      {"another DC table", joined({kStart, q0, frame(0xC0, 0), kDcTable, kAcTable, scan(0x10, 0, 0)}), false},
+      {"progressive, first DC scan", joined({kStart, q0, frame(0xC2, 0), kDcTable, scan(0x00, 0, 0)}), true},
+      {"progressive, DC refinement", joined({kStart, q0, frame(0xC2, 0), scan(0x00, 0, 0x10)}), true},
+      {"progressive, AC scan without its table", joined({kStart, q0, frame(0xC2, 0), kDcTable, scan(0x00, 1, 0)}),
+       false},
+      {"a scan before the frame", joined({kStart, scan(0x00, 0, 0)}), true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Trelm_JpegDecodesSafely(c.bytes.data(), c.bytes.size()), c.fits) << c.what;
+  }
+}
+
+TEST(JpegCheck, RefusesOnlyATableOfMoreThan256CodesWhereTheDecoderReadsOne) {
   const struct {
     const char* what;
     Bytes bytes;
@@ -56,18 +94,18 @@ TEST(JpegHuffmanCheck, RefusesOnlyATableOfMoreThan256CodesWhereTheDecoderReadsOn
        }(),
        false},
       {"fill bytes before the marker", joined({{0xFF, 0xFF, 0xD8, 0xFF, 0xFF}, huffmanSegment(2, 255)}), false},
-      {"after bytes between segments", joined({kStart, appSegment({1, 2}), {0x00, 0x17}, huffmanSegment(2, 255)}),
+      {"after bytes between segments", joined({kStart, segment(0xE1, {1, 2}), {0x00, 0x17}, huffmanSegment(2, 255)}),
        false},
       {"a class the decoder refuses", joined({kStart, huffmanSegment(2, 255, 0x23)}), true},
-      {"inside an application segment", joined({kStart, appSegment(huffmanSegment(2, 255))}), true},
+      {"inside an application segment", joined({kStart, segment(0xE1, huffmanSegment(2, 255))}), true},
       {"cut short after its marker", joined({kStart, {0xFF, 0xC4, 0x00}}), true},
       {"no JPEG stream", huffmanSegment(2, 255), true},
       {"no JPEG stream, start marker later", joined({{0x00}, kStart, huffmanSegment(2, 255)}), true},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Trelm_JpegHuffmanTablesFit(c.bytes.data(), c.bytes.size()), c.fits) << c.what;
+    EXPECT_EQ(Trelm_JpegDecodesSafely(c.bytes.data(), c.bytes.size()), c.fits) << c.what;
   }
-  EXPECT_TRUE(Trelm_JpegHuffmanTablesFit(nullptr, 10));
+  EXPECT_TRUE(Trelm_JpegDecodesSafely(nullptr, 10));
 }
 
 Bytes pnm(const char* header, size_t pixel_bytes) {

@@ -179,8 +179,10 @@ TEST(Texture, UndecodableOrHugeImagesAreRefused) {
 
 // Files that reach a fault of the decoder (see image_guards.h), each one it
 // would otherwise show: a JPEG with one more Huffman table that no scan uses
-// and that claims 257 codes, a grey PNM of 16 bits a sample, and a PNM one
-// pixel byte short (the decoder would hand back memory it never wrote).
+// and that claims 257 codes, a JPEG without its quantisation tables (the
+// decoder would take them from memory it never wrote), a grey PNM of 16 bits
+// a sample, and a PNM one pixel byte short (the decoder would hand back
+// memory it never wrote).
 // Refused from memory and from a file, the texture as it was.
 std::vector<unsigned char> jpegWithAnOverlongHuffmanTable() {
   const unsigned char pixels[3 * 2 * 3] = {200, 10, 10, 10, 200, 10, 10, 10, 200, 90, 90, 90, 0, 0, 0, 255, 255, 255};
@@ -192,6 +194,20 @@ std::vector<unsigned char> jpegWithAnOverlongHuffmanTable() {
   table.insert(table.end(), 257, 0x01);
   jpeg.insert(jpeg.begin() + 2, table.begin(), table.end());
   return jpeg;
+}
+
+std::vector<unsigned char> jpegWithoutQuantisationTables() {
+  const unsigned char pixels[3 * 2 * 3] = {};
+  std::vector<unsigned char> jpeg;
+  if (!stbi_write_jpg_to_func(appendBytes, &jpeg, 3, 2, 3, pixels, 90)) return {};
+  for (size_t at = 2; at + 3 < jpeg.size(); ++at) {
+    if (jpeg[at] == 0xFF && jpeg[at + 1] == 0xDB) {
+      const size_t length = (static_cast<size_t>(jpeg[at + 2]) << 8) | jpeg[at + 3];
+      jpeg.erase(jpeg.begin() + at, jpeg.begin() + at + 2 + length);
+      return jpeg;
+    }
+  }
+  return {};
 }
 
 std::vector<unsigned char> greyPnmOf16Bits() {
@@ -212,11 +228,11 @@ std::vector<unsigned char> colourPnmCutShort() {
 }
 
 TEST(Texture, FilesThatReachAFaultOfTheDecoderAreRefused) {
-  const std::vector<unsigned char> files[] = {jpegWithAnOverlongHuffmanTable(), greyPnmOf16Bits(),
-                                              colourPnmCutShort()};
+  const std::vector<unsigned char> files[] = {jpegWithAnOverlongHuffmanTable(), jpegWithoutQuantisationTables(),
+                                              greyPnmOf16Bits(), colourPnmCutShort()};
   for (const std::vector<unsigned char>& bytes : files) {
     ASSERT_FALSE(bytes.empty());
-    SCOPED_TRACE(std::string(bytes.begin(), bytes.begin() + 2));
+    SCOPED_TRACE(&bytes - files);
     cTexture texture;
     ASSERT_TRUE(texture.allocRGB(5, 4));
     const unsigned char* before = texture.getRGBData();
