@@ -180,8 +180,10 @@ void image_seeds() {
   }
   seed("texture_image", "rgb_3x2.ppm", joined({bytes_of("P6\n3 2\n255\n"), picture(3, 2, 3)}));
   seed("texture_image", "grey_3x2.pgm", joined({bytes_of("P5\n3 2\n255\n"), picture(3, 2, 1)}));
-  // A header that claims more pixels than the loader takes.
-  seed("texture_image", "huge.ppm", joined({bytes_of("P6\n70000 70000\n255\n"), picture(3, 2, 3)}));
+  // A header that claims more pixels than the loader takes: 16384 x 16384.
+  seed("texture_image", "huge.png",
+       Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0x40, 0, 0, 0, 0x40,
+             0, 8, 2, 0, 0, 0, 0, 0, 0, 0});
 }
 
 // FuzzedDataProvider takes bytes from the front and numbers from the back:

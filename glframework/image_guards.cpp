@@ -16,15 +16,14 @@ const int kMaxCodes = 256;
 const int kTableSlots = 4;
 const int kMaxComponents = 4;
 
-// The decoder reads 0 past the end of its input; so does this reader.
+// The decoder's memory reader: a byte past the end reads 0 and does not
+// move it on.
 class Reader {
  public:
   Reader(const unsigned char* data, size_t size, size_t at) : m_data(data), m_size(size), m_at(at) {}
-  int byte() {
-    const int value = m_at < m_size ? m_data[m_at] : 0;
-    ++m_at;
-    return value;
-  }
+  bool atEnd() const { return m_at >= m_size; }
+  size_t at() const { return m_at; }
+  int byte() { return atEnd() ? 0 : m_data[m_at++]; }
   int word() {
     const int high = byte();
     return (high << 8) | byte();
@@ -49,7 +48,6 @@ struct JpegState {
   bool quantisation[kTableSlots] = {};
   bool huffman[2][kTableSlots] = {};  // DC, AC
   int components = 0;                 // 0 before the frame header
-  int ids[kMaxComponents] = {};
   int quantisation_of[kMaxComponents] = {};
   bool progressive = false;
 };
@@ -91,8 +89,7 @@ Verdict frameHeader(Reader reader, unsigned char marker, JpegState* state) {
   const int components = reader.byte();
   if (components < 1 || components > kMaxComponents) return Verdict_Stop;
   for (int c = 0; c < components; ++c) {
-    state->ids[c] = reader.byte();
-    reader.skip(1);  // sampling factors
+    reader.skip(2);  // id, sampling factors
     state->quantisation_of[c] = reader.byte();
     if (state->quantisation_of[c] >= kTableSlots) return Verdict_Stop;
   }
@@ -191,39 +188,24 @@ bool Trelm_JpegDecodesSafely(const unsigned char* data, size_t size) {
 
 namespace {
 
-// The decoder's memory reader as its PNM header reading sees it: a byte
-// past the end reads 0 and does not move on.
-class PnmReader {
- public:
-  PnmReader(const unsigned char* data, size_t size) : m_data(data), m_size(size), m_at(0) {}
-  bool atEnd() const { return m_at >= m_size; }
-  size_t at() const { return m_at; }
-  char byte() { return atEnd() ? 0 : static_cast<char>(m_data[m_at++]); }
-
- private:
-  const unsigned char* m_data;
-  size_t m_size;
-  size_t m_at;
-};
-
 bool pnmSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-void skipPnmSpace(PnmReader& reader, char* c) {
+void skipPnmSpace(Reader& reader, char* c) {
   for (;;) {
-    while (!reader.atEnd() && pnmSpace(*c)) *c = reader.byte();
+    while (!reader.atEnd() && pnmSpace(*c)) *c = static_cast<char>(reader.byte());
     if (reader.atEnd() || *c != '#') return;
-    while (!reader.atEnd() && *c != '\n' && *c != '\r') *c = reader.byte();
+    while (!reader.atEnd() && *c != '\n' && *c != '\r') *c = static_cast<char>(reader.byte());
   }
 }
 
 // False when the number leaves the int range, where the decoder's own
 // reading of it overflows.
-bool pnmNumber(PnmReader& reader, char* c, long long* value) {
+bool pnmNumber(Reader& reader, char* c, long long* value) {
   *value = 0;
   while (!reader.atEnd() && *c >= '0' && *c <= '9') {
     *value = *value * 10 + (*c - '0');
     if (*value > INT_MAX) return false;
-    *c = reader.byte();
+    *c = static_cast<char>(reader.byte());
   }
   return true;
 }
@@ -234,10 +216,10 @@ const long long kPnmMaxSide = 1 << 24;  // the decoder refuses a longer side its
 
 bool Trelm_PnmDecodesSafely(const unsigned char* data, size_t size) {
   if (!data || size < 2 || data[0] != 'P' || (data[1] != '5' && data[1] != '6')) return true;
-  PnmReader reader(data, size);
+  Reader reader(data, size, 0);
   reader.byte();
   const bool grey = reader.byte() == '5';
-  char c = reader.byte();
+  char c = static_cast<char>(reader.byte());
   long long width = 0, height = 0, max_value = 0;
   skipPnmSpace(reader, &c);
   if (!pnmNumber(reader, &c, &width)) return false;
