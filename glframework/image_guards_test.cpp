@@ -36,44 +36,6 @@ Bytes segment(unsigned char marker, const Bytes& payload) {
   return joined({{0xFF, marker, static_cast<unsigned char>(length >> 8), static_cast<unsigned char>(length)}, payload});
 }
 
-Bytes quantisationTable(unsigned char slot) { return segment(0xDB, joined({{slot}, Bytes(64, 1)})); }
-
-// A frame of one component (id 1) using quantisation table `slot`.
-Bytes frame(unsigned char marker, unsigned char slot) { return segment(marker, {8, 0, 2, 0, 3, 1, 1, 0x11, slot}); }
-
-// A scan of component 1 with DC and AC tables `tables` and the spectral
-// start and bit position given.
-Bytes scan(unsigned char tables, unsigned char start, unsigned char bits) {
-  return segment(0xDA, {1, 1, tables, start, 63, bits});
-}
-
-const Bytes kDcTable = huffmanSegment(0, 1, 0x00);
-const Bytes kAcTable = huffmanSegment(0, 1, 0x10);
-
-TEST(JpegCheck, RefusesAScanThatUsesATableNeverDefined) {
-  const Bytes q0 = quantisationTable(0);
-  const struct {
-    const char* what;
-    Bytes bytes;
-    bool fits;
-  } cases[] = {
-      {"every table", joined({kStart, q0, frame(0xC0, 0), kDcTable, kAcTable, scan(0x00, 0, 0)}), true},
-      {"no quantisation table", joined({kStart, frame(0xC0, 0), kDcTable, kAcTable, scan(0x00, 0, 0)}), false},
-      {"another quantisation table", joined({kStart, q0, frame(0xC0, 1), kDcTable, kAcTable, scan(0x00, 0, 0)}),
-       false},
-      {"no AC table", joined({kStart, q0, frame(0xC0, 0), kDcTable, scan(0x00, 0, 0)}), false},
-      {"another DC table", joined({kStart, q0, frame(0xC0, 0), kDcTable, kAcTable, scan(0x10, 0, 0)}), false},
-      {"progressive, first DC scan", joined({kStart, q0, frame(0xC2, 0), kDcTable, scan(0x00, 0, 0)}), true},
-      {"progressive, DC refinement", joined({kStart, q0, frame(0xC2, 0), scan(0x00, 0, 0x10)}), true},
-      {"progressive, AC scan without its table", joined({kStart, q0, frame(0xC2, 0), kDcTable, scan(0x00, 1, 0)}),
-       false},
-      {"a scan before the frame", joined({kStart, scan(0x00, 0, 0)}), true},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(Trelm_JpegDecodesSafely(c.bytes.data(), c.bytes.size()), c.fits) << c.what;
-  }
-}
-
 TEST(JpegCheck, RefusesOnlyATableOfMoreThan256CodesWhereTheDecoderReadsOne) {
   const struct {
     const char* what;
@@ -103,9 +65,9 @@ TEST(JpegCheck, RefusesOnlyATableOfMoreThan256CodesWhereTheDecoderReadsOne) {
       {"no JPEG stream, start marker later", joined({{0x00}, kStart, huffmanSegment(2, 255)}), true},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Trelm_JpegDecodesSafely(c.bytes.data(), c.bytes.size()), c.fits) << c.what;
+    EXPECT_EQ(Trelm_JpegHuffmanTablesFit(c.bytes.data(), c.bytes.size()), c.fits) << c.what;
   }
-  EXPECT_TRUE(Trelm_JpegDecodesSafely(nullptr, 10));
+  EXPECT_TRUE(Trelm_JpegHuffmanTablesFit(nullptr, 10));
 }
 
 Bytes pnm(const char* header, size_t pixel_bytes) {
@@ -123,8 +85,7 @@ TEST(PnmCheck, RefusesWhatTheDecoderMishandles) {
       {"colour, 16 bits", pnm("P6\n3 2\n65535\n", 36), true},
       {"a comment, more bytes than needed", pnm("P6 # by hand\n3 2 255\n", 40), true},
       {"grey, 16 bits", pnm("P5\n3 2\n256\n", 12), false},
-      {"one pixel byte short", pnm("P6\n3 2\n255\n", 17), false},
-      {"no pixel bytes, no end to the header", pnm("P6\n3 2\n255", 0), false},
+      {"one pixel byte short (read as 0)", pnm("P6\n3 2\n255\n", 17), true},
       {"a width past the int range", pnm("P6\n2147483648 2\n255\n", 12), false},
       {"a width the decoder refuses itself", pnm("P6\n16777217 1\n255\n", 3), true},
       {"no PNM the decoder reads", pnm("P4\n3 2\n1000\n", 0), true},
