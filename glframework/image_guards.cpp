@@ -93,7 +93,31 @@ bool pnmNumber(Reader& reader, char* c, long long* value) {
   return true;
 }
 
+// [SECTION] PNG
+
+const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+unsigned long long bigEndian32(const unsigned char* at) {
+  return (static_cast<unsigned long long>(at[0]) << 24) | (at[1] << 16) | (at[2] << 8) | at[3];
+}
+
 }  // namespace
+
+bool Trelm_PngChunksFit(const unsigned char* data, size_t size) {
+  const size_t signature = sizeof(kPngSignature);
+  if (!data || size < signature) return true;
+  for (size_t k = 0; k < signature; ++k) {
+    if (data[k] != kPngSignature[k]) return true;
+  }
+  const size_t header = 8;  // length and type
+  for (size_t at = signature; size - at >= header;) {
+    const unsigned long long length = bigEndian32(data + at);
+    if (length > size - at - header) return false;
+    at += header + static_cast<size_t>(length) + 4;  // and the check sum
+    if (at > size) break;
+  }
+  return true;
+}
 
 bool Trelm_JpegHuffmanTablesFit(const unsigned char* data, size_t size) {
   size_t at = 0;
@@ -130,5 +154,6 @@ bool Trelm_PnmDecodesSafely(const unsigned char* data, size_t size) {
 }
 
 bool Trelm_DecoderTakesImage(const unsigned char* data, size_t size) {
-  return Trelm_JpegHuffmanTablesFit(data, size) && Trelm_PnmDecodesSafely(data, size);
+  return Trelm_JpegHuffmanTablesFit(data, size) && Trelm_PnmDecodesSafely(data, size) &&
+         Trelm_PngChunksFit(data, size);
 }

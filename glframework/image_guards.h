@@ -21,5 +21,10 @@ bool Trelm_JpegHuffmanTablesFit(const unsigned char* data, size_t size);
 // and then reads as twice as long.
 bool Trelm_PnmDecodesSafely(const unsigned char* data, size_t size);
 
+// False for a PNG with a chunk longer than the bytes after its header: the
+// decoder allocates an image data chunk's claimed length (up to 4 GB) before
+// it finds the bytes missing. Such a file could not be decoded anyway.
+bool Trelm_PngChunksFit(const unsigned char* data, size_t size);
+
 // Every check above.
 bool Trelm_DecoderTakesImage(const unsigned char* data, size_t size);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -92,6 +94,39 @@ TEST(PnmCheck, RefusesWhatTheDecoderMishandles) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Trelm_PnmDecodesSafely(c.bytes.data(), c.bytes.size()), c.fits) << c.what;
+    EXPECT_EQ(Trelm_DecoderTakesImage(c.bytes.data(), c.bytes.size()), c.fits) << c.what;
+  }
+}
+
+// A PNG of the chunks given after its signature: each its length, its type
+// and then as many bytes as given (its data and check sum, or fewer).
+Bytes png(std::initializer_list<std::pair<uint32_t, size_t>> chunks) {
+  Bytes bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  for (const auto& chunk : chunks) {
+    const uint32_t length = chunk.first;
+    bytes.insert(bytes.end(), {static_cast<unsigned char>(length >> 24), static_cast<unsigned char>(length >> 16),
+                               static_cast<unsigned char>(length >> 8), static_cast<unsigned char>(length)});
+    bytes.insert(bytes.end(), {'I', 'D', 'A', 'T'});
+    bytes.insert(bytes.end(), chunk.second, 0x55);
+  }
+  return bytes;
+}
+
+TEST(PngCheck, RefusesAChunkLongerThanTheFile) {
+  const struct {
+    const char* what;
+    Bytes bytes;
+    bool fits;
+  } cases[] = {
+      {"whole chunks", png({{13, 13 + 4}, {0, 4}, {5, 5 + 4}}), true},
+      {"the last chunk's check sum cut off", png({{13, 13 + 4}, {5, 5}}), true},
+      {"a chunk of 1.8 GB in a small file", png({{13, 13 + 4}, {0x6F626516u, 20}}), false},
+      {"a chunk of 4 GB", png({{0xFFFFFFFFu, 20}}), false},
+      {"a chunk one byte past the file", png({{13, 13 + 4}, {6, 5}}), false},
+      {"no PNG", Bytes{0x89, 'P', 'N', 'X', 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Trelm_PngChunksFit(c.bytes.data(), c.bytes.size()), c.fits) << c.what;
     EXPECT_EQ(Trelm_DecoderTakesImage(c.bytes.data(), c.bytes.size()), c.fits) << c.what;
   }
 }
