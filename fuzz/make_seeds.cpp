@@ -1,7 +1,8 @@
 // Writes the fuzz targets' seed corpora and the options file's dictionary
 // into the folder given (fuzz/ in the repository), from the product's own
 // writers and the test fixtures: hardware-monitor blocks of the fixture, the
-// options file as the program writes it, a mesh as the plug-in cooks it.
+// options file as the program writes it, a mesh as the plug-in cooks it,
+// tiny images of every kind the texture loader decodes.
 // The driver-answer targets read their inputs through FuzzedDataProvider;
 // their seeds are byte patterns that answer "success" with small numbers.
 #include <cstdint>
@@ -19,6 +20,10 @@
 #include "mesh_streams.h"
 #include "px_cooking.h"
 #include "startup_options.h"
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
 
 using Bytes = std::vector<uint8_t>;
 
@@ -138,13 +143,56 @@ void text_seeds() {
   seed("extension_lists", "long_name", bytes_of(std::string(1, '\0') + std::string(200, 'n') + " GL_ARB_a GL_ARB_a"));
 }
 
+void append_bytes(void* context, void* data, int size) {
+  Bytes* out = static_cast<Bytes*>(context);
+  out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+}
+
+// A width x height picture of `channels` bytes a pixel, a ramp in each.
+Bytes picture(int width, int height, int channels) {
+  Bytes pixels(size_t(width) * height * channels);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 53);
+  return pixels;
+}
+
+// Widths 3, 6 and 8 give the three unpack alignments of an RGB upload; one
+// image is wider than the fake driver's maximum texture size.
+void image_seeds() {
+  struct Kind {
+    const char* name;
+    int width, height, channels;
+  };
+  const Kind kinds[] = {
+      {"rgb_3x2", 3, 2, 3}, {"grey_6x2", 6, 2, 1}, {"rgba_8x2", 8, 2, 4}, {"wide_4097x1", 4097, 1, 1}};
+  for (const Kind& k : kinds) {
+    const Bytes pixels = picture(k.width, k.height, k.channels);
+    const std::string name = k.name;
+    Bytes png, bmp, tga, jpg;
+    stbi_write_png_to_func(append_bytes, &png, k.width, k.height, k.channels, pixels.data(), 0);
+    seed("texture_image", name + ".png", png);
+    if (k.width > 8) continue;
+    stbi_write_bmp_to_func(append_bytes, &bmp, k.width, k.height, k.channels, pixels.data());
+    stbi_write_tga_to_func(append_bytes, &tga, k.width, k.height, k.channels, pixels.data());
+    stbi_write_jpg_to_func(append_bytes, &jpg, k.width, k.height, k.channels, pixels.data(), 90);
+    seed("texture_image", name + ".bmp", bmp);
+    seed("texture_image", name + ".tga", tga);
+    seed("texture_image", name + ".jpg", jpg);
+  }
+  seed("texture_image", "rgb_3x2.ppm", joined({bytes_of("P6\n3 2\n255\n"), picture(3, 2, 3)}));
+  seed("texture_image", "grey_3x2.pgm", joined({bytes_of("P5\n3 2\n255\n"), picture(3, 2, 1)}));
+  // A header that claims more pixels than the loader takes: 16384 x 16384.
+  seed("texture_image", "huge.png",
+       Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0x40, 0, 0, 0, 0x40,
+             0, 8, 2, 0, 0, 0, 0, 0, 0, 0});
+}
+
 // FuzzedDataProvider takes bytes from the front and numbers from the back:
 // a run of small bytes answers every status with success and every count and
 // size with a small number.
 void answer_seeds() {
   for (const char* target :
-       {"cl_runtime_answers", "registry_texts", "nvidia_records", "library_nvidia_records", "amd_records",
-        "library_amd_records"}) {
+       {"cl_runtime_answers", "opencl_catalogue", "registry_texts", "nvidia_records", "library_nvidia_records",
+        "amd_records", "library_amd_records"}) {
     seed(target, "small_answers", Bytes(2048, 0x03));
     Bytes mixed(4096);
     for (size_t i = 0; i < mixed.size(); ++i) mixed[i] = uint8_t((i * 37) ^ (i >> 3));
@@ -166,5 +214,6 @@ int main(int argc, char** argv) {
   mesh_seeds();
   text_seeds();
   answer_seeds();
+  image_seeds();
   return 0;
 }

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include <stb/stb_image.h>
 
+#include "glframework/image_guards.h"
 #include "glframework/trelm_gl.h"
 #include "glframework/trelm_log.h"
 
@@ -35,6 +38,23 @@ bool acceptableImageSize(int width, int height) {
   if (width <= 0 || height <= 0) return false;
   const unsigned long long bytes = 3ull * static_cast<unsigned>(width) * static_cast<unsigned>(height);
   return bytes <= kTrelmMaxImageBytes;
+}
+
+// The whole file, at most kTrelmMaxImageBytes; false when it cannot be read.
+bool readImageFile(const char* path, std::unique_ptr<unsigned char[]>* bytes, size_t* size) {
+  FILE* file = fopen(path, "rb");
+  if (!file) return false;
+  long length = -1;
+  if (fseek(file, 0, SEEK_END) == 0) length = ftell(file);
+  bool read = length > 0 && static_cast<unsigned long>(length) <= kTrelmMaxImageBytes &&
+              fseek(file, 0, SEEK_SET) == 0;
+  if (read) {
+    bytes->reset(new (std::nothrow) unsigned char[length]);
+    read = *bytes && fread(bytes->get(), 1, static_cast<size_t>(length), file) == static_cast<size_t>(length);
+  }
+  fclose(file);
+  *size = read ? static_cast<size_t>(length) : 0;
+  return read;
 }
 
 }  // namespace
@@ -183,23 +203,18 @@ bool cTexture::adoptDecoded(const unsigned char* pixels, int width, int height) 
   return flipVertically();
 }
 
+// NOTE: the file is read whole and decoded from memory, so that the checks
+// of image_guards.h see the bytes the decoder gets.
 bool cTexture::loadFromFile(const char* path) {
   if (!path) return false;
-  int width = 0;
-  int height = 0;
-  int components = 0;
-  if (!stbi_info(path, &width, &height, &components) || !acceptableImageSize(width, height)) {
-    return false;
-  }
-  unsigned char* pixels = stbi_load(path, &width, &height, &components, 3);
-  if (!pixels) return false;
-  const bool ok = adoptDecoded(pixels, width, height);
-  stbi_image_free(pixels);
-  return ok;
+  std::unique_ptr<unsigned char[]> bytes;
+  size_t size = 0;
+  return readImageFile(path, &bytes, &size) && loadFromMemory(bytes.get(), size);
 }
 
 bool cTexture::loadFromMemory(const unsigned char* data, size_t size) {
   if (!data || size == 0 || size > 0x7FFFFFFF) return false;
+  if (!Trelm_DecoderTakesImage(data, size)) return false;
   const int length = static_cast<int>(size);
   int width = 0;
   int height = 0;

@@ -68,6 +68,6 @@ extern const TextureMemory kTextureHeapMemory;
 // Pixel-store alignment that reads rows of `width` RGB pixels tightly.
 GLint Trelm_RowAlignment(unsigned int width);
 
-// Largest decoded image accepted, in bytes of RGB data. NOTE: a 32-bit
-// process rarely finds more than this in one piece.
+// Largest decoded image accepted, in bytes of RGB data, and largest image
+// file read. NOTE: a 32-bit process rarely finds more than this in one piece.
 const size_t kTrelmMaxImageBytes = 512u * 1024u * 1024u;

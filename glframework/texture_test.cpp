@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <stb/stb_image_write.h>
@@ -174,6 +176,98 @@ TEST(Texture, UndecodableOrHugeImagesAreRefused) {
                                 8, 2, 0, 0, 0, 0, 0, 0, 0};
   EXPECT_FALSE(texture.loadFromMemory(huge, sizeof(huge)));
   EXPECT_EQ(texture.m_rgb_data, nullptr);
+}
+
+// Files that reach a fault of the decoder (see image_guards.h), each one it
+// would otherwise show: a JPEG with one more Huffman table that no scan uses
+// and that claims 257 codes, and a grey PNM of 16 bits a sample. Refused
+// from memory and from a file, the texture as it was.
+std::vector<unsigned char> jpegWithAnOverlongHuffmanTable() {
+  const unsigned char pixels[3 * 2 * 3] = {200, 10, 10, 10, 200, 10, 10, 10, 200, 90, 90, 90, 0, 0, 0, 255, 255, 255};
+  std::vector<unsigned char> jpeg;
+  if (!stbi_write_jpg_to_func(appendBytes, &jpeg, 3, 2, 3, pixels, 90)) return {};
+  // Class 1, slot 3: 2 codes of 15 bits and 255 of 16.
+  std::vector<unsigned char> table = {0xFF, 0xC4, 0x01, 0x14, 0x13};
+  for (int k = 0; k < 16; ++k) table.push_back(k == 14 ? 2 : k == 15 ? 255 : 0);
+  table.insert(table.end(), 257, 0x01);
+  jpeg.insert(jpeg.begin() + 2, table.begin(), table.end());
+  return jpeg;
+}
+
+std::vector<unsigned char> greyPnmOf16Bits() {
+  const std::string header = "P5\n3 2\n1000\n";
+  std::vector<unsigned char> pnm(header.begin(), header.end());
+  for (int k = 0; k < 3 * 2; ++k) {
+    pnm.push_back(0x01);
+    pnm.push_back(static_cast<unsigned char>(k * 40));
+  }
+  return pnm;
+}
+
+TEST(Texture, FilesThatReachAFaultOfTheDecoderAreRefused) {
+  const std::vector<unsigned char> files[] = {jpegWithAnOverlongHuffmanTable(), greyPnmOf16Bits()};
+  for (const std::vector<unsigned char>& bytes : files) {
+    ASSERT_FALSE(bytes.empty());
+    SCOPED_TRACE(&bytes - files);
+    cTexture texture;
+    ASSERT_TRUE(texture.allocRGB(5, 4));
+    const unsigned char* before = texture.getRGBData();
+    const std::string path = TempFilePath("img");
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+    EXPECT_FALSE(texture.loadFromMemory(bytes.data(), bytes.size()));
+    EXPECT_FALSE(texture.loadFromFile(path.c_str()));
+    DeleteFileA(path.c_str());
+    EXPECT_EQ(texture.getRGBData(), before);
+    EXPECT_EQ(texture.m_width, 5u);
+    EXPECT_EQ(texture.m_height, 4u);
+  }
+}
+
+// Leaves a pattern in freed heap blocks of many sizes, where the decoder's
+// next blocks are likely to come from.
+void dirtyTheHeap() {
+  for (size_t bytes = 16; bytes <= 256 * 1024; bytes = bytes * 3 / 2) {
+    std::vector<void*> blocks;
+    for (int k = 0; k < 4; ++k) {
+      void* block = malloc(bytes);
+      if (!block) continue;
+      memset(block, 0xAB, bytes);
+      blocks.push_back(block);
+    }
+    for (void* block : blocks) free(block);
+  }
+}
+
+// A JPEG without its quantisation tables and a PNM one pixel byte short
+// make the decoder read memory it never wrote: that memory reads as zero
+// (quantisation factors of 0 give mid-grey; of a PNM cut short the decoder
+// copies no pixel byte at all, so it is black), not as what the heap held.
+TEST(Texture, WhatTheDecoderNeverWroteReadsAsZero) {
+  const unsigned char pixels[3 * 2 * 3] = {200, 10, 10, 10, 200, 10, 10, 10, 200, 90, 90, 90, 0, 0, 0, 255, 255, 255};
+  std::vector<unsigned char> jpeg;
+  ASSERT_TRUE(stbi_write_jpg_to_func(appendBytes, &jpeg, 3, 2, 3, pixels, 90));
+  for (size_t at = 2; at + 3 < jpeg.size(); ++at) {
+    if (jpeg[at] == 0xFF && jpeg[at + 1] == 0xDB) {
+      jpeg.erase(jpeg.begin() + at, jpeg.begin() + at + 2 + ((jpeg[at + 2] << 8) | jpeg[at + 3]));
+      break;
+    }
+  }
+  const std::string header = "P6\n3 2\n255\n";
+  std::vector<unsigned char> pnm(header.begin(), header.end());
+  pnm.insert(pnm.end(), 3 * 2 * 3 - 1, 0x80);
+
+  dirtyTheHeap();
+  cTexture texture;
+  ASSERT_TRUE(texture.loadFromMemory(jpeg.data(), jpeg.size()));
+  for (size_t i = 0; i < 3 * 2 * 3; ++i) EXPECT_NEAR(texture.getRGBData()[i], 128, 1) << i;
+
+  dirtyTheHeap();
+  ASSERT_TRUE(texture.loadFromMemory(pnm.data(), pnm.size()));
+  EXPECT_EQ(std::vector<unsigned char>(texture.getRGBData(), texture.getRGBData() + 3 * 2 * 3),
+            std::vector<unsigned char>(3 * 2 * 3, 0));
 }
 
 // Sizes whose buffer no process can have on either build: past the

@@ -47,6 +47,9 @@ struct SYSTEMTIME {
   WORD wYear, wMonth, wDayOfWeek, wDay, wHour, wMinute, wSecond, wMilliseconds;
 };
 
+// The framework log's clock; a fuzz target that logs through it links a fake.
+void GetLocalTime(SYSTEMTIME* now);
+
 struct DISPLAY_DEVICEA {
   DWORD cb;
   CHAR DeviceName[32];

@@ -83,6 +83,8 @@ void onClose(HWND dialog)
     g_app.cpu_burner_dialog = nullptr;
 }
 
+// NOTE: Esc reaches here as IDCANCEL and is left unhandled: only the close
+// box (the close message) ends this dialog.
 bool onCommand(HWND dialog, int id)
 {
     switch (id) {
@@ -91,9 +93,6 @@ bool onCommand(HWND dialog, int id)
         return true;
     case IDC_CPU_BURNER_STOP:
         onStop(dialog);
-        return true;
-    case IDCANCEL:   // Esc, as the close box
-        onClose(dialog);
         return true;
     default:
         return false;

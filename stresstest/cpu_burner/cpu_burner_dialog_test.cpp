@@ -237,6 +237,29 @@ TEST_F(CpuBurnerDialogTest, ClosingLeavesTheBurnerRunningAndReopeningShowsIt)
     expectOneCleanRun(burnerLines(m_log.lines()), 1);
 }
 
+// Esc goes through the dialog manager as a running modal loop hands it over;
+// the dialog stays, and only its close box ends it, the burner running on.
+TEST_F(CpuBurnerDialogTest, EscLeavesTheDialogOpenOnlyTheCloseBoxClosesIt)
+{
+    HWND dialog = open();
+    ShowWindow(dialog, SW_SHOW);
+    SetDlgItemTextA(dialog, IDC_CPU_BURNER_THREAD_COUNT, "1");
+    command(dialog, IDC_CPU_BURNER_START);
+    ASSERT_TRUE(waitUntil([] { return cpuBurnerWorkersBurning() == 1; }));
+
+    HWND edit = GetDlgItem(dialog, IDC_CPU_BURNER_THREAD_COUNT);
+    SetFocus(edit);
+    MSG esc = {edit, WM_KEYDOWN, VK_ESCAPE, 0x00010001, 0, {0, 0}};
+    EXPECT_TRUE(IsDialogMessageA(dialog, &esc));
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    EXPECT_EQ(g_app.cpu_burner_dialog.load(), dialog);
+
+    SendMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_FALSE(IsWindowVisible(dialog));
+    EXPECT_EQ(g_app.cpu_burner_dialog.load(), nullptr);
+    EXPECT_EQ(cpuBurnerPhase(), CpuBurnerPhase_Running);
+}
+
 TEST_F(CpuBurnerDialogTest, FailuresShowInTheStatus)
 {
     HWND dialog = open();

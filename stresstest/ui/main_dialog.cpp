@@ -53,10 +53,12 @@ constexpr int kStartDisabledControls[] = {IDC_SETTINGS, IDC_START_STRESS_TEST,
                                           IDC_START_BENCHMARK, IDC_RESET_SETTINGS, 1050};
 constexpr int kBenchmarkDisabledControls[] = {IDC_SETTINGS, IDC_START_STRESS_TEST,
                                               IDC_START_BENCHMARK, IDC_RESET_SETTINGS};
-// NOTE: the "/scan" start leaves the settings and "Reset All" open: the scan
-// period reaches the running scene, the rest waits for the next test, and
-// the fur a reset rebuilds is freed only once the scene lets go of it.
-constexpr int kAutoStartDisabledControls[] = {IDC_START_STRESS_TEST, IDC_START_BENCHMARK};
+// The two start buttons, all that the "/scan" start and a machine without
+// drivers disable. NOTE: the "/scan" start leaves the settings and "Reset
+// All" open: the scan period reaches the running scene, the rest waits for
+// the next test, and the fur a reset rebuilds is freed only once the scene
+// lets go of it.
+constexpr int kStartButtons[] = {IDC_START_STRESS_TEST, IDC_START_BENCHMARK};
 
 // [SECTION] Small helpers
 
@@ -233,6 +235,8 @@ void onInitDialog(HWND dialog)
     setText(dialog, IDC_ARTIFACTS_TOTAL, "0");
 
     setFurDensityPreset();
+    if (!g_app.drivers_detected)
+        disableControls(dialog, kStartButtons);
 
     fillChoices(dialog);
     g_app.selected_gpu = 0;
@@ -248,7 +252,6 @@ void onInitDialog(HWND dialog)
     setScoreTexts(g_app, "0", "(0 FPS)");
 
     setupProgressBar(dialog);
-    syncCommandStates(dialog);
 
     SetTimer(dialog, MainDialogTimer_Sensors,
              static_cast<UINT>(monitoringPeriodMs(g_app.hardware_polling_interval)), nullptr);
@@ -401,10 +404,6 @@ void onCommand(HWND dialog, int id, int notification)
         if (notification == CBN_SELCHANGE)
             gpuChoiceChanged(dialog);
         break;
-    case IDC_STRESS_TEST_CHOICE:
-        if (notification == CBN_SELCHANGE)
-            syncCommandStates(dialog);
-        break;
     default:
         break;
     }
@@ -416,7 +415,7 @@ void autoStartTick(HWND dialog)
 {
     if (!g_app.auto_start_scan)
         return;
-    disableControls(dialog, kAutoStartDisabledControls);
+    disableControls(dialog, kStartButtons);
     autoStartScan();
     KillTimer(dialog, MainDialogTimer_AutoStart);
 }
@@ -430,7 +429,6 @@ void onTimer(HWND dialog, UINT_PTR timer)
     case MainDialogTimer_Sensors:
         showGpuLines(dialog);
         applyTemperatureProtection(dialog);
-        syncCommandStates(dialog);
         break;
     case MainDialogTimer_Score3D:
         score3DTimerTick(dialog, MainDialogTimer_Score3D, kScore3DStepSeconds);
@@ -541,7 +539,7 @@ bool showGpuClocks(int gpu, HWND dialog)
     });
 }
 
-// [SECTION] Choices, protection, command states
+// [SECTION] Choices and protection
 
 void readStressTestChoice(HWND dialog)
 {
@@ -569,20 +567,6 @@ bool applyTemperatureProtection(HWND dialog)
     showWarning(dialog, "The graphics card has exceeded GPU temperature threshold, stress test has "
                         "stopped.");
     return true;
-}
-
-void syncCommandStates(HWND dialog)
-{
-    const bool idle = !testBusy();
-    const bool can_start = idle && g_app.drivers_detected;
-    enableControl(dialog, IDC_START_STRESS_TEST, can_start);
-    enableControl(dialog, IDC_START_BENCHMARK, can_start);
-    // NOTE: a test keeps "Reset All" as its start left it: the buttons' starts
-    // disable it, the "/scan" start does not.
-    if (idle)
-        enableControl(dialog, IDC_RESET_SETTINGS, true);
-    enableControl(dialog, IDC_VANTIX, true);
-    enableControl(dialog, IDC_SCREENSHOT, true);
 }
 
 // [SECTION] Dialog procedure

@@ -20,8 +20,3 @@ void readBenchmarkChoice(HWND dialog);
 // Stops a running test when a GPU has reached the temperature threshold and
 // the protection is on; true when it did.
 bool applyTemperatureProtection(HWND dialog);
-
-// Enables the commands that may run now: no start while a test runs or
-// without drivers; "Reset All" comes back once no test runs, and while one
-// runs keeps the state its start gave it.
-void syncCommandStates(HWND dialog);

@@ -227,12 +227,10 @@ TEST_F(MainDialogTest, StartingAStressTestLocksWhatTheSceneUses)
     EXPECT_TRUE(m_log.contains("Starting stress test..."));
     for (const int id : {IDC_START_STRESS_TEST, IDC_START_BENCHMARK, IDC_SETTINGS, IDC_RESET_SETTINGS})
         EXPECT_FALSE(enabled(dialog, id)) << id;
-    syncCommandStates(dialog);
-    EXPECT_FALSE(enabled(dialog, IDC_RESET_SETTINGS));
 
     stopStressTest();
-    syncCommandStates(dialog);
-    EXPECT_TRUE(enabled(dialog, IDC_RESET_SETTINGS));
+    for (const int id : {IDC_START_STRESS_TEST, IDC_START_BENCHMARK, IDC_SETTINGS, IDC_RESET_SETTINGS})
+        EXPECT_TRUE(enabled(dialog, id)) << id;
 }
 
 // The "/scan" start at the first tick of timer 2 locks only the two start

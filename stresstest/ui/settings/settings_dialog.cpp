@@ -117,6 +117,9 @@ void fillWindowSize(HWND dialog)
     showCustomSize(dialog, item == 0);
 }
 
+// NOTE: the edits follow the list, not only the size the dialog opened with:
+// a window of a listed size opens with them off, and a custom size could
+// then never be typed.
 void resolutionChosen(HWND dialog)
 {
     const bool custom = selectedItem(dialog, IDC_SET_RESOLUTION) == kCustomResolutionItem;

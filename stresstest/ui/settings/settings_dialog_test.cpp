@@ -295,6 +295,23 @@ TEST_F(SettingsDialogTest, AChosenListSizeIsApplied)
     EXPECT_EQ(g_app.height, 720);
 }
 
+// A window of a listed size opens the dialog with the custom edits off; had
+// picking "Custom" left them so, no custom size could ever be typed again.
+TEST_F(SettingsDialogTest, PickingCustomOpensTheEditsForATypedSize)
+{
+    open();
+    choose(IDC_SET_RESOLUTION, "Custom");
+    EXPECT_TRUE(enabled(IDC_SET_CUSTOM_WIDTH));
+    EXPECT_TRUE(enabled(IDC_SET_CUSTOM_HEIGHT));
+    EXPECT_EQ(text(IDC_SET_CUSTOM_WIDTH), "800");
+    EXPECT_EQ(text(IDC_SET_CUSTOM_HEIGHT), "600");
+    type(IDC_SET_CUSTOM_WIDTH, "1000");
+    type(IDC_SET_CUSTOM_HEIGHT, "700");
+    command(m_dialog, IDC_SET_APPLY);
+    EXPECT_EQ(g_app.width, 1000);
+    EXPECT_EQ(g_app.height, 700);
+}
+
 // Typed numbers are their leading digits, 0 when there are none, and no
 // range is imposed on them but the benchmark duration's upper bound.
 TEST_F(SettingsDialogTest, TypedNumbersAreTheirLeadingDigitsWithoutRanges)

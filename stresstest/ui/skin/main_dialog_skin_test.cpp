@@ -292,14 +292,12 @@ TEST_F(MainDialogSkinTest, TransparentTextsShowTheSkinAlignedWithTheDialog)
 }
 
 // The settings open owned by the main dialog, also while a test started by
-// "/scan" runs: that start leaves their button enabled, and the periodic
-// refresh of the commands does not take it away.
+// "/scan" runs: that start leaves their button enabled.
 TEST_F(MainDialogSkinTest, SettingsOpenOwnedByTheMainDialogAlsoWhileATestRuns)
 {
     HWND dialog = open();
     for (const bool running : {false, true}) {
         g_app.test_running = running;
-        syncCommandStates(dialog);
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_SETTINGS))) << running;
         HWND owner = nullptr;
         driveWhenShown("KOVA Torvane settings", [&owner](HWND settings) {
