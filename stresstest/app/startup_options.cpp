@@ -151,13 +151,13 @@ void readBool(const OptionsElement& element, const char* key, bool& field)
 
 // NOTE: irrXML's float accessor adds up the digits before the decimal point
 // exactly only while they fit in 32 bits; past that it goes on in float
-// arithmetic, rounding at every digit, and the i686 reader library (built
-// for the x87 unit) rounds differently from the x86_64 one. A number of 2^32
-// or more written back as "%.3f" therefore reads as another number at the
-// next start, and as different numbers in the two builds. Below 2^32 the
-// written text reads back as a number that writes the same text, in both
-// builds. Infinity and NaN ("1e39", "0e99") are outside that range too: a
-// NaN threshold would come back as 0 and stop every test.
+// arithmetic, rounding at every digit (and, with x87 arithmetic, differently
+// again: setup.sh builds the 32-bit reader with SSE2 for that reason). A
+// number of 2^32 or more written back as "%.3f" therefore reads as another
+// number at the next start. Below 2^32 the written text reads back as a
+// number that writes the same text, in both builds. Infinity and NaN
+// ("1e39", "0e99") are outside that range too: a NaN threshold would come
+// back as 0 and stop every test.
 constexpr float kFloatsCarriedBelow = 4294967296.0f;
 
 bool fileCarriesNumber(float value)
