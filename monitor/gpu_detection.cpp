@@ -201,19 +201,17 @@ PerfLevel* tableFor(const MonitoredGpu& from, const MonitoredGpu& to) {
     return new (std::nothrow) PerfLevel[from.numPerfLevels];
 }
 
-// The refreshed values of a polled record into the record readers see:
-// only this copy happens under the lock.
+// The refreshed values of a polled record into the record readers see.
+// NOTE: the polling side is the only writer of the records; a reader may see
+// values of two successive polls. The table is made before its pointer is
+// stored and never freed while the records live.
 void publish(const MonitoredGpu& polled, MonitoredGpu& shown) {
-    // NOTE: the polling side is the only writer of the records, so it reads
-    // shown's table pointer without the lock.
     PerfLevel* table = tableFor(polled, shown);
-    EnterCriticalSection(&g_monitor.recordLock);
     if (table) {
         shown.perfLevels = table;
         shown.numPerfLevels = polled.numPerfLevels;
     }
     copyLiveValues(polled, shown);
-    LeaveCriticalSection(&g_monitor.recordLock);
 }
 
 void refreshGpu(int i, MonitoredGpu& gpu) {

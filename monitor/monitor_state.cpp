@@ -43,15 +43,7 @@ MonitoredGpu::~MonitoredGpu() {
 }
 
 void initAppState() {
-    static bool lockMade = false;
-    CRITICAL_SECTION lock = g_monitor.recordLock;
     std::memset(static_cast<void*>(&g_monitor), 0, sizeof g_monitor);
-    if (lockMade) {
-        g_monitor.recordLock = lock;
-    } else {
-        InitializeCriticalSection(&g_monitor.recordLock);
-        lockMade = true;
-    }
     g_monitor.pollingIntervalMs = 1000;
     g_monitor.glMajor = 1;
     g_monitor.glMinor = 0;
@@ -62,7 +54,6 @@ MonitoredGpuSnapshot snapshotGpu(int i) {
     std::memset(&s, 0, sizeof s);
     if (i < 0 || !g_monitor.gpus || static_cast<std::uint32_t>(i) >= g_monitor.numGpus)
         return s;
-    EnterCriticalSection(&g_monitor.recordLock);
     const MonitoredGpu& g = g_monitor.gpus[i];
     s.valid = true;
     s.source = &g_monitor.gpus[i];
@@ -110,6 +101,5 @@ MonitoredGpuSnapshot snapshotGpu(int i) {
     s.clMaxClockMHz = g.clMaxClockMHz;
     s.clMatched = g.clMatched != 0;
     std::memcpy(s.clVersionText, g.clVersionText, sizeof s.clVersionText);
-    LeaveCriticalSection(&g_monitor.recordLock);
     return s;
 }

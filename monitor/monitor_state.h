@@ -2,9 +2,10 @@
 // The monitoring utility's state: one MonitorAppState for the program and
 // one MonitoredGpu display record per GPU, in the library's GPU order.
 // The polling thread is the only writer of the records after detection: it
-// refreshes copies of its own with no lock held and publishes each GPU's
-// values under recordLock, and readers take whole copies (snapshotGpu), so
-// no reader ever waits on a driver call.
+// refreshes copies of its own and publishes each GPU's values, and readers
+// take copies (snapshotGpu); no lock is taken, so no reader ever waits on a
+// driver call, and a copy may hold values of two successive polls (each a
+// single 32-bit field, or a text written once at detection).
 
 #include <windows.h>
 
@@ -126,7 +127,6 @@ struct MonitorAppState {
     char osName[MonitorText_Size];
     HBRUSH valueBrush;
     HBRUSH aboutBrush;
-    CRITICAL_SECTION recordLock;                        // guards every record's live values
 };
 
 extern MonitorAppState g_monitor;

@@ -17,7 +17,6 @@ namespace {
 // the array is never replaced or freed under a running poll.
 std::timed_mutex g_records_pass_lock;
 // Held briefly around every copy into or out of the array.
-std::mutex g_records_data_lock;
 
 // NOTE: a poll blocked in a driver call must not hold up the exit for long;
 // past this wait the records are left to the system rather than freed under
@@ -147,7 +146,6 @@ void describeGpu(int gpu, GpuSensorRecord* record)
 // Replaces the record array; the caller holds the pass lock.
 void replaceRecords(GpuSensorRecord* records, unsigned count)
 {
-    std::lock_guard<std::mutex> data(g_records_data_lock);
     delete[] g_app.gpu_records;
     g_app.gpu_records = records;
     g_app.gpu_count = count;
@@ -314,25 +312,22 @@ bool detectGpus()
 bool fillGpuStaticInfo()
 {
     const GpuSensorFacade& f = g_gpu_sensor_facade;
-    {
-        std::lock_guard<std::mutex> data(g_records_data_lock);
-        if (!g_app.gpu_records || g_app.gpu_count == 0)
-            return false;
-        for (unsigned i = 0; i < g_app.gpu_count; ++i) {
-            GpuSensorRecord& record = g_app.gpu_records[i];
-            const int gpu = static_cast<int>(i);
-            const char* name = f.getGPUName(gpu);
-            if (name) {
-                snprintf(record.name, sizeof(record.name), "%s", name);
-                record.name_length = static_cast<int>(strlen(record.name));
-            }
-            int vendor = -1, device = -1, sub_vendor = -1, sub_device = -1;
-            if (f.getGPUPCIIds(gpu, &vendor, &device, &sub_vendor, &sub_device)) {
-                record.vendor_id = vendor;
-                record.device_id = device;
-                record.subsys_vendor_id = sub_vendor;
-                record.subsys_device_id = sub_device;
-            }
+    if (!g_app.gpu_records || g_app.gpu_count == 0)
+        return false;
+    for (unsigned i = 0; i < g_app.gpu_count; ++i) {
+        GpuSensorRecord& record = g_app.gpu_records[i];
+        const int gpu = static_cast<int>(i);
+        const char* name = f.getGPUName(gpu);
+        if (name) {
+            snprintf(record.name, sizeof(record.name), "%s", name);
+            record.name_length = static_cast<int>(strlen(record.name));
+        }
+        int vendor = -1, device = -1, sub_vendor = -1, sub_device = -1;
+        if (f.getGPUPCIIds(gpu, &vendor, &device, &sub_vendor, &sub_device)) {
+            record.vendor_id = vendor;
+            record.device_id = device;
+            record.subsys_vendor_id = sub_vendor;
+            record.subsys_device_id = sub_device;
         }
     }
     const char* main_name = f.getMainGPUName();
@@ -349,23 +344,13 @@ bool fillGpuStaticInfo()
 bool pollGpuSensors()
 {
     std::lock_guard<std::timed_mutex> pass(g_records_pass_lock);
-    unsigned count = 0;
-    {
-        std::lock_guard<std::mutex> data(g_records_data_lock);
-        if (g_app.gpu_records)
-            count = g_app.gpu_count;
-    }
+    const unsigned count = g_app.gpu_records ? g_app.gpu_count : 0;
     if (count == 0)
         return false;
-    // NOTE: the driver calls run outside the data lock, so the UI thread
-    // never waits for a slow driver; only this thread writes sensor fields.
-    for (unsigned i = 0; i < count; ++i) {
-        GpuSensorRecord record;
-        copyGpuRecord(i, &record);
-        pollGpu(static_cast<int>(i), &record);
-        std::lock_guard<std::mutex> data(g_records_data_lock);
-        g_app.gpu_records[i] = record;
-    }
+    // NOTE: only this thread writes sensor fields; readers may see a record
+    // with fields of two successive polls.
+    for (unsigned i = 0; i < count; ++i)
+        pollGpu(static_cast<int>(i), &g_app.gpu_records[i]);
     return true;
 }
 
@@ -407,7 +392,6 @@ bool freeGpuRecords()
 
 bool copyGpuRecord(unsigned index, GpuSensorRecord* out)
 {
-    std::lock_guard<std::mutex> data(g_records_data_lock);
     if (!g_app.gpu_records || index >= g_app.gpu_count)
         return false;
     *out = g_app.gpu_records[index];
@@ -416,7 +400,6 @@ bool copyGpuRecord(unsigned index, GpuSensorRecord* out)
 
 int firstGpuAtOrAboveTemperature(float threshold)
 {
-    std::lock_guard<std::mutex> data(g_records_data_lock);
     if (!g_app.gpu_records)
         return -1;
     for (unsigned i = 0; i < g_app.gpu_count; ++i) {

@@ -3,16 +3,13 @@
 // MHz, voltages in volts, loads and power in percent.
 //
 // NOTE: the UI thread fills the identity fields before the monitoring thread
-// starts; from then on the monitoring thread alone writes the sensor fields,
-// each poll's record whole under the record lock. Two kinds of reader:
-// - copyGpuRecord and firstGpuAtOrAboveTemperature take the lock, so what
-//   they see never mixes two polls (the main dialog's GPU lines and the
-//   temperature protection use them);
-// - the render loop (window title, alarm), the on-screen information and
-//   the stop log read g_app.gpu_records directly, without the lock. Every
-//   field is one aligned 32-bit value (or text written once at start-up), so
-//   such a reader sees each field from one poll or the next, and one record
-//   may mix two polls; nothing they show depends on two fields agreeing.
+// starts; from then on the monitoring thread alone writes the sensor fields.
+// Readers (the main dialog's GPU lines and temperature protection through
+// copyGpuRecord and firstGpuAtOrAboveTemperature, the render loop, the
+// on-screen information, the stop log) take no lock: every field is one
+// aligned 32-bit value (or text written once at start-up), so a reader sees
+// each field from one poll or the next, and one record may mix two polls;
+// nothing they show depends on two fields agreeing.
 // The array itself never changes under a reader: detectGpus builds it before
 // the monitoring and render threads exist, and freeGpuRecords runs only
 // after both have ended (a monitoring thread that never ends leaves it to
@@ -45,7 +42,7 @@ bool checkGpuLoadLimiter();
 // Frees the record array once no poll uses it any more; always true.
 bool freeGpuRecords();
 
-// A consistent copy of record `index`; false when there is no such record.
+// A copy of record `index`; false when there is no such record.
 bool copyGpuRecord(unsigned index, GpuSensorRecord* out);
 // Index of the first record whose GPU temperature is at or above
 // `threshold` (degrees C); -1 when none is, or there are no records.
