@@ -1,12 +1,18 @@
 // The Julia4D renderer on this machine's OpenCL runtime (PoCL through
 // Wine's opencl.dll; the test runs with POCL_DEVICES giving three CPU
 // devices): with mu = 0 it draws the unit ball as the CPU ray tracer does,
-// and one, three and shared-context renders agree band for band. Skipped
-// where no runtime or no platform exists.
+// and one, three and shared-context renders agree band for band; no row of
+// render settings keeps a frame from returning. Skipped where no runtime or
+// no platform exists.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "data_library_loader.h"
@@ -89,6 +95,74 @@ class JuliaOnPocl : public ::testing::Test {
   DemoLib plugin_;
   u64 devices_ = 0;
 };
+
+// Ends the test program, naming the row, when a frame has not returned a
+// minute after it started: a frame that never ends would otherwise hold the
+// program until the test's time limit and name nothing.
+class FrameWatch {
+ public:
+  explicit FrameWatch(const std::string& row)
+      : row_(row), done_(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+        thread_(CreateThread(nullptr, 0, &FrameWatch::watch, this, 0, nullptr)) {}
+  ~FrameWatch() {
+    SetEvent(done_);
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+    CloseHandle(done_);
+  }
+  FrameWatch(const FrameWatch&) = delete;
+  FrameWatch& operator=(const FrameWatch&) = delete;
+
+ private:
+  static DWORD WINAPI watch(void* self) {
+    FrameWatch* w = static_cast<FrameWatch*>(self);
+    if (WaitForSingleObject(w->done_, 60000) == WAIT_TIMEOUT) {
+      std::fprintf(stderr, "no frame returned in 60 s after the row %s\n", w->row_.c_str());
+      std::fflush(stderr);
+      TerminateProcess(GetCurrentProcess(), 3);
+    }
+    return 0;
+  }
+  std::string row_;
+  HANDLE done_;
+  HANDLE thread_;
+};
+
+// Rows of render settings, each under a scene the other setters can make,
+// and a frame at 64 x 48 after each. A NaN or infinite epsilon with a large
+// iteration count, and a negative count under a set with an interior, never
+// let the frame end.
+TEST_F(JuliaOnPocl, EveryRenderSettingsRowIsFollowedByAFrameThatReturns) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Row {
+    float mu[4];
+    int shadow, super_sampling, fast, iterations;
+    float epsilon;
+  } rows[] = {
+      {{-0.278f, -0.479f, -0.231f, 0.235f}, 1, 1, 0, -1, nan},
+      {{-0.278f, -0.479f, -0.231f, 0.235f}, 1, 2, 1, 2000000000, nan},
+      {{-0.278f, -0.479f, -0.231f, 0.235f}, 1, 2, 1, -1, inf},
+      {{0, 0, 0, -1}, 1, 2, 1, -1, 0.00225f},
+      {{0, 0, 0, -1}, 1, 2, 1, 2000000000, 0.00225f},
+      {{-0.278f, -0.479f, -0.231f, 0.235f}, 1, 2, 1, 10, 0.00225f},
+      {{0, 0, 0, -1}, 1, 8, 0, 16, 0.00225f},
+  };
+  ASSERT_TRUE(plugin_.cl_device_indices_init(0, 1));
+  const KernelText k = kernel_text();
+  ASSERT_TRUE(plugin_.julia4d_init_from_source(nullptr, nullptr, 0, 64, 48, k.text, k.length,
+                                               false, nullptr, 1.0f));
+  for (const Row& r : rows) {
+    const std::string row = "mu.w " + std::to_string(r.mu[3]) + ": " +
+                            std::to_string(r.super_sampling) + ", " + std::to_string(r.fast) +
+                            ", " + std::to_string(r.iterations) + ", " + std::to_string(r.epsilon);
+    plugin_.julia4d_update_mu_params(&r.mu);
+    plugin_.julia4d_update_render_params(r.shadow, r.super_sampling, r.fast, r.iterations,
+                                         r.epsilon, 0);
+    FrameWatch watch(row);
+    EXPECT_TRUE(plugin_.julia4d_compute(nullptr, 0.0f, nullptr)) << row;
+  }
+}
 
 TEST_F(JuliaOnPocl, UnitBallMatchesTheCpuReference) {
   ASSERT_TRUE(init(1, true));

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "julia4d_sampling.h"
 #include "vexa3d/plugin.h"
 #include "vexa3d/renderer.h"
 #include "vexa3d/texture.h"
@@ -112,10 +113,28 @@ void Julia4DRenderer::set_render_params(int enable_shadow, int super_sampling, i
                                         int max_iterations, float epsilon,
                                         int show_device_rendering) {
   m_config.enableShadow = enable_shadow;
-  m_config.superSamplingSize = super_sampling;
-  m_config.actvateFastRendering = fast_rendering;
-  m_config.maxIterations = static_cast<std::uint32_t>(max_iterations);
-  m_config.epsilon = epsilon;
+  // The three values that set a pixel's work are taken together, so the
+  // kept ones never meet new ones past the budget.
+  if (julia_sampling_fits(super_sampling, fast_rendering, max_iterations)) {
+    m_config.superSamplingSize = super_sampling;
+    m_config.actvateFastRendering = fast_rendering;
+    m_config.maxIterations = static_cast<std::uint32_t>(max_iterations);
+  } else {
+    m_log->tracef_error(
+        "Julia4D sampling refused: %d iterations at %d samples a pixel (at most %d "
+        "iterations x samples); %u iterations kept.",
+        max_iterations, julia_samples_per_pixel(super_sampling, fast_rendering),
+        kJuliaSampleIterationBudget, static_cast<unsigned>(m_config.maxIterations));
+  }
+  // NOTE: epsilon also sets the steps of a hit's normal and shadow ray: a NaN
+  // or infinite one puts their estimates at non-finite points, which never
+  // escape and so run every iteration.
+  if (std::isfinite(epsilon)) {
+    m_config.epsilon = epsilon;
+  } else {
+    m_log->tracef_error("Julia4D epsilon refused: not a finite number; %g kept.",
+                        static_cast<double>(m_config.epsilon));
+  }
   m_show_device_rendering = show_device_rendering;
 }
 

@@ -72,6 +72,9 @@ class Julia4DRenderer {
   void release();
   bool initialized() const { return m_initialized; }
 
+  // Keeps, with one line each, an epsilon that is not finite and a sampling
+  // (grid, fast rendering and iterations together) past the budget of
+  // julia4d_sampling.h; writes the rest.
   void set_render_params(int enable_shadow, int super_sampling, int fast_rendering,
                          int max_iterations, float epsilon, int show_device_rendering);
   void set_global_params(int processing_ratio_mode, bool one_context_per_device);

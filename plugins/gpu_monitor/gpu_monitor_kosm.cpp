@@ -72,6 +72,7 @@ bool GpuMonitorKOSM::terminate() {
   shm_disconnect();
   free_gl_extensions();
   m_gpus.clear();
+  m_driver_gpus.clear();
   m_gpu_list_from_shm = false;
   m_active_gpu_count = 0;
   m_initialized = false;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "amd_backend.h"
 #include "display_devices.h"
@@ -108,6 +109,10 @@ class GpuMonitorKOSM : public kova_frame::PluginFrame<GpuMonitorKOSM, GpuMonitor
   void detect_gpus();
   // Hardware-monitor updates (the caller holds m_update_lock).
   bool shm_update_records(u32 signature);
+  // The GPU list's switch between the drivers' GPUs and a tool's (the
+  // caller holds m_update_lock).
+  void keep_driver_gpus();
+  void show_driver_gpus();
   void clear_shm_live_values(GpuData* gpu);
   // The overlay graph's curve of GPU i, -1 for none. The curves were made
   // for the active GPUs in list order, so curve c is the c-th active GPU's:
@@ -136,6 +141,8 @@ class GpuMonitorKOSM : public kova_frame::PluginFrame<GpuMonitorKOSM, GpuMonitor
   SRWLOCK m_graph_lock = SRWLOCK_INIT;
   // True while the GPU list holds the GPUs of a hardware-monitor block.
   bool m_gpu_list_from_shm = false;
+  // The drivers' GPUs as they were when a block's GPUs replaced them.
+  std::vector<GpuData> m_driver_gpus;
   SystemFacts m_system;
   DisplayDeviceTable m_displays;
   // Overlay.

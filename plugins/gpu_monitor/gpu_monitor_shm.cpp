@@ -37,10 +37,7 @@ bool GpuMonitorKOSM::shm_connect(u32 signature) {
     return false;
   }
   const bool read = shm_read(signature);
-  // NOTE: a block that fails its checks or lists no GPU must not replace the
-  // GPUs the drivers found.
-  u64 count = 0;
-  if (read && shm_get_num_gpus(&count) && count > 0) shm_build_gpu_list();
+  shm_build_gpu_list();
   return read;
 }
 
@@ -57,12 +54,21 @@ bool GpuMonitorKOSM::shm_close() { return hw_monitor_shm().close(); }
 
 bool GpuMonitorKOSM::shm_read(u32 signature) { return hw_monitor_shm().read(signature); }
 
+// The list is the tool's GPUs while the value records hold any. With none
+// left (a first read that failed, a block listing no GPU, a closed block) it
+// is the drivers' GPUs again, kept aside while the tool's were shown, not an
+// empty list and not the tool's earlier GPUs.
 bool GpuMonitorKOSM::shm_build_gpu_list() {
   SrwExclusiveGuard lock(&m_update_lock);
-  m_gpus.clear_keeping_records();
-  m_active_gpu_count = 0;
   tracef("Initializing GPUs list from Thrustline data.");
   const u64 count = hw_monitor_shm().gpu_count();
+  if (count == 0) {
+    show_driver_gpus();
+    return false;
+  }
+  if (!m_gpu_list_from_shm) keep_driver_gpus();
+  m_gpus.clear_keeping_records();
+  m_active_gpu_count = 0;
   for (u64 i = 0; i < count; ++i) {
     GpuData* gpu = m_gpus.append();
     gpu->active = 1;
@@ -75,7 +81,27 @@ bool GpuMonitorKOSM::shm_build_gpu_list() {
     tracef("- GPU%lu - %s", static_cast<unsigned long>(i), gpu->fullname);
   }
   m_gpu_list_from_shm = true;
-  return count > 0;
+  return true;
+}
+
+void GpuMonitorKOSM::keep_driver_gpus() {
+  m_driver_gpus.clear();
+  for (u64 i = 0; i < m_gpus.size(); ++i) m_driver_gpus.push_back(*m_gpus.at(i));
+}
+
+// Into the same records, in the same order: a pointer the host holds stays
+// the record of its index.
+void GpuMonitorKOSM::show_driver_gpus() {
+  if (!m_gpu_list_from_shm) return;
+  m_gpus.clear_keeping_records();
+  m_active_gpu_count = 0;
+  for (const GpuData& kept : m_driver_gpus) {
+    GpuData* gpu = m_gpus.append();
+    *gpu = kept;
+    if (gpu->active) ++m_active_gpu_count;
+  }
+  m_driver_gpus.clear();
+  m_gpu_list_from_shm = false;
 }
 
 bool GpuMonitorKOSM::shm_get_num_gpus(u64* count) {

@@ -7,6 +7,7 @@
 #include <climits>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <sstream>
 
 #include "gpu_monitor.h"
@@ -141,6 +142,87 @@ TEST_F(GpuMonitorShmTest, FailedConnectionKeepsTheDriverList) {
   PublishedBlock empty("KVHMSharedMemory", sample(kKovatuneSignature, 0));
   EXPECT_TRUE(monitor_->shm_connect(kKovatuneSignature));
   expect_driver_list();
+}
+
+// A tool lists two GPUs, then rewrites its block; a second connection
+// rebuilds the tool's part of the list from the value records it leaves:
+// none leaves none, and the GPUs the drivers found (in the same records)
+// are the list again. A block that fails its checks leaves the records of
+// the earlier read, so the tool's GPUs stay.
+struct SecondBlock {
+  const char* variant;  // of the fixture, or "no GPU"
+  bool read;
+  GpuMonitor::u64 tool_gpus_left;
+};
+
+void connect_twice(kova_host::PluginHost& host, NvapiSimControl& sim, bool with_drivers,
+                   const SecondBlock& c) {
+  GpuMonitor* monitor = static_cast<GpuMonitor*>(host.get_create()());
+  ASSERT_TRUE(monitor);
+  // Disconnected however the case ends: the block's name stays published
+  // while any monitor holds its mapping.
+  struct Destroy {
+    vexa3d_destroy_plugin_fn destroy;
+    void operator()(GpuMonitor* plugin) const {
+      plugin->shm_disconnect();
+      plugin->terminate();
+      destroy(plugin);
+    }
+  };
+  std::unique_ptr<GpuMonitor, Destroy> owner(monitor, Destroy{host.get_destroy()});
+  if (with_drivers) {
+    ASSERT_TRUE(monitor->initialize());
+  }
+  std::vector<std::string> driver_names;
+  for (GpuMonitor::u64 i = 0; i < monitor->get_num_gpus(); ++i) {
+    driver_names.push_back(monitor->get_gpu_data(i)->fullname);
+  }
+  ASSERT_EQ(with_drivers, !driver_names.empty());
+  const GpuData* first = monitor->get_gpu_data(0);
+
+  PublishedBlock block("QRHMSharedMemory", hw_monitor_block_image(hw_monitor_sample_plan(kThrustlineSignature, 2)));
+  ASSERT_TRUE(block.ok());
+  ASSERT_TRUE(monitor->shm_connect(kThrustlineSignature));
+  ASSERT_EQ(2u, monitor->get_num_gpus());
+  EXPECT_STREQ("Sim GPU 1", monitor->get_gpu_data(1)->fullname);
+  ASSERT_TRUE(monitor->update_dynamic_data());
+
+  const bool no_gpu = std::string(c.variant) == "no GPU";
+  std::vector<uint8_t> second = hw_monitor_block_image(hw_monitor_sample_plan(kThrustlineSignature, no_gpu ? 0 : 2));
+  if (!no_gpu) {
+    ASSERT_TRUE(hw_monitor_apply_variant(c.variant, &second));
+  }
+  block.rewrite(second);
+  EXPECT_EQ(c.read, monitor->shm_connect(kThrustlineSignature));
+  GpuMonitor::u64 records = 9;
+  EXPECT_TRUE(monitor->shm_get_num_gpus(&records));
+  EXPECT_EQ(c.tool_gpus_left, records);
+  if (c.tool_gpus_left > 0) {
+    ASSERT_EQ(c.tool_gpus_left, monitor->get_num_gpus());
+    EXPECT_STREQ("Sim GPU 0", monitor->get_gpu_data(0)->fullname);
+  } else {
+    ASSERT_EQ(driver_names.size(), monitor->get_num_gpus());
+    for (size_t i = 0; i < driver_names.size(); ++i) {
+      EXPECT_EQ(driver_names[i], monitor->get_gpu_data(i)->fullname) << i;
+    }
+    if (with_drivers) {
+      EXPECT_EQ(first, monitor->get_gpu_data(0)) << "the record moved";
+    }
+    // Refreshed from the drivers again, or nothing to refresh.
+    sim.resetCounts();
+    EXPECT_EQ(with_drivers, monitor->update_dynamic_data());
+    EXPECT_EQ(with_drivers, sim.callCount(0) > 0);
+  }
+}
+
+TEST_F(GpuMonitorShmTest, AConnectionRebuildsTheToolsPartOfTheList) {
+  const SecondBlock blocks[] = {{"no GPU", true, 0}, {"dead", false, 0}, {"old_version", false, 2}};
+  for (bool with_drivers : {true, false}) {
+    for (const SecondBlock& c : blocks) {
+      SCOPED_TRACE(std::string(c.variant) + (with_drivers ? ", driver GPUs" : ", no driver GPU"));
+      connect_twice(host_, sim_, with_drivers, c);
+    }
+  }
 }
 
 TEST_F(GpuMonitorShmTest, ClosedBlockClearsTheValuesUntilItsToolReturns) {
