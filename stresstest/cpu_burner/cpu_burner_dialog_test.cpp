@@ -244,8 +244,8 @@ TEST_F(CpuBurnerDialogTest, EveryStatusFitsItsLine)
     GetClientRect(status, &line);
     HDC dc = GetDC(status);
     HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(status, WM_GETFONT, 0, 0)));
-    for (const char* text : {"Status: [ stopped ]", "Status: [ running ]", "Status: [ stopping ]",
-                             "Status: [ failed ]", "Status: [ 71 of 72 ]"}) {
+    for (const char* text : {"Status: [ stopped ]", "Status: [ running ]", "Status: [ failed ]",
+                             "Status: [ 71 of 72 ]"}) {
         SIZE size;
         ASSERT_TRUE(GetTextExtentPoint32A(dc, text, static_cast<int>(strlen(text)), &size));
         EXPECT_LE(size.cx, line.right) << text;

@@ -81,11 +81,9 @@ void formatCpuBurnerStatus(const CpuBurnerSnapshot& snapshot, char* out, size_t 
     case CpuBurnerPhase_Stopped:
         snprintf(out, size, "Status: [ stopped ]");
         return;
-    case CpuBurnerPhase_Stopping:
-        snprintf(out, size, "Status: [ stopping ]");
-        return;
     case CpuBurnerPhase_Starting:
     case CpuBurnerPhase_Running:
+    case CpuBurnerPhase_Stopping:
         break;
     }
     const int burning = snapshot.asked - snapshot.failed;

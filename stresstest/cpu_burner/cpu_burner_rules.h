@@ -75,9 +75,9 @@ struct CpuBurnerSnapshot {
 
 constexpr size_t kCpuBurnerStatusSize = 32;
 
-// "Status: [ stopped ]", "Status: [ running ]", "Status: [ stopping ]";
-// while running, "Status: [ failed ]" when nothing burns any more and
-// "Status: [ %d of %d ]" (workers burning, workers asked) when some failed.
+// "Status: [ stopped ]" when stopped, else "Status: [ running ]";
+// "Status: [ failed ]" when nothing burns any more and "Status: [ %d of %d ]"
+// (workers burning, workers asked) when some failed.
 void formatCpuBurnerStatus(const CpuBurnerSnapshot& snapshot, char* out, size_t size);
 
 constexpr const char* kCpuBurnerStatusFailed = "Status: [ failed ]";

@@ -162,7 +162,7 @@ TEST(CpuBurnerStatus, SaysWhetherEveryWorkerBurns)
     EXPECT_EQ(status(CpuBurnerPhase_Stopped, 3, 3, true), "Status: [ stopped ]");
     EXPECT_EQ(status(CpuBurnerPhase_Running, 3, 0, false), "Status: [ running ]");
     EXPECT_EQ(status(CpuBurnerPhase_Starting, 3, 0, false), "Status: [ running ]");
-    EXPECT_EQ(status(CpuBurnerPhase_Stopping, 3, 0, false), "Status: [ stopping ]");
+    EXPECT_EQ(status(CpuBurnerPhase_Stopping, 3, 0, false), "Status: [ running ]");
     EXPECT_EQ(status(CpuBurnerPhase_Running, 7, 2, false), "Status: [ 5 of 7 ]");
     EXPECT_EQ(status(CpuBurnerPhase_Running, 3, 3, false), "Status: [ failed ]");
     EXPECT_EQ(status(CpuBurnerPhase_Running, 3, 0, true), "Status: [ failed ]");
