@@ -26,12 +26,14 @@ export LP_NUM_THREADS=${LP_NUM_THREADS:-$threads}
 describe_tree() { # tree
   case $1 in
     native) echo "native Linux programs" ;;
-    x86_64) echo "64-bit Windows programs under Wine's 64-bit loader" ;;
+    x86_64) echo "64-bit Windows programs under Wine's 64-bit loader" \
+      "(the two runs about the 32-bit address space, e2e_runs_benchmark_huge and e2e_runs_burner_then_fur, are skipped)" ;;
     i686)
       case $KOVA_WINE_32BIT in
         native) echo "32-bit Windows programs under Wine's 32-bit loader, natively" ;;
         emulated) echo "32-bit Windows programs under Wine through qemu-user emulation" \
-          "(time limits x$(kova_emulation_scale); runs that draw frames are skipped, the x86_64 tree runs them)" ;;
+          "(time limits x$(kova_emulation_scale); runs that draw frames are skipped: the x86_64 tree runs them," \
+          "all but e2e_runs_burner_then_fur, which no tree runs on this host)" ;;
         none) echo "not run: this host runs no 32-bit code and qemu-user-static is missing (scripts/setup.sh installs it)" ;;
       esac ;;
   esac

@@ -20,13 +20,16 @@ e2e_begin() {
   trap _e2e_cleanup EXIT
 }
 
-# e2e_require_drawing TREE: a run that needs the program to draw frames.
-# Under qemu-user emulation of 32-bit code llvmpipe draws no frame in
-# minutes, so such runs are skipped for the i686 tree there (ctest's skip
-# code) and run with the 64-bit build instead.
+# e2e_require_drawing TREE [ELSEWHERE...]: a run that needs the program to
+# draw frames. Under qemu-user emulation of 32-bit code llvmpipe draws no
+# frame in minutes, so such runs are skipped for the i686 tree there (ctest's
+# skip code); ELSEWHERE says where the run is made instead (by default the
+# x86_64 tree, with the 64-bit build).
 e2e_require_drawing() {
-  if [ "$1" = i686 ] && [ "${KOVA_WINE_32BIT:-}" = emulated ]; then
-    echo "SKIPPED: the 32-bit build draws no frame under qemu-user emulation; the x86_64 tree runs this test"
+  local tree=$1
+  shift
+  if [ "$tree" = i686 ] && [ "${KOVA_WINE_32BIT:-}" = emulated ]; then
+    echo "SKIPPED: the 32-bit build draws no frame under qemu-user emulation; ${*:-the x86_64 tree runs this test}"
     exit 77
   fi
 }

@@ -26,6 +26,8 @@ std::atomic<int> s_asked{0};
 std::atomic<int> s_failed{0};
 std::atomic<bool> s_controller_done{false};
 std::atomic<int> s_burning{0};
+std::atomic<int> s_live_workers{0};    // worker threads created and not yet ended
+std::atomic<int> s_buffers_held{0};    // worker buffers allocated and not yet released
 
 // [SECTION] Talking to the dialog without waiting for it
 
@@ -76,6 +78,7 @@ bool allocateWorkerBuffers(void* (&buffers)[kCpuBurnerBufferCount])
         buffer = g_cpu_burner_platform.allocate(kCpuBurnerBufferBytes);
         if (!buffer)
             return false;
+        s_buffers_held.fetch_add(1);
     }
     return true;
 }
@@ -83,8 +86,11 @@ bool allocateWorkerBuffers(void* (&buffers)[kCpuBurnerBufferCount])
 void releaseWorkerBuffers(void* (&buffers)[kCpuBurnerBufferCount])
 {
     for (void*& buffer : buffers) {
+        if (!buffer)
+            continue;
         g_cpu_burner_platform.release(buffer);
         buffer = nullptr;
+        s_buffers_held.fetch_sub(1);
     }
 }
 
@@ -123,6 +129,7 @@ int createWorkers(HANDLE* handles, CpuBurnerWorker* records, int count)
             s_failed.fetch_add(1);
             continue;
         }
+        s_live_workers.fetch_add(1);
         handles[created++] = worker;
     }
     return created;
@@ -228,6 +235,7 @@ DWORD WINAPI cpuBurnerWorkerThread(void* param)
     }
     writeLog("CPU burner - worker thread %lu stopped", id);
     releaseWorkerBuffers(buffers);
+    s_live_workers.fetch_sub(1);
     return 0;
 }
 
@@ -338,4 +346,13 @@ CpuBurnerSnapshot cpuBurnerSnapshot()
 int cpuBurnerWorkersBurning()
 {
     return s_burning.load();
+}
+
+CpuBurnerHolding cpuBurnerHolding()
+{
+    CpuBurnerHolding holding;
+    holding.running = s_phase.load() == CpuBurnerPhase_Stopped ? 0 : s_asked.load();
+    holding.live_workers = s_live_workers.load();
+    holding.buffer_bytes = static_cast<uint64_t>(s_buffers_held.load()) * kCpuBurnerBufferBytes;
+    return holding;
 }

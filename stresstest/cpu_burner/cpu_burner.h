@@ -42,6 +42,8 @@ CpuBurnerPhase cpuBurnerPhase();
 CpuBurnerSnapshot cpuBurnerSnapshot();
 // Workers that got their memory and have not yet left their loop.
 int cpuBurnerWorkersBurning();
+// The count it runs and the memory its workers hold now.
+CpuBurnerHolding cpuBurnerHolding();
 
 // The thread functions. The worker's argument is its CpuBurnerWorker.
 DWORD WINAPI cpuBurnerMainThread(void* unused);

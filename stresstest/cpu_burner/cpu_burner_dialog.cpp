@@ -117,7 +117,7 @@ void readCpuBurnerThreadCount(HWND dialog)
     CpuBurnerMemory memory = fallback;
     if (!g_cpu_burner_platform.queryMemory(&memory))
         memory = fallback;
-    const int cap = cpuBurnerThreadCap(memory, testAddressSpaceNeed(g_app.width, g_app.height));
+    const int cap = cpuBurnerCountCap(memory, testAddressSpaceNeed(g_app.width, g_app.height), cpuBurnerHolding());
     if (count > cap) {
         writeLog("CPU burner - %d threads asked, %d fit in the memory available", count, cap);
         count = cap;

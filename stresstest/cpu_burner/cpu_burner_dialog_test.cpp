@@ -6,11 +6,14 @@
 #include "cpu_burner_platform.h"
 #include "cpu_burner_test_support.h"
 #include "program_folder.h"
+#include "test_fit.h"
 #include "test_support.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -32,6 +35,98 @@ bool twoGigabytesFree(CpuBurnerMemory* memory)
     memory->available_commit = 16384 * kMiB;
     memory->stack_reserve_bytes = 2 * kMiB;
     return true;
+}
+
+// A 32-bit process with address space for three workers beside a test of
+// 512 x 512, from which each worker takes, while it exists, its stack and
+// each 8 MB buffer it holds, as the real process does.
+namespace burner_memory {
+
+constexpr uint64_t kStack = 1 * kMiB;
+std::atomic<int> s_live_workers{0};
+std::atomic<int> s_buffers{0};
+
+uint64_t roomForThreeWorkers()
+{
+    return 256 * kMiB + testAddressSpaceNeed(512, 512) + 3 * (24000000 + kStack) + kStack;
+}
+
+bool query(CpuBurnerMemory* memory)
+{
+    memory->available_address_space =
+        roomForThreeWorkers() - s_live_workers.load() * kStack - s_buffers.load() * uint64_t(kCpuBurnerBufferBytes);
+    memory->available_commit = 16384 * kMiB;
+    memory->stack_reserve_bytes = kStack;
+    return true;
+}
+
+// Each block carries its size before it, so its release knows what it was.
+constexpr size_t kSizeField = 16;
+
+void* allocate(size_t bytes)
+{
+    auto* block = static_cast<unsigned char*>(malloc(bytes + kSizeField));
+    if (!block)
+        return nullptr;
+    memcpy(block, &bytes, sizeof(bytes));
+    if (bytes == kCpuBurnerBufferBytes)
+        s_buffers.fetch_add(1);
+    return block + kSizeField;
+}
+
+void release(void* memory)
+{
+    if (!memory)
+        return;
+    unsigned char* block = static_cast<unsigned char*>(memory) - kSizeField;
+    size_t bytes = 0;
+    memcpy(&bytes, block, sizeof(bytes));
+    if (bytes == kCpuBurnerBufferBytes)
+        s_buffers.fetch_sub(1);
+    free(block);
+}
+
+struct Start {
+    LPTHREAD_START_ROUTINE routine;
+    void* argument;
+};
+
+DWORD WINAPI runWorker(void* param)
+{
+    Start start = *static_cast<Start*>(param);
+    delete static_cast<Start*>(param);
+    const DWORD result = start.routine(start.argument);
+    s_live_workers.fetch_sub(1);
+    return result;
+}
+
+HANDLE createThread(LPTHREAD_START_ROUTINE routine, void* argument, DWORD flags, DWORD* id)
+{
+    if (routine != cpuBurnerWorkerThread)
+        return CreateThread(nullptr, 0, routine, argument, flags, id);
+    s_live_workers.fetch_add(1);
+    HANDLE thread = CreateThread(nullptr, 0, runWorker, new Start{routine, argument}, flags, id);
+    if (!thread)
+        s_live_workers.fetch_sub(1);
+    return thread;
+}
+
+void install()
+{
+    g_cpu_burner_platform.queryMemory = query;
+    g_cpu_burner_platform.allocate = allocate;
+    g_cpu_burner_platform.release = release;
+    g_cpu_burner_platform.createThread = createThread;
+}
+
+} // namespace burner_memory
+
+int fitLines(const LogCapture& log)
+{
+    int count = 0;
+    for (const std::string& line : log.lines())
+        count += line.find("fit in the memory available") != std::string::npos;
+    return count;
 }
 
 HANDLE noThreads(LPTHREAD_START_ROUTINE, void*, DWORD, DWORD*)
@@ -149,8 +244,8 @@ TEST_F(CpuBurnerDialogTest, EveryStatusFitsItsLine)
     GetClientRect(status, &line);
     HDC dc = GetDC(status);
     HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(status, WM_GETFONT, 0, 0)));
-    for (const char* text : {"Status: [ stopped ]", "Status: [ running ]", "Status: [ stopping ]",
-                             "Status: [ failed ]", "Status: [ 71 of 72 ]"}) {
+    for (const char* text : {"Status: [ stopped ]", "Status: [ running ]", "Status: [ failed ]",
+                             "Status: [ 71 of 72 ]"}) {
         SIZE size;
         ASSERT_TRUE(GetTextExtentPoint32A(dc, text, static_cast<int>(strlen(text)), &size));
         EXPECT_LE(size.cx, line.right) << text;
@@ -235,6 +330,44 @@ TEST_F(CpuBurnerDialogTest, ClosingLeavesTheBurnerRunningAndReopeningShowsIt)
     command(dialog, IDC_CPU_BURNER_STOP);
     EXPECT_EQ(cpuBurnerWorkersBurning(), 0);
     expectOneCleanRun(burnerLines(m_log.lines()), 1);
+}
+
+// The memory the running workers hold is theirs: closing and reopening the
+// dialog keeps the count that runs, without a "fit" line; a larger count is
+// capped to what fits beside them, and a start after a stop caps as before.
+TEST_F(CpuBurnerDialogTest, ClosingKeepsTheCountThatRunsInTheMemoryItsWorkersHold)
+{
+    burner_memory::install();
+    HWND dialog = open();
+    SetDlgItemTextA(dialog, IDC_CPU_BURNER_THREAD_COUNT, "5");
+    command(dialog, IDC_CPU_BURNER_START);
+    ASSERT_EQ(g_app.cpu_burner_thread_count, 3);
+    ASSERT_TRUE(m_log.contains("CPU burner - 5 threads asked, 3 fit in the memory available"));
+    ASSERT_TRUE(waitUntil([] { return cpuBurnerWorkersBurning() == 3; }));
+    EXPECT_EQ(burner_memory::s_buffers.load(), 3 * kCpuBurnerBufferCount);
+
+    closeDialog();
+    EXPECT_EQ(g_app.cpu_burner_thread_count, 3);
+    dialog = open();
+    EXPECT_EQ(controlText(dialog, IDC_CPU_BURNER_THREAD_COUNT), "3");
+    EXPECT_EQ(controlText(dialog, IDC_CPU_BURNER_STATUS), "Status: [ running ]");
+    closeDialog();
+    EXPECT_EQ(g_app.cpu_burner_thread_count, 3);
+    EXPECT_EQ(fitLines(m_log), 1);
+
+    dialog = open();
+    SetDlgItemTextA(dialog, IDC_CPU_BURNER_THREAD_COUNT, "5");
+    closeDialog();
+    EXPECT_EQ(g_app.cpu_burner_thread_count, 3);
+    EXPECT_EQ(fitLines(m_log), 2);
+
+    dialog = open();
+    command(dialog, IDC_CPU_BURNER_STOP);
+    SetDlgItemTextA(dialog, IDC_CPU_BURNER_THREAD_COUNT, "5");
+    command(dialog, IDC_CPU_BURNER_START);
+    EXPECT_EQ(g_app.cpu_burner_thread_count, 3);
+    EXPECT_EQ(fitLines(m_log), 3);
+    EXPECT_TRUE(waitUntil([] { return cpuBurnerWorkersBurning() == 3; }));
 }
 
 // Esc goes through the dialog manager as a running modal loop hands it over;

@@ -32,6 +32,16 @@ uint64_t lessOf(uint64_t bytes, uint64_t taken)
     return bytes > taken ? bytes - taken : 0;
 }
 
+uint64_t moreOf(uint64_t bytes, uint64_t given)
+{
+    return bytes > UINT64_MAX - given ? UINT64_MAX : bytes + given;
+}
+
+uint64_t timesOf(uint64_t count, uint64_t bytes)
+{
+    return bytes != 0 && count > UINT64_MAX / bytes ? UINT64_MAX : count * bytes;
+}
+
 } // namespace
 
 int cpuBurnerThreadCap(const CpuBurnerMemory& memory, uint64_t test_reserve_bytes)
@@ -48,6 +58,18 @@ int cpuBurnerThreadCap(const CpuBurnerMemory& memory, uint64_t test_reserve_byte
     return cap > INT_MAX ? INT_MAX : static_cast<int>(cap);
 }
 
+int cpuBurnerCountCap(const CpuBurnerMemory& memory, uint64_t test_reserve_bytes, const CpuBurnerHolding& holding)
+{
+    const uint64_t live = holding.live_workers > 0 ? static_cast<uint64_t>(holding.live_workers) : 0;
+    CpuBurnerMemory without_burner = memory;
+    without_burner.available_address_space = moreOf(moreOf(memory.available_address_space, holding.buffer_bytes),
+                                                    timesOf(live, memory.stack_reserve_bytes));
+    // NOTE: a stack is only reserved; of the commit the workers take their buffers.
+    without_burner.available_commit = moreOf(memory.available_commit, holding.buffer_bytes);
+    const int cap = cpuBurnerThreadCap(without_burner, test_reserve_bytes);
+    return cap > holding.running ? cap : holding.running;
+}
+
 int firstCpuBurnerThreadCount(int logical_processors)
 {
     return logical_processors < 2 ? 1 : logical_processors - 1;
@@ -59,11 +81,9 @@ void formatCpuBurnerStatus(const CpuBurnerSnapshot& snapshot, char* out, size_t 
     case CpuBurnerPhase_Stopped:
         snprintf(out, size, "Status: [ stopped ]");
         return;
-    case CpuBurnerPhase_Stopping:
-        snprintf(out, size, "Status: [ stopping ]");
-        return;
     case CpuBurnerPhase_Starting:
     case CpuBurnerPhase_Running:
+    case CpuBurnerPhase_Stopping:
         break;
     }
     const int burning = snapshot.asked - snapshot.failed;

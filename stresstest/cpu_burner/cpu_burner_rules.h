@@ -38,6 +38,23 @@ struct CpuBurnerMemory {
 // cap is the commit's.
 int cpuBurnerThreadCap(const CpuBurnerMemory& memory, uint64_t test_reserve_bytes);
 
+// What the running burner holds of the memory the cap is taken from.
+struct CpuBurnerHolding {
+    int running;              // workers the running burner was started with; 0 when stopped
+    int live_workers;         // its worker threads that exist, each with a stack
+    uint64_t buffer_bytes;    // the buffers its workers hold
+};
+
+// The largest count the dialog keeps: the cap above, with the memory the
+// running burner's own workers hold counted as available, and never below
+// the count that runs.
+// NOTE: the memory query sees the running workers' buffers and stacks as
+// taken, so without them the count that runs would be capped against
+// itself. The floor keeps it when memory went elsewhere since the start: a
+// test started beside the burner (from the main dialog while this one is
+// open) holds the room the cap keeps for it a second time.
+int cpuBurnerCountCap(const CpuBurnerMemory& memory, uint64_t test_reserve_bytes, const CpuBurnerHolding& holding);
+
 // The count first offered: one less than the logical processors, at least 1.
 int firstCpuBurnerThreadCount(int logical_processors);
 
@@ -58,9 +75,9 @@ struct CpuBurnerSnapshot {
 
 constexpr size_t kCpuBurnerStatusSize = 32;
 
-// "Status: [ stopped ]", "Status: [ running ]", "Status: [ stopping ]";
-// while running, "Status: [ failed ]" when nothing burns any more and
-// "Status: [ %d of %d ]" (workers burning, workers asked) when some failed.
+// "Status: [ stopped ]" when stopped, else "Status: [ running ]";
+// "Status: [ failed ]" when nothing burns any more and "Status: [ %d of %d ]"
+// (workers burning, workers asked) when some failed.
 void formatCpuBurnerStatus(const CpuBurnerSnapshot& snapshot, char* out, size_t size);
 
 constexpr const char* kCpuBurnerStatusFailed = "Status: [ failed ]";

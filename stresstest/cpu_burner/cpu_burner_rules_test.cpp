@@ -96,6 +96,50 @@ TEST(CpuBurnerCount, KeepsTheAddressSpaceATestNeeds)
               static_cast<int>((16384 - 256) * kMiB / (24000000 + kMiB)));
 }
 
+// The memory query sees what the running burner's workers hold as taken:
+// counted back, the count that runs is kept and a larger one is capped as
+// at the start; a stopped burner is capped as before.
+TEST(CpuBurnerCount, TheRunningBurnersOwnMemoryCountsAsAvailableToIt)
+{
+    const uint64_t stack = 2 * kMiB;
+    const uint64_t buffers = 24000000;
+    const uint64_t need = testAddressSpaceNeed(512, 512);
+    const uint64_t commit = 16384 * kMiB;
+    const int at_start = cpuBurnerThreadCap({kTwoGiB, commit, stack}, need);
+    ASSERT_EQ(at_start, 51);
+    // What `workers` of the burner's own take from a 32-bit process with 2 GiB
+    // free, `holding` of them with their buffers.
+    const auto taken = [&](int workers, int holding) {
+        return CpuBurnerMemory{kTwoGiB - workers * stack - holding * buffers, commit - holding * buffers, stack};
+    };
+    const struct {
+        const char* what;
+        CpuBurnerMemory memory;
+        CpuBurnerHolding holding;
+        int cap;
+    } cases[] = {
+        {"stopped", {kTwoGiB, commit, stack}, {0, 0, 0}, at_start},
+        {"running at the cap", taken(51, 51), {51, 51, 51 * buffers}, 51},
+        {"running below the cap", taken(20, 20), {20, 20, 20 * buffers}, 51},
+        {"starting: every stack, ten workers' buffers", taken(51, 10), {51, 51, 10 * buffers}, 51},
+        // A test beside the burner took its room, which the cap keeps again.
+        {"running at the cap, a test beside it",
+         {kTwoGiB - 51 * (stack + buffers) - need, commit - 51 * buffers - need, stack},
+         {51, 51, 51 * buffers}, 51},
+        {"64-bit: the commit sets the cap",
+         {1ull << 47, commit - 100 * buffers, stack}, {100, 100, 100 * buffers}, 648},
+        {"sums past 64 bits do not wrap", {UINT64_MAX - 1, UINT64_MAX - 1, stack}, {7, INT_MAX, UINT64_MAX}, INT_MAX},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(cpuBurnerCountCap(c.memory, need, c.holding), c.cap);
+    }
+    // Without its workers' memory the running burner would be capped far
+    // below what it runs, and beside a test even with it.
+    EXPECT_EQ(cpuBurnerThreadCap(taken(51, 51), need), 1);
+    EXPECT_LT(cpuBurnerThreadCap({kTwoGiB - need, commit, stack}, need), 51);
+}
+
 TEST(CpuBurnerCount, FirstOffersOneLessThanTheLogicalProcessors)
 {
     const struct {
@@ -118,7 +162,7 @@ TEST(CpuBurnerStatus, SaysWhetherEveryWorkerBurns)
     EXPECT_EQ(status(CpuBurnerPhase_Stopped, 3, 3, true), "Status: [ stopped ]");
     EXPECT_EQ(status(CpuBurnerPhase_Running, 3, 0, false), "Status: [ running ]");
     EXPECT_EQ(status(CpuBurnerPhase_Starting, 3, 0, false), "Status: [ running ]");
-    EXPECT_EQ(status(CpuBurnerPhase_Stopping, 3, 0, false), "Status: [ stopping ]");
+    EXPECT_EQ(status(CpuBurnerPhase_Stopping, 3, 0, false), "Status: [ running ]");
     EXPECT_EQ(status(CpuBurnerPhase_Running, 7, 2, false), "Status: [ 5 of 7 ]");
     EXPECT_EQ(status(CpuBurnerPhase_Running, 3, 3, false), "Status: [ failed ]");
     EXPECT_EQ(status(CpuBurnerPhase_Running, 3, 0, true), "Status: [ failed ]");

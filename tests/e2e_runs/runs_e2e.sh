@@ -9,8 +9,18 @@ set -uo pipefail
 export LC_ALL=C
 . "$(dirname "$0")/../e2e_common.sh"
 tree=$1 scenario=$2 program=$3 driver=$4
+# Which tree runs what, and where each skipped run is made instead.
+skip() { echo "SKIPPED: $*"; exit 77; }
 case $scenario in
-buffers_refused | viewport_scan | viewport_settings | benchmark_huge) ;;
+buffers_refused | viewport_scan | viewport_settings) ;;
+benchmark_huge)
+  [ "$tree" = i686 ] || skip "a 64-bit process has the address space for the buffers of 16384x16384," \
+    "so the 64-bit build does not refuse this start; the i686 tree runs this test" ;;
+burner_then_fur)
+  [ "$tree" = i686 ] || skip "a 64-bit process's address space holds any burner beside the test;" \
+    "the i686 tree runs this test where the host runs 32-bit code natively"
+  e2e_require_drawing "$tree" "the x86_64 tree skips this test too (a 64-bit process's address space holds any burner)," \
+    "so it runs only where the host runs 32-bit code natively" ;;
 *) e2e_require_drawing "$tree" ;;
 esac
 e2e_begin runs
@@ -144,11 +154,6 @@ viewport_settings)
 benchmark_huge)
   # A Furry KOVA benchmark at 16384 x 16384, within the viewport: the 32-bit
   # build cannot have its buffers, and used to score frames never drawn.
-  # The 64-bit build can, and draws them.
-  if [ "$tree" != i686 ]; then
-    echo "SKIPPED: the 64-bit build has the buffers of 16384x16384 and runs this benchmark"
-    exit 77
-  fi
   options 16384 16384
   drive start "\"$program_windows_path\"" timeout 120000 \
     wait "$title" 60000 waitenabled "$title" 1018 1 click "$title" 1018 \
@@ -164,23 +169,33 @@ benchmark_huge)
 burner_then_fur)
   # The 32-bit build with the burner's 63 workers (what a 64-thread machine
   # is offered): the burner keeps room for the test, so a Furry KOVA stress
-  # test started beside it runs (or fails with its box), never dies in the
-  # driver, and the program ends normally.
-  [ "$tree" = i686 ] || { echo "SKIPPED: the 64-bit build's address space holds any burner"; exit 77; }
-  options 512 512
+  # test started beside it either runs to its 5 s limit or is refused with
+  # its box, never dies in the driver, and the program ends normally.
+  # Closing the burner's dialog keeps the count the burner runs.
+  printf '<kova_torvane><startup_options width="512" height="512" enable_stress_test_max_duration="1" stress_test_max_duration_value_sec="5"/></kova_torvane>\n' \
+    >"$work/startup_options.xml"
   burner_title="KOVA Torvane X - CPU burner 0.1.0"
   burner="#32770:$burner_title"
   drive start "\"$program_windows_path\"" timeout 120000 \
     wait "$title" 60000 select "$title" 1097 "CPU burner" click "$title" 1000 \
     wait "$burner_title" 20000 settext "$burner" 1066 63 click "$burner" 1086 \
     waittext "$burner" 1087 "=Status: [ running ]" 20000 close "$burner_title" \
-    select "$title" 1097 "Furry KOVA" click "$title" 1000 \
-    waittext "$title" 1051 '!00:00:00' 120000 sleep 5000 \
-    closeclass KOVA_Torvane_3D_Window waitenabled "$title" 1000 1 \
+    select "$title" 1097 "Furry KOVA" click "$title" 1000 waitenabled "$title" 1000 0 \
+    answerboxes "$title" 1000 "KOVA Torvane ERROR" 180000 \
     close "$title" waitexit 120000
   [ "$(line_of "Starting stress test...")" -gt 0 ] || fail "no stress test start"
-  log_messages | grep -qE "^CPU burner - 63 threads asked, [0-9]+ fit in the memory available$" ||
-    fail "the burner kept no room for the test"
+  ran=$(line_of "Stress test stopped - Max duration reached: 5 sec.")
+  refused=$(log_messages | grep -c "^KOVA Torvane X ERROR: .*Test startup failed\.$")
+  if [ "$ran" -gt 0 ]; then
+    [ "$refused" -eq 0 ] && grep -aq "^answerboxes: 0 answered" "$work/driver.out" ||
+      fail "the test ran and a box was met"
+  else
+    [ "$refused" -eq 1 ] || fail "the test neither ran to its limit nor was refused with one box"
+    grep -aq "^answerboxes: 1 answered" "$work/driver.out" || fail "the refusal's box was not met"
+  fi
+  [ "$(log_messages | grep -c "fit in the memory available$")" -eq 1 ] &&
+    log_messages | grep -qE "^CPU burner - 63 threads asked, [0-9]+ fit in the memory available$" ||
+    fail "not one cap of the 63 workers asked (the dialog's close must keep the count that runs)"
   [ "$(log_messages | tail -n 1)" = "Exit from KOVA Torvane X." ] || fail "last line: $(log_messages | tail -n 1)"
   ;;
 *)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The window driver ends the program it started when it cannot go on:
+# The window driver ends the program it started when it cannot go on, and
+# answers the boxes a step may meet:
 #   windriver_e2e.sh <tree> <scenario> <kova_torvane.exe> <kova_windriver.exe>
-# <tree> is the build tree, i686 or x86_64. The program waits in its "/info"
-# box, so it would run forever if nothing ended it.
+# <tree> is the build tree, i686 or x86_64. In the first two scenarios the
+# program waits in its "/info" box, so it would run forever if nothing ended it.
 export LC_ALL=C
 set -uo pipefail
 . "$(dirname "$0")/../e2e_common.sh"
@@ -49,6 +50,24 @@ killed_driver)
     kill -KILL "$driver_pid"
   fi
   wait "$runner"
+  ;;
+answer_boxes)
+  # A start refused with its box (buffers no process can have): the box is
+  # answered while the driver waits for the start button; with no box to
+  # meet, the step only waits.
+  printf '<kova_torvane><startup_options width="99999999" height="600"/></kova_torvane>\n' >"$work/startup_options.xml"
+  title="KOVA Torvane X 2.3.4"
+  "$winerun" --timeout 110 "$driver" start "\"$(windows_path "$work/kova_torvane.exe")\"" timeout 120000 \
+    wait "$title" 60000 click "$title" 1000 waitenabled "$title" 1000 0 \
+    answerboxes "$title" 1000 "KOVA Torvane ERROR" 120000 \
+    answerboxes "$title" 1000 "KOVA Torvane ERROR" 1000 \
+    close "$title" waitexit 60000 >"$work/driver.out" 2>&1 || fail "the driver failed: $(cat "$work/driver.out")"
+  # NOTE: the driver prints a box's texts on the lines after its title.
+  [ "$(grep -ac '^answerboxes: box "KOVA Torvane ERROR": ' "$work/driver.out")" -eq 1 ] &&
+    tr -d '\r' <"$work/driver.out" | grep -aqxF "(KOVA_GPU_Furry_Test) Unable to allocate the frame buffers for 99999999x600. Test startup failed." ||
+    fail "the refusal's box was not answered once: $(cat "$work/driver.out")"
+  answered=$(grep -a '^answerboxes: [0-9]* answered' "$work/driver.out" | cut -d' ' -f2 | tr '\n' ' ')
+  [ "$answered" = "1 0 " ] || fail "answered per step: $answered"
   ;;
 *)
   echo "unknown scenario $scenario" >&2

@@ -437,14 +437,22 @@ bool runText(Driver& driver, char** args)
 
 // Waits until the control's text contains `fragment` ("=text": equals it,
 // "!text": differs from it).
+// The control named by a step's <window> <id> arguments, and the step's own
+// time limit; false (reported) when either is missing.
+bool stepControlAndLimit(Driver& driver, char** args, const char* limit_text, HWND* control, DWORD* limit)
+{
+    if (!parseMs(limit_text, limit))
+        return fail("bad time '%s'", limit_text);
+    *control = findControl(driver, args[0], args[1]);
+    return *control || fail("no control %s", args[1]);
+}
+
 bool runWaitText(Driver& driver, char** args)
 {
+    HWND control = nullptr;
     DWORD limit = 0;
-    if (!parseMs(args[3], &limit))
-        return fail("bad time '%s'", args[3]);
-    HWND control = findControl(driver, args[0], args[1]);
-    if (!control)
-        return fail("no control %s", args[1]);
+    if (!stepControlAndLimit(driver, args, args[3], &control, &limit))
+        return false;
     const char* wanted = args[2];
     const char mode = wanted[0] == '=' || wanted[0] == '!' ? wanted[0] : '\0';
     if (mode)
@@ -482,6 +490,39 @@ bool runWaitEnabled(Driver& driver, char** args)
             return fail("control %s did not reach the wanted state", args[1]);
         Sleep(20);
     }
+    return true;
+}
+
+// Waits until the control is enabled, answering each message box of the
+// given title that opens meanwhile: a step that may or may not meet a box.
+bool runAnswerBoxes(Driver& driver, char** args)
+{
+    HWND control = nullptr;
+    DWORD limit = 0;
+    if (!stepControlAndLimit(driver, args, args[3], &control, &limit))
+        return false;
+    int answered = 0;
+    const DWORD start = GetTickCount();
+    while (!IsWindowEnabled(control)) {
+        if (GetTickCount() - start >= limit)
+            return fail("control %s was not enabled", args[1]);
+        if (HWND box = findWindowNow(driver, "#32770", args[2])) {
+            // NOTE: a box is shown once its texts are filled in.
+            for (const DWORD shown = GetTickCount(); !IsWindowVisible(box) && GetTickCount() - shown < 2000;)
+                Sleep(20);
+            std::string texts;
+            EnumChildWindows(box, collectStaticText, reinterpret_cast<LPARAM>(&texts));
+            printf("answerboxes: box \"%s\": %s", args[2], texts.c_str());
+            fflush(stdout);
+            char* dismiss_args[] = {args[2]};
+            if (!runDismiss(driver, dismiss_args))
+                return false;
+            ++answered;
+        }
+        Sleep(20);
+    }
+    printf("answerboxes: %d answered, control %s enabled after %.0f ms\n", answered, args[1], elapsedMs(driver));
+    fflush(stdout);
     return true;
 }
 
@@ -726,6 +767,8 @@ const Command kCommands[] = {
     {"waittext", 4, runWaitText, "waittext <window> <id> <fragment> <ms>  until the control's text holds\n"
                                  "                        <fragment> (\"=text\": is exactly text, \"!text\": is not)"},
     {"waitenabled", 3, runWaitEnabled, "waitenabled <window> <id> 0|1  until the control is disabled or enabled"},
+    {"answerboxes", 4, runAnswerBoxes, "answerboxes <window> <id> <box title> <ms>  until the control is enabled,\n"
+                                       "                        answering each message box <box title> meanwhile"},
     {"click", 2, runClick, "click <window> <id>   press an enabled button"},
     {"command", 2, runCommand, "command <window> <id>  post the command <id> to the window"},
     {"sysclose", 1, runSysClose, "sysclose <window>     post the system command close, as the title bar's\n"
