@@ -9,13 +9,16 @@
 #include "program_folder.h"
 #include "resources/main_dialog_ids.h"
 #include "resources/settings_dialog_ids.h"
+#include "screen_platform.h"
 #include "test_control.h"
 #include "test_support.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -203,6 +206,74 @@ TEST_F(MainDialogTest, AStoredPositionPlacesTheDialogAndShowsTheVersionTitle)
     EXPECT_EQ(rect.left, 37);
     EXPECT_EQ(rect.top, 0);
     EXPECT_EQ(windowText(dialog), "KOVA Torvane X 2.3.4");
+}
+
+// The monitors the main dialog is told of while alive, in place of the
+// machine's.
+class FakeScreens {
+public:
+    explicit FakeScreens(std::vector<RECT> work_areas) : m_saved(g_screen_platform)
+    {
+        s_work_areas = std::move(work_areas);
+        g_screen_platform.monitorWorkAreas = workAreas;
+    }
+    ~FakeScreens() { g_screen_platform = m_saved; }
+
+private:
+    static int workAreas(RECT* areas, int capacity)
+    {
+        const int count = std::min(capacity, static_cast<int>(s_work_areas.size()));
+        std::copy(s_work_areas.begin(), s_work_areas.begin() + count, areas);
+        return count;
+    }
+
+    static std::vector<RECT> s_work_areas;
+    ScreenPlatform m_saved;
+};
+std::vector<RECT> FakeScreens::s_work_areas;
+
+// A position that shows nothing of the dialog on any monitor (one since
+// unplugged, say) opens it where it opens without a position, with one log
+// line; a position that shows any of it, on either monitor, is taken as it
+// is. The title is the version title either way.
+TEST_F(MainDialogTest, ASavedPositionOnNoScreenOpensTheDialogWhereItOpensWithoutOne)
+{
+    // A 1600 x 1200 monitor with a task bar, and a 1920 x 1080 one to its right.
+    FakeScreens screens({{0, 0, 1600, 1160}, {1600, 0, 3520, 1040}});
+    RECT unplaced;
+    GetWindowRect(open(), &unplaced);
+    DestroyWindow(m_dialog);
+
+    const struct {
+        const char* name;
+        int x, y;
+        bool taken;
+    } cases[] = {
+        {"partly on the first monitor", 1500, 1100, true},
+        {"on the second monitor", 2000, 100, true},
+        {"left of the first monitor", -1000, 100, false},
+        {"below the second monitor", 2000, 1100, false},
+        {"off every monitor", 5000, 5000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_app.dlgbox_pos_x = c.x;
+        g_app.dlgbox_pos_y = c.y;
+        const size_t lines_before = m_log.lines().size();
+        HWND dialog = open();
+        RECT rect;
+        GetWindowRect(dialog, &rect);
+        const POINT expected = c.taken ? POINT{c.x, c.y} : POINT{unplaced.left, unplaced.top};
+        EXPECT_EQ(rect.left, expected.x);
+        EXPECT_EQ(rect.top, expected.y);
+        EXPECT_EQ(windowText(dialog), "KOVA Torvane X 2.3.4");
+        const std::vector<std::string> lines = m_log.lines();
+        const std::vector<std::string> added(lines.begin() + lines_before, lines.end());
+        const std::string line = "The saved position of the main dialog (" + std::to_string(c.x) + ", " +
+                                 std::to_string(c.y) + ") is on no screen: the dialog opens at its default place.";
+        EXPECT_EQ(std::count(added.begin(), added.end(), line), c.taken ? 0 : 1);
+        DestroyWindow(dialog);
+    }
 }
 
 TEST_F(MainDialogTest, NoDriversDisablesBothStarts)
