@@ -83,11 +83,6 @@ void disableControls(HWND dialog, const int (&controls)[N])
         enableControl(dialog, control, false);
 }
 
-bool testBusy()
-{
-    return g_app.test_running || g_app.test_window != nullptr;
-}
-
 void selectedChoiceText(HWND dialog, int control, char* text, int size)
 {
     text[0] = '\0';
@@ -300,8 +295,6 @@ void startStressTestCommand(HWND dialog)
         openCpuBurnerDialog();
         return;
     }
-    if (testBusy() || !g_app.drivers_detected)
-        return;
     readStressTestChoice(dialog);
     disableControls(dialog, kStartDisabledControls);
     resetLiveSceneScannerCounters();
@@ -313,8 +306,6 @@ void startStressTestCommand(HWND dialog)
 
 void startBenchmarkCommand(HWND dialog)
 {
-    if (testBusy() || !g_app.drivers_detected)
-        return;
     readBenchmarkChoice(dialog);
     disableControls(dialog, kBenchmarkDisabledControls);
     prepareRun(true);
@@ -394,8 +385,7 @@ void onCommand(HWND dialog, int id, int notification)
         resetArtifactCounters(dialog);
         break;
     case IDC_SCREENSHOT:
-        if (g_app.test_window)
-            g_app.screenshot_requested = true;
+        requestScreenshot();
         break;
     case IDC_VANTIX:
         if (!launchMonitoringUtility())

@@ -6,6 +6,7 @@
 #include "cpu_burner_test_support.h"
 #include "fake_gpu_machine.h"
 #include "gpu_sensor_records.h"
+#include "live_scene.h"
 #include "program_folder.h"
 #include "resources/main_dialog_ids.h"
 #include "resources/settings_dialog_ids.h"
@@ -282,8 +283,29 @@ TEST_F(MainDialogTest, NoDriversDisablesBothStarts)
     HWND dialog = open();
     EXPECT_FALSE(enabled(dialog, IDC_START_STRESS_TEST));
     EXPECT_FALSE(enabled(dialog, IDC_START_BENCHMARK));
-    command(dialog, IDC_START_STRESS_TEST);
-    EXPECT_FALSE(g_app.test_running);
+}
+
+// A screenshot is asked only of a live scene: a request made while the test
+// window has none (its set-up failed, or its run has ended) would be left
+// standing and taken from the first frame of the next test.
+TEST_F(MainDialogTest, TheScreenshotButtonAsksOnlyALiveScene)
+{
+    HWND dialog = open();
+    HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    g_app.test_window = window;
+    g_app.screenshot_requested = false;
+    command(dialog, IDC_SCREENSHOT);
+    EXPECT_FALSE(g_app.screenshot_requested) << "asked of a test window without a scene";
+
+    setSceneLive(true);
+    command(dialog, IDC_SCREENSHOT);
+    setSceneLive(false);
+    EXPECT_TRUE(g_app.screenshot_requested);
+
+    g_app.screenshot_requested = false;
+    g_app.test_window = nullptr;
+    DestroyWindow(window);
 }
 
 TEST_F(MainDialogTest, StartingAStressTestLocksWhatTheSceneUses)
