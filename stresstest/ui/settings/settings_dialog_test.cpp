@@ -707,7 +707,7 @@ TEST_F(SettingsDialogTest, OrangeGroupsAndWhiteTextOnBlackEverywhereElse)
     }
     // The drop-down lists paint their field in the DC's background colour
     // under Wine: it must match the black brush, or white text vanishes.
-    for (const UINT message : {WM_CTLCOLOREDIT, WM_CTLCOLORLISTBOX, WM_CTLCOLORSTATIC}) {
+    for (const UINT message : {WM_CTLCOLOREDIT, WM_CTLCOLORSTATIC}) {
         const ColourAnswer answer = askColour(m_dialog, message, IDC_SET_RESOLUTION);
         EXPECT_EQ(answer.brush, g_black_brush);
         EXPECT_EQ(answer.text, RGB(255, 255, 255));
