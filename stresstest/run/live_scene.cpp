@@ -178,3 +178,9 @@ void requestScanInterval(float interval_ms)
     if (g_scene_live && interval_ms >= 0.0f)
         g_scene_requests.scan_interval_ms = interval_ms;
 }
+
+void requestScreenshot()
+{
+    if (g_scene_live)
+        g_app.screenshot_requested = true;
+}

@@ -31,3 +31,5 @@ void resetLiveSceneScannerCounters();
 void requestScannerEnabled(bool enabled);
 // The settings dialog's scan period, which a running test takes at once.
 void requestScanInterval(float interval_ms);
+// A screenshot of the next frame.
+void requestScreenshot();

@@ -19,6 +19,8 @@
 #include "resources/main_dialog_ids.h"
 #include "resources/resource.h"
 #include "scenes/fur_layers.h"
+#include "screen_platform.h"
+#include "screen_position.h"
 #include "settings/settings_dialog.h"
 #include "skin/control_colour.h"
 #include "skin/main_dialog_skin.h"
@@ -79,11 +81,6 @@ void disableControls(HWND dialog, const int (&controls)[N])
 {
     for (const int control : controls)
         enableControl(dialog, control, false);
-}
-
-bool testBusy()
-{
-    return g_app.test_running || g_app.test_window != nullptr;
 }
 
 void selectedChoiceText(HWND dialog, int control, char* text, int size)
@@ -160,12 +157,33 @@ void fillChoices(HWND dialog)
     SendDlgItemMessageA(dialog, IDC_GPU_CHOICE, CB_SETCURSEL, 0, 0);
 }
 
+// Whether the dialog at (x, y) would show on some monitor. Without an
+// answer from the screens the position is taken as it is.
+bool positionShowsDialog(HWND dialog, int x, int y)
+{
+    RECT areas[kMaxMonitors];
+    const int count = g_screen_platform.monitorWorkAreas(areas, kMaxMonitors);
+    RECT rect;
+    if (count <= 0 || !GetWindowRect(dialog, &rect))
+        return true;
+    return windowMeetsAWorkArea(x, y, rect.right - rect.left, rect.bottom - rect.top, areas, count);
+}
+
 void placeDialog(HWND dialog)
 {
-    if (g_app.dlgbox_pos_x < 0 && g_app.dlgbox_pos_y < 0)
+    const int x = g_app.dlgbox_pos_x;
+    const int y = g_app.dlgbox_pos_y;
+    if (x < 0 && y < 0)
         return;
-    SetWindowPos(dialog, nullptr, g_app.dlgbox_pos_x, g_app.dlgbox_pos_y, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // NOTE: the close stores where the dialog was, so a position on no
+    // screen (a monitor since unplugged) would hide the dialog at every
+    // start; it opens at its default place instead and is stored from there.
+    if (positionShowsDialog(dialog, x, y))
+        SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    else
+        writeLog("The saved position of the main dialog (%d, %d) is on no screen: the dialog opens at its "
+                 "default place.",
+                 x, y);
     char title[64];
     snprintf(title, sizeof(title), "%s %d.%d.%d", kProgramName, kVersionMajor, kVersionMinor,
              kVersionBuild);
@@ -277,8 +295,6 @@ void startStressTestCommand(HWND dialog)
         openCpuBurnerDialog();
         return;
     }
-    if (testBusy() || !g_app.drivers_detected)
-        return;
     readStressTestChoice(dialog);
     disableControls(dialog, kStartDisabledControls);
     resetLiveSceneScannerCounters();
@@ -290,8 +306,6 @@ void startStressTestCommand(HWND dialog)
 
 void startBenchmarkCommand(HWND dialog)
 {
-    if (testBusy() || !g_app.drivers_detected)
-        return;
     readBenchmarkChoice(dialog);
     disableControls(dialog, kBenchmarkDisabledControls);
     prepareRun(true);
@@ -371,8 +385,7 @@ void onCommand(HWND dialog, int id, int notification)
         resetArtifactCounters(dialog);
         break;
     case IDC_SCREENSHOT:
-        if (g_app.test_window)
-            g_app.screenshot_requested = true;
+        requestScreenshot();
         break;
     case IDC_VANTIX:
         if (!launchMonitoringUtility())

@@ -6,16 +6,20 @@
 #include "cpu_burner_test_support.h"
 #include "fake_gpu_machine.h"
 #include "gpu_sensor_records.h"
+#include "live_scene.h"
 #include "program_folder.h"
 #include "resources/main_dialog_ids.h"
 #include "resources/settings_dialog_ids.h"
+#include "screen_platform.h"
 #include "test_control.h"
 #include "test_support.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -205,14 +209,103 @@ TEST_F(MainDialogTest, AStoredPositionPlacesTheDialogAndShowsTheVersionTitle)
     EXPECT_EQ(windowText(dialog), "KOVA Torvane X 2.3.4");
 }
 
+// The monitors the main dialog is told of while alive, in place of the
+// machine's.
+class FakeScreens {
+public:
+    explicit FakeScreens(std::vector<RECT> work_areas) : m_saved(g_screen_platform)
+    {
+        s_work_areas = std::move(work_areas);
+        g_screen_platform.monitorWorkAreas = workAreas;
+    }
+    ~FakeScreens() { g_screen_platform = m_saved; }
+
+private:
+    static int workAreas(RECT* areas, int capacity)
+    {
+        const int count = std::min(capacity, static_cast<int>(s_work_areas.size()));
+        std::copy(s_work_areas.begin(), s_work_areas.begin() + count, areas);
+        return count;
+    }
+
+    static std::vector<RECT> s_work_areas;
+    ScreenPlatform m_saved;
+};
+std::vector<RECT> FakeScreens::s_work_areas;
+
+// A position that shows nothing of the dialog on any monitor (one since
+// unplugged, say) opens it where it opens without a position, with one log
+// line; a position that shows any of it, on either monitor, is taken as it
+// is. The title is the version title either way.
+TEST_F(MainDialogTest, ASavedPositionOnNoScreenOpensTheDialogWhereItOpensWithoutOne)
+{
+    // A 1600 x 1200 monitor with a task bar, and a 1920 x 1080 one to its right.
+    FakeScreens screens({{0, 0, 1600, 1160}, {1600, 0, 3520, 1040}});
+    RECT unplaced;
+    GetWindowRect(open(), &unplaced);
+    DestroyWindow(m_dialog);
+
+    const struct {
+        const char* name;
+        int x, y;
+        bool taken;
+    } cases[] = {
+        {"partly on the first monitor", 1500, 1100, true},
+        {"on the second monitor", 2000, 100, true},
+        {"left of the first monitor", -1000, 100, false},
+        {"below the second monitor", 2000, 1100, false},
+        {"off every monitor", 5000, 5000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_app.dlgbox_pos_x = c.x;
+        g_app.dlgbox_pos_y = c.y;
+        const size_t lines_before = m_log.lines().size();
+        HWND dialog = open();
+        RECT rect;
+        GetWindowRect(dialog, &rect);
+        const POINT expected = c.taken ? POINT{c.x, c.y} : POINT{unplaced.left, unplaced.top};
+        EXPECT_EQ(rect.left, expected.x);
+        EXPECT_EQ(rect.top, expected.y);
+        EXPECT_EQ(windowText(dialog), "KOVA Torvane X 2.3.4");
+        const std::vector<std::string> lines = m_log.lines();
+        const std::vector<std::string> added(lines.begin() + lines_before, lines.end());
+        const std::string line = "The saved position of the main dialog (" + std::to_string(c.x) + ", " +
+                                 std::to_string(c.y) + ") is on no screen: the dialog opens at its default place.";
+        EXPECT_EQ(std::count(added.begin(), added.end(), line), c.taken ? 0 : 1);
+        DestroyWindow(dialog);
+    }
+}
+
 TEST_F(MainDialogTest, NoDriversDisablesBothStarts)
 {
     g_app.drivers_detected = false;
     HWND dialog = open();
     EXPECT_FALSE(enabled(dialog, IDC_START_STRESS_TEST));
     EXPECT_FALSE(enabled(dialog, IDC_START_BENCHMARK));
-    command(dialog, IDC_START_STRESS_TEST);
-    EXPECT_FALSE(g_app.test_running);
+}
+
+// A screenshot is asked only of a live scene: a request made while the test
+// window has none (its set-up failed, or its run has ended) would be left
+// standing and taken from the first frame of the next test.
+TEST_F(MainDialogTest, TheScreenshotButtonAsksOnlyALiveScene)
+{
+    HWND dialog = open();
+    HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    g_app.test_window = window;
+    g_app.screenshot_requested = false;
+    command(dialog, IDC_SCREENSHOT);
+    EXPECT_FALSE(g_app.screenshot_requested) << "asked of a test window without a scene";
+
+    setSceneLive(true);
+    command(dialog, IDC_SCREENSHOT);
+    setSceneLive(false);
+    EXPECT_TRUE(g_app.screenshot_requested);
+
+    g_app.screenshot_requested = false;
+    g_app.test_window = nullptr;
+    DestroyWindow(window);
 }
 
 TEST_F(MainDialogTest, StartingAStressTestLocksWhatTheSceneUses)

@@ -271,6 +271,21 @@ close_in_time)
   grep -q $'^\t\thardware_polling_interval="20000"\r$' "$options" || fail "polling interval not kept"
   [ "$(log_messages | tail -n 1)" = "Exit from KOVA Torvane X." ] || fail "no exit line"
   ;;
+position_off_screen)
+  # The position a monitor unplugged since leaves behind: the dialog opens
+  # where it opens without one, and the close stores a position on the
+  # screen (1600 x 1200), so the next start shows it too.
+  write_scenario 45 45
+  write_options 'dlgbox_pos_x="5000" dlgbox_pos_y="5000"'
+  drive sleep 500 close "$title" waitexit 30000
+  grep -qx "The saved position of the main dialog (5000, 5000) is on no screen: the dialog opens at its default place." \
+    <<<"$(log_messages)" || fail "no line for the position on no screen"
+  options=$work/program/startup_options.xml
+  x=$(sed -n 's/^\t\tdlgbox_pos_x="\(-\{0,1\}[0-9]*\)"\r$/\1/p' "$options")
+  y=$(sed -n 's/^\t\tdlgbox_pos_y="\(-\{0,1\}[0-9]*\)"\r$/\1/p' "$options")
+  { [ -n "$x" ] && [ -n "$y" ] && [ "$x" -ge 0 ] && [ "$x" -lt 1600 ] && [ "$y" -ge 0 ] && [ "$y" -lt 1200 ]; } ||
+    fail "the stored position ($x, $y) is not on the screen"
+  ;;
 hung_driver)
   # The first poll's limit-status call for the second GPU never returns
   # (start-up asks for none). The close must still end the program within

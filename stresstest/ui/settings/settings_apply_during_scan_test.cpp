@@ -32,7 +32,12 @@ bool initEmptyScene(void*, HWND, int, int)
 }
 void ignoreScene(void*) {}
 void ignoreInterval(void*, float) {}
-void ignoreFrame(void*, double) {}
+// Frames the render thread has had drawn: a scene is live once there is one.
+std::atomic<int> g_frames{0};
+void countFrame(void*, double)
+{
+    ++g_frames;
+}
 void ignoreSwitch(void*, bool) {}
 ArtifactCounts noArtifacts(void*)
 {
@@ -43,7 +48,7 @@ void destroyEmptyScene(void* scene)
     delete static_cast<int*>(scene);
 }
 const RenderSceneOps kEmptySceneOps = {createEmptyScene, initEmptyScene, ignoreScene, ignoreInterval,
-                                       ignoreFrame,      ignoreSwitch,   noArtifacts, ignoreScene,
+                                       countFrame,       ignoreSwitch,   noArtifacts, ignoreScene,
                                        ignoreSwitch,     ignoreScene,    ignoreScene, destroyEmptyScene};
 
 // The clock of the screenshots' names. On the render thread it also looks at
@@ -97,6 +102,7 @@ protected:
         g_app_platform.messageBox = fakeMessageBox;
         g_app_platform.getLocalTime = inspectingLocalTime;
         g_render_scene_ops = kEmptySceneOps;
+        g_frames = 0;
         g_app.hinstance = GetModuleHandleA(nullptr);
         g_app.drivers_detected = true;
         g_app.auto_start_scan = true;
@@ -145,6 +151,8 @@ TEST_F(SettingsDuringScan, ApplyWhileScreenshotsAreTakenReadsNoFreedFolder)
         CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_SETTINGS), m_main, settingsDlgProc, 0);
     ASSERT_NE(m_settings, nullptr);
 
+    // NOTE: a screenshot is asked only of a live scene.
+    ASSERT_TRUE(pumpUntil(g_frames, 1, 10000)) << "the scene is drawn";
     SendMessageA(m_main, WM_COMMAND, MAKEWPARAM(IDC_SCREENSHOT, BN_CLICKED), 0);
     ASSERT_TRUE(pumpUntil(g_named_screenshots, 2, 10000)) << "the render thread takes screenshots";
 

@@ -33,7 +33,7 @@ bool win32ChooseImageFile(HWND owner, char* path, size_t size)
     // NOTE: OFN_NOCHANGEDIR, or browsing would move the program's current
     // folder and change what a relative screenshots folder such as "./"
     // means.
-    dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    dialog.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR;
     if (!GetOpenFileNameA(&dialog))
         return false;
     copyBounded(path, size, file);

@@ -408,7 +408,6 @@ INT_PTR CALLBACK settingsDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARA
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
         return onControlColour(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam));
     default:
         (void)lparam;

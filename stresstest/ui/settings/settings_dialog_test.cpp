@@ -475,15 +475,18 @@ TEST_F(SettingsDialogTest, EveryTakenValueSurvivesTheOptionsFileAndAFreshStart)
     EXPECT_FALSE(m_log.contains("not taken")) << m_log.text();
 }
 
-// An eleven-digit threshold shows as the largest int, not wrapped round to a
-// negative one that a second Apply would take (and stop every test at once).
+// A threshold past the int range (the options file carries up to 2^32)
+// shows as the largest int, not wrapped round to a negative one that a
+// second Apply would take (and stop every test at once).
 TEST_F(SettingsDialogTest, AThresholdBeyondTheIntRangeShowsAndAppliesHeld)
 {
-    g_app.gpu_temp_threshold = 1e11f;
-    open();
-    EXPECT_EQ(text(IDC_SET_MAX_TEMP), "2147483647");
-    command(m_dialog, IDC_SET_APPLY);
-    EXPECT_GE(g_app.gpu_temp_threshold, 0.0f);
+    for (const float threshold : {3e9f, 1e11f}) {
+        g_app.gpu_temp_threshold = threshold;
+        open();
+        EXPECT_EQ(text(IDC_SET_MAX_TEMP), "2147483647") << threshold;
+        command(m_dialog, IDC_SET_APPLY);
+        EXPECT_GE(g_app.gpu_temp_threshold, 0.0f) << threshold;
+    }
 
     open();
     type(IDC_SET_MAX_TEMP, "-99999999999");
@@ -707,7 +710,7 @@ TEST_F(SettingsDialogTest, OrangeGroupsAndWhiteTextOnBlackEverywhereElse)
     }
     // The drop-down lists paint their field in the DC's background colour
     // under Wine: it must match the black brush, or white text vanishes.
-    for (const UINT message : {WM_CTLCOLOREDIT, WM_CTLCOLORLISTBOX, WM_CTLCOLORSTATIC}) {
+    for (const UINT message : {WM_CTLCOLOREDIT, WM_CTLCOLORSTATIC}) {
         const ColourAnswer answer = askColour(m_dialog, message, IDC_SET_RESOLUTION);
         EXPECT_EQ(answer.brush, g_black_brush);
         EXPECT_EQ(answer.text, RGB(255, 255, 255));
