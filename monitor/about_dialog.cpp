@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "build_stamp.h"
 #include "hyperlink.h"
 #include "monitor_ids.h"
 #include "monitor_state.h"
@@ -22,9 +23,9 @@ void initAbout(HWND dialog) {
     std::snprintf(text, sizeof text, "About KOVA %s", kVantixName);
     SetWindowTextA(dialog, text);
     std::snprintf(text, sizeof text, "KOVA %s %d.%d.%d, build:%s@%s", kVantixName, kVantixVersionMajor,
-                  kVantixVersionMinor, kVantixVersionPatch, __DATE__, __TIME__);
+                  kVantixVersionMinor, kVantixVersionPatch, kVantixBuildDate, kVantixBuildTime);
     SetDlgItemTextA(dialog, IDC_ABOUT_TITLE, text);
-    std::snprintf(text, sizeof text, "Build: %s@%s", __DATE__, __TIME__);
+    std::snprintf(text, sizeof text, "Build: %s@%s", kVantixBuildDate, kVantixBuildTime);
     SetDlgItemTextA(dialog, IDC_ABOUT_BUILD, text);
     makeHyperlink(GetDlgItem(dialog, IDC_ABOUT_LINK));
 }

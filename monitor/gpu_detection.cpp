@@ -150,9 +150,10 @@ void refreshPStates(int i, MonitoredGpu& gpu) {
     gpu.texelFillRate = static_cast<float>(gpu.tmuCount * m / 1000.0);
 }
 
-// The polling side's own records, one per GPU: each refresh works on these,
-// outside the record lock, so a driver call that never returns holds up no
-// reader of g_monitor.gpus.
+// The polling side's own records, one per GPU. A refresh writes the driver's
+// answers here, and they reach the GPU's record in g_monitor.gpus in one copy
+// once the refresh is done: a refresh held up in a driver call leaves that
+// record with the last poll's values.
 MonitoredGpu* g_polledGpus = nullptr;
 
 // What a refresh reads of a record besides the live values.
@@ -193,8 +194,8 @@ void copyLiveValues(const MonitoredGpu& from, MonitoredGpu& to) {
     to.currentPerfLevel = from.currentPerfLevel ? &to.currentPState : nullptr;
 }
 
-// A table for to as large as from's, made outside the lock; null when to
-// has one already, from has none, or memory is short.
+// A table for to as large as from's; null when to has one already, from has
+// none, or memory is short.
 PerfLevel* tableFor(const MonitoredGpu& from, const MonitoredGpu& to) {
     if (!from.perfLevels || to.perfLevels)
         return nullptr;
@@ -293,8 +294,9 @@ bool updateSensors() {
     if (!g_monitor.gpus || !g_polledGpus || g_monitor.numGpus == 0)
         return false;
     for (std::uint32_t i = 0; i < g_monitor.numGpus; ++i) {
-        // NOTE: a GPU is published whole once its refresh is done: a reader
-        // copies either the old or the new values of a GPU, never a mix.
+        // NOTE: a GPU's record takes its new values only after its refresh;
+        // a reader copying the record during that copy may take some fields
+        // of this poll and the others of the last.
         refreshGpu(static_cast<int>(i), g_polledGpus[i]);
         publish(g_polledGpus[i], g_monitor.gpus[i]);
     }

@@ -13,67 +13,18 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <map>
-#include <string>
 
 #include "about_dialog.h"
+#include "build_stamp.h"
 #include "monitor_ids.h"
 #include "monitor_rules.h"
 #include "probix.h"
 #include "vantix_identity.h"
+#include "whole_reading.h"
 
 namespace {
 
 // [SECTION] Texts
-
-// What each control shows now (texts, and gauge positions under their own
-// keys): a value that has not changed is not set again, so an idle poll
-// repaints nothing. Both the UI and the polling thread write controls.
-class ShownValues {
-public:
-    ShownValues() { InitializeCriticalSection(&lock_); }
-
-    // True when the control's value differs from key's last one, which it
-    // then becomes.
-    bool changes(HWND dialog, int key, const std::string& value) {
-        EnterCriticalSection(&lock_);
-        if (dialog != dialog_) {
-            shown_.clear();
-            dialog_ = dialog;
-        }
-        auto found = shown_.find(key);
-        const bool changed = found == shown_.end() || found->second != value;
-        if (changed)
-            shown_[key] = value;
-        LeaveCriticalSection(&lock_);
-        return changed;
-    }
-
-    void forget() {
-        EnterCriticalSection(&lock_);
-        shown_.clear();
-        LeaveCriticalSection(&lock_);
-    }
-
-private:
-    CRITICAL_SECTION lock_;
-    HWND dialog_ = nullptr;
-    std::map<int, std::string> shown_;
-};
-
-ShownValues g_shown;
-
-// NOTE: a poll that was writing the last GPU's texts while the user picked
-// another may land after the new GPU's texts; the next poll then writes
-// every text again.
-volatile LONG g_rewriteAtNextPoll = 0;
-
-const int kGaugeKey = 0x10000;                          // gauge positions: id + this
-
-void putText(HWND dialog, int id, const char* text) {
-    if (g_shown.changes(dialog, id, text))
-        SetDlgItemTextA(dialog, id, text);
-}
 
 // Every text the dialog shows is formatted into at most 127 characters.
 void setText(HWND dialog, int id, const char* format, ...) {
@@ -82,10 +33,10 @@ void setText(HWND dialog, int id, const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    putText(dialog, id, text);
+    SetDlgItemTextA(dialog, id, text);
 }
 
-void setMHz(HWND dialog, int id, float mhz) { setText(dialog, id, "%dMHz", static_cast<int>(mhz)); }
+void setMHz(HWND dialog, int id, float mhz) { setText(dialog, id, "%dMHz", whole_reading(mhz)); }
 
 // The four texts of a P-state row.
 struct PerfLevelTexts {
@@ -95,8 +46,8 @@ struct PerfLevelTexts {
 PerfLevelTexts perfLevelTexts(const PerfLevel& level) {
     PerfLevelTexts row;
     std::snprintf(row.text[0], sizeof row.text[0], "P%d", level.id);
-    std::snprintf(row.text[1], sizeof row.text[1], "%dMHz", static_cast<int>(level.gpuClockMHz));
-    std::snprintf(row.text[2], sizeof row.text[2], "%dMHz", static_cast<int>(level.memoryClockMHz));
+    std::snprintf(row.text[1], sizeof row.text[1], "%dMHz", whole_reading(level.gpuClockMHz));
+    std::snprintf(row.text[2], sizeof row.text[2], "%dMHz", whole_reading(level.memoryClockMHz));
     std::snprintf(row.text[3], sizeof row.text[3], "%.3fV", level.voltage);
     return row;
 }
@@ -106,16 +57,16 @@ const int kMaxRow[4] = {IDC_MAX_PSTATE, IDC_MAX_GPU, IDC_MAX_MEM, IDC_MAX_VDDC};
 
 void clearPStateRows(HWND dialog) {
     for (int k = 0; k < 4; ++k) {
-        putText(dialog, kCurrentRow[k], "");
-        putText(dialog, kMaxRow[k], "");
+        SetDlgItemTextA(dialog, kCurrentRow[k], "");
+        SetDlgItemTextA(dialog, kMaxRow[k], "");
     }
 }
 
 // Another GPU shown: nothing of the last one's P-states and clocks stays.
 void clearClockRows(HWND dialog) {
     clearPStateRows(dialog);
-    putText(dialog, IDC_BASE_CLOCK, "");
-    putText(dialog, IDC_BOOST_CLOCK, "");
+    SetDlgItemTextA(dialog, IDC_BASE_CLOCK, "");
+    SetDlgItemTextA(dialog, IDC_BOOST_CLOCK, "");
 }
 
 // [SECTION] Gauges
@@ -132,16 +83,13 @@ void styleGauge(HWND dialog, const GaugeStyle& style) {
     SendMessageA(gauge, PBM_SETRANGE32, 0, style.range);
     SendMessageA(gauge, PBM_SETSTEP, 1, 0);
     SendMessageA(gauge, PBM_SETPOS, 0, 0);
-    g_shown.changes(dialog, kGaugeKey + style.id, "0");
     if (style.bar != CLR_DEFAULT)
         SendMessageA(gauge, PBM_SETBARCOLOR, 0, style.bar);
     SendMessageA(gauge, PBM_SETBKCOLOR, 0, style.background);
 }
 
 void setGauge(HWND dialog, int id, float value) {
-    const int position = static_cast<int>(value);
-    if (g_shown.changes(dialog, kGaugeKey + id, std::to_string(position)))
-        SendDlgItemMessageA(dialog, id, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+    SendDlgItemMessageA(dialog, id, PBM_SETPOS, static_cast<WPARAM>(whole_reading(value)), 0);
 }
 
 const COLORREF kGaugeBackground = RGB(30, 20, 20);
@@ -160,7 +108,7 @@ void showMemory(HWND dialog, const MonitoredGpuSnapshot& gpu) {
 
 void showComputing(HWND dialog, const MonitoredGpuSnapshot& gpu) {
     if (!gpu.clMatched) {
-        putText(dialog, IDC_COMPUTING, "No OpenCL support");
+        SetDlgItemTextA(dialog, IDC_COMPUTING, "No OpenCL support");
         return;
     }
     const bool physxGpu = g_monitor.physXVersion != 0 && gpu.vendorId == 0x10DE && gpu.numCores >= 32;
@@ -175,29 +123,29 @@ void showTemperatures(HWND dialog, const MonitoredGpuSnapshot& gpu) {
     char text[MonitorText_Size];
     setGauge(dialog, IDC_GAUGE_GPU_TEMP, gpu.gpuTemperature);
     temperatureText(gpu.gpuTemperature, text, sizeof text);
-    putText(dialog, IDC_TEXT_GPU_TEMP, text);
+    SetDlgItemTextA(dialog, IDC_TEXT_GPU_TEMP, text);
     if (gpu.boardTemperature == 0.0f) {
         setGauge(dialog, IDC_GAUGE_PCB_TEMP, 0);
-        putText(dialog, IDC_TEXT_PCB_TEMP, "N/A");
+        SetDlgItemTextA(dialog, IDC_TEXT_PCB_TEMP, "N/A");
     } else {
         setGauge(dialog, IDC_GAUGE_PCB_TEMP, gpu.boardTemperature);
-        setText(dialog, IDC_TEXT_PCB_TEMP, "%d\xB0" "C", static_cast<int>(gpu.boardTemperature));
+        setText(dialog, IDC_TEXT_PCB_TEMP, "%d\xB0" "C", whole_reading(gpu.boardTemperature));
     }
 }
 
 void showLoads(HWND dialog, const MonitoredGpuSnapshot& gpu) {
     setGauge(dialog, IDC_GAUGE_GPU_LOAD, gpu.gpuUsage);
-    setText(dialog, IDC_TEXT_GPU_LOAD, "%d%%", static_cast<int>(gpu.gpuUsage));
+    setText(dialog, IDC_TEXT_GPU_LOAD, "%d%%", whole_reading(gpu.gpuUsage));
     setGauge(dialog, IDC_GAUGE_MCU_LOAD, gpu.memoryControllerUsage);
-    setText(dialog, IDC_TEXT_MCU_LOAD, "%d%%", static_cast<int>(gpu.memoryControllerUsage));
+    setText(dialog, IDC_TEXT_MCU_LOAD, "%d%%", whole_reading(gpu.memoryControllerUsage));
     setGauge(dialog, IDC_GAUGE_MEM_LOAD, gpu.memoryUsage);
-    setText(dialog, IDC_TEXT_MEM_LOAD, "%d%%, %uMB", static_cast<int>(gpu.memoryUsage),
+    setText(dialog, IDC_TEXT_MEM_LOAD, "%d%%, %uMB", whole_reading(gpu.memoryUsage),
             usedMemoryMB(gpu.memoryTotalKB, gpu.memoryFreeKB));
     setGauge(dialog, IDC_GAUGE_FAN, gpu.fanPercent);
     if (gpu.fanRPM > 0)
-        setText(dialog, IDC_TEXT_FAN, "%d%%, %d RPM", static_cast<int>(gpu.fanPercent), static_cast<int>(gpu.fanRPM));
+        setText(dialog, IDC_TEXT_FAN, "%d%%, %d RPM", whole_reading(gpu.fanPercent), whole_reading(gpu.fanRPM));
     else
-        setText(dialog, IDC_TEXT_FAN, "%d%%", static_cast<int>(gpu.fanPercent));
+        setText(dialog, IDC_TEXT_FAN, "%d%%", whole_reading(gpu.fanPercent));
 }
 
 void showClocks(HWND dialog, const MonitoredGpuSnapshot& gpu) {
@@ -214,24 +162,24 @@ void showClocks(HWND dialog, const MonitoredGpuSnapshot& gpu) {
     const PerfLevelTexts max = perfLevelTexts(gpu.maxPerfLevel);
     for (int k = 0; k < 4; ++k) {
         if (gpu.hasCurrentPerfLevel || gpu.boostCapable)
-            putText(dialog, kCurrentRow[k], gpu.hasCurrentPerfLevel ? current.text[k] : "");
+            SetDlgItemTextA(dialog, kCurrentRow[k], gpu.hasCurrentPerfLevel ? current.text[k] : "");
         if (gpu.hasMaxPerfLevel || gpu.boostCapable)
-            putText(dialog, kMaxRow[k], gpu.hasMaxPerfLevel ? max.text[k] : "");
+            SetDlgItemTextA(dialog, kMaxRow[k], gpu.hasMaxPerfLevel ? max.text[k] : "");
     }
     if (gpu.powerPercentTDP > 0)
         setText(dialog, IDC_POWER, "%.1f %% TDP", gpu.powerPercentTDP);
     else
-        putText(dialog, IDC_POWER, "");
+        SetDlgItemTextA(dialog, IDC_POWER, "");
     if (gpu.powerTargetPercent > 0)
         setText(dialog, IDC_TARGET, "%.1f %% TDP", gpu.powerTargetPercent);
     else
-        putText(dialog, IDC_TARGET, "");
+        SetDlgItemTextA(dialog, IDC_TARGET, "");
     setMHz(dialog, IDC_CLOCK_GPU, gpu.currentClocks.gpuClockMHz);
     setMHz(dialog, IDC_CLOCK_MEM, gpu.currentClocks.memoryClockMHz);
     if (gpu.currentClocks.voltage > 0)
         setText(dialog, IDC_VDDC, "%.3fV", gpu.currentClocks.voltage);
     else
-        putText(dialog, IDC_VDDC, "");
+        SetDlgItemTextA(dialog, IDC_VDDC, "");
     setText(dialog, IDC_FILLRATE, "Texture: %.1f GTexel/sec - Pixel: %.1f GPixel/sec", gpu.texelFillRate,
             gpu.pixelFillRate);
 }
@@ -320,7 +268,6 @@ void onCommand(HWND dialog, WPARAM wParam, LPARAM lParam) {
         InterlockedExchange(&g_monitor.selectedGpu, item == CB_ERR || index == CB_ERR ? -1 : static_cast<LONG>(index));
         clearClockRows(dialog);
         showGpu(static_cast<int>(g_monitor.selectedGpu), dialog);
-        InterlockedExchange(&g_rewriteAtNextPoll, 1);
     }
 }
 
@@ -361,9 +308,11 @@ bool fillGpuList(HWND dialog) {
             SendMessageA(list, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(i));
     }
     SendMessageA(list, CB_SETCURSEL, 0, 0);
+    // The first item's GPU; with no item at all (no GPU has a name), GPU 0.
     const LRESULT first = SendMessageA(list, CB_GETITEMDATA, 0, 0);
-    InterlockedExchange(&g_monitor.selectedGpu, first == CB_ERR ? -1 : static_cast<LONG>(first));
-    return showGpu(static_cast<int>(g_monitor.selectedGpu), dialog);
+    InterlockedExchange(&g_monitor.selectedGpu, first == CB_ERR ? 0 : static_cast<LONG>(first));
+    showGpu(static_cast<int>(g_monitor.selectedGpu), dialog);
+    return true;
 }
 
 bool showGpu(int i, HWND dialog) {
@@ -390,11 +339,11 @@ bool showStaticInfo(const MonitoredGpuSnapshot& gpu, HWND dialog) {
         styleGauge(dialog, style);
 
     char text[MonitorText_Size];
-    setText(dialog, IDC_BUILD, "Build %s@%s", __DATE__, __TIME__);
+    setText(dialog, IDC_BUILD, "Build %s@%s", kVantixBuildDate, kVantixBuildTime);
     if (gpu.name[0])
-        putText(dialog, IDC_MODEL, gpu.name);
+        SetDlgItemTextA(dialog, IDC_MODEL, gpu.name);
     gpuCoresText(gpu.codename, gpu.numCores, text, sizeof text);
-    putText(dialog, IDC_GPU, text);
+    SetDlgItemTextA(dialog, IDC_GPU, text);
     setText(dialog, IDC_DEVICE_ID, "%.4X-%.4X", gpu.vendorId, gpu.deviceId);
     setText(dialog, IDC_SUBSYSTEM, "%s (%.4X-%.4X)", boardMakerName(gpu.subVendorId), gpu.subVendorId,
             gpu.subDeviceId);
@@ -410,9 +359,9 @@ bool showStaticInfo(const MonitoredGpuSnapshot& gpu, HWND dialog) {
     setText(dialog, IDC_OPENGL, "OpenGL %d.%d, %s (%d ext.)", g_monitor.glMajor, g_monitor.glMinor,
             g_monitor.glRenderer, g_monitor.numGLExtensions);
     if (g_monitor.cpuName[0])
-        putText(dialog, IDC_CPU_NAME, g_monitor.cpuName);
+        SetDlgItemTextA(dialog, IDC_CPU_NAME, g_monitor.cpuName);
     if (g_monitor.osName[0])
-        putText(dialog, IDC_OS, g_monitor.osName);
+        SetDlgItemTextA(dialog, IDC_OS, g_monitor.osName);
     setText(dialog, IDC_SYS_RAM, "%uMB", g_monitor.systemMemoryMB);
     setText(dialog, IDC_CPU_CORES, "%d", g_monitor.cpuLogicalCores);
     if (g_monitor.sliEnabled)
@@ -430,12 +379,6 @@ bool showSensors(HWND dialog, const MonitoredGpuSnapshot& gpu) {
     showLoads(dialog, gpu);
     showClocks(dialog, gpu);
     return true;
-}
-
-bool showSensorsOnPoll(HWND dialog, const MonitoredGpuSnapshot& gpu) {
-    if (InterlockedExchange(&g_rewriteAtNextPoll, 0))
-        g_shown.forget();
-    return showSensors(dialog, gpu);
 }
 
 INT_PTR CALLBACK mainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -13,9 +13,5 @@ bool showGpu(int i, HWND dialog);
 bool showStaticInfo(const MonitoredGpuSnapshot& gpu, HWND dialog);
 bool showSensors(HWND dialog, const MonitoredGpuSnapshot& gpu);
 
-// showSensors for the polling thread, which rewrites every text after the
-// user picked another GPU.
-bool showSensorsOnPoll(HWND dialog, const MonitoredGpuSnapshot& gpu);
-
 // The GPU the dialog shows now; -1 for none.
 int selectedGpuIndex();

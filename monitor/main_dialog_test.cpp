@@ -1,33 +1,47 @@
-// The GPU list of the main dialog on a window holding the controls it
-// fills: a GPU without a name has no item, so an item's place in the list
-// is not its GPU's index.
+// The main dialog and the About box on windows holding the controls they
+// fill: the GPU list (a GPU without a name has no item, so an item's place
+// in the list is not its GPU's index), the live values, and the build stamp.
 #include "main_dialog.h"
 
 #include <windows.h>
+#include <commctrl.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "about_dialog.h"
 #include "monitor_ids.h"
 #include "monitor_state.h"
+#include "readings_shown_whole.h"
 
 namespace {
 
-// The combo box and the fields the test reads, as children of one hidden
-// window (the dialog's template is the program's resource, not the test's).
-class GpuListWindow {
+const int kTextIds[] = {IDC_MODEL,         IDC_DEVICE_ID,     IDC_BUILD,         IDC_TEXT_GPU_TEMP, IDC_TEXT_PCB_TEMP,
+                        IDC_TEXT_GPU_LOAD, IDC_TEXT_MCU_LOAD, IDC_TEXT_MEM_LOAD, IDC_TEXT_FAN,      IDC_CLOCK_GPU,
+                        IDC_CLOCK_MEM,     IDC_BASE_CLOCK,    IDC_BOOST_CLOCK,   IDC_CUR_GPU,       IDC_MAX_MEM};
+const int kGaugeIds[] = {IDC_GAUGE_GPU_TEMP, IDC_GAUGE_PCB_TEMP, IDC_GAUGE_GPU_LOAD,
+                         IDC_GAUGE_MEM_LOAD, IDC_GAUGE_MCU_LOAD, IDC_GAUGE_FAN};
+const int kAboutIds[] = {IDC_ABOUT_TITLE, IDC_ABOUT_BUILD, IDC_ABOUT_LINK};
+
+// A hidden window with the controls a test reads, as children (the dialogs'
+// templates are the program's resources, not the test's).
+class ControlsWindow {
 public:
-    GpuListWindow() {
+    ControlsWindow(const int* texts, size_t textCount, const int* gauges = nullptr, size_t gaugeCount = 0) {
+        INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+        InitCommonControlsEx(&controls);
         window_ = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 400, 400, nullptr, nullptr, nullptr, nullptr);
         CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 200, 200, window_,
                         reinterpret_cast<HMENU>(IDC_GPU_LIST), nullptr, nullptr);
-        for (int id : {IDC_MODEL, IDC_DEVICE_ID, IDC_TEXT_GPU_TEMP})
-            CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 200, 20, window_, reinterpret_cast<HMENU>(id), nullptr,
-                            nullptr);
+        for (size_t k = 0; k < textCount; ++k)
+            child("STATIC", texts[k]);
+        for (size_t k = 0; k < gaugeCount; ++k)
+            child(PROGRESS_CLASSA, gauges[k]);
     }
-    ~GpuListWindow() { DestroyWindow(window_); }
+    ~ControlsWindow() { DestroyWindow(window_); }
 
     HWND hwnd() const { return window_; }
     HWND list() const { return GetDlgItem(window_, IDC_GPU_LIST); }
@@ -37,6 +51,8 @@ public:
         GetDlgItemTextA(window_, id, text, sizeof text);
         return text;
     }
+
+    int gauge(int id) const { return static_cast<int>(SendDlgItemMessageA(window_, id, PBM_GETPOS, 0, 0)); }
 
     std::vector<std::string> items() const {
         std::vector<std::string> out;
@@ -49,7 +65,7 @@ public:
         return out;
     }
 
-    // The user picks the list's item at `item`.
+    // The user picks the list's item at `item` (-1: none).
     void pick(int item) {
         SendMessageA(list(), CB_SETCURSEL, static_cast<WPARAM>(item), 0);
         mainDialogProc(window_, WM_COMMAND, MAKEWPARAM(IDC_GPU_LIST, CBN_SELCHANGE),
@@ -57,7 +73,18 @@ public:
     }
 
 private:
+    void child(const char* windowClass, int id) {
+        CreateWindowExA(0, windowClass, "", WS_CHILD, 0, 0, 200, 20, window_, reinterpret_cast<HMENU>(id), nullptr,
+                        nullptr);
+    }
+
     HWND window_;
+};
+
+class MainDialogWindow : public ControlsWindow {
+public:
+    MainDialogWindow() : ControlsWindow(kTextIds, sizeof kTextIds / sizeof *kTextIds, kGaugeIds,
+                                        sizeof kGaugeIds / sizeof *kGaugeIds) {}
 };
 
 // GPU records told apart by device id and temperature; an empty name
@@ -68,7 +95,7 @@ struct GpuRow {
     float temperature;
 };
 
-class VantixGpuList : public testing::Test {
+class VantixDialog : public testing::Test {
 protected:
     void give(const std::vector<GpuRow>& rows) {
         initAppState();
@@ -88,9 +115,11 @@ protected:
     }
 };
 
+using VantixGpuList = VantixDialog;
+
 TEST_F(VantixGpuList, TheFirstItemShowsTheFirstNamedGpu) {
     give({{"", 0x1180, 41.0f}, {"GeForce GTX 580", 0x1080, 61.0f}});
-    GpuListWindow window;
+    MainDialogWindow window;
     EXPECT_TRUE(fillGpuList(window.hwnd()));
     EXPECT_EQ(window.items(), (std::vector<std::string>{"GPU 2: GeForce GTX 580"}));
     EXPECT_EQ(selectedGpuIndex(), 1);
@@ -99,9 +128,20 @@ TEST_F(VantixGpuList, TheFirstItemShowsTheFirstNamedGpu) {
     EXPECT_EQ(window.text(IDC_TEXT_GPU_TEMP), "61\xB0" "C, 141\xB0" "F");
 }
 
+// With no item to pick, the dialog shows GPU 0, the GPU it starts on.
+TEST_F(VantixGpuList, WithoutANamedGpuTheFirstGpuIsShown) {
+    give({{"", 0x1180, 41.0f}, {"", 0x1080, 61.0f}});
+    MainDialogWindow window;
+    EXPECT_TRUE(fillGpuList(window.hwnd()));
+    EXPECT_TRUE(window.items().empty());
+    EXPECT_EQ(selectedGpuIndex(), 0);
+    EXPECT_EQ(window.text(IDC_DEVICE_ID), "10DE-1180");
+    EXPECT_EQ(window.text(IDC_TEXT_GPU_TEMP), "41\xB0" "C, 105\xB0" "F");
+}
+
 TEST_F(VantixGpuList, APickedItemShowsItsOwnGpu) {
     give({{"GeForce GTX 680", 0x1180, 41.0f}, {"", 0x1080, 51.0f}, {"GeForce GTX 980", 0x13C0, 71.0f}});
-    GpuListWindow window;
+    MainDialogWindow window;
     ASSERT_TRUE(fillGpuList(window.hwnd()));
     ASSERT_EQ(window.items(), (std::vector<std::string>{"GPU 1: GeForce GTX 680", "GPU 3: GeForce GTX 980"}));
     const struct {
@@ -117,6 +157,71 @@ TEST_F(VantixGpuList, APickedItemShowsItsOwnGpu) {
         EXPECT_EQ(window.text(IDC_DEVICE_ID), p.deviceId);
         EXPECT_EQ(window.text(IDC_TEXT_GPU_TEMP), p.temperature);
     }
+}
+
+// A selection change that leaves no item selected (a command any program
+// can send the dialog) selects no GPU: neither the dialog nor the next poll
+// reads a record for it, and the texts stay as they were.
+TEST_F(VantixGpuList, ASelectionOfNoItemShowsNothing) {
+    give({{"GeForce GTX 680", 0x1180, 41.0f}, {"GeForce GTX 980", 0x13C0, 71.0f}});
+    MainDialogWindow window;
+    ASSERT_TRUE(fillGpuList(window.hwnd()));
+    window.pick(-1);
+    EXPECT_EQ(selectedGpuIndex(), -1);
+    EXPECT_FALSE(showSensors(window.hwnd(), snapshotGpu(selectedGpuIndex())));
+    EXPECT_EQ(window.text(IDC_DEVICE_ID), "10DE-1180");
+    EXPECT_EQ(window.text(IDC_TEXT_GPU_TEMP), "41\xB0" "C, 105\xB0" "F");
+}
+
+// Every reading the dialog shows as a whole number is held to the int range
+// first; readings inside it are truncated toward zero.
+TEST_F(VantixDialog, ReadingsOutsideTheIntRangeShowHeldToIt) {
+    // Beside each row of the shared table: the Fahrenheit figure of the
+    // temperature text and the position of the load gauge (0..100).
+    const struct {
+        const char* fahrenheit;
+        int loadGauge;
+    } beside[] = {{"2147483647", 100}, {"2147483647", 100}, {"-2147483648", 0}, {"752", 100}, {"211", 99}};
+    static_assert(sizeof beside / sizeof *beside == sizeof kReadingsShownWhole / sizeof *kReadingsShownWhole,
+                  "one row beside each reading");
+    for (size_t k = 0; k < sizeof beside / sizeof *beside; ++k) {
+        const ReadingShownWhole& row = kReadingsShownWhole[k];
+        SCOPED_TRACE(row.name);
+        give({{"GeForce GTX 680", 0x1180, row.value}});
+        MonitoredGpu& gpu = g_monitor.gpus[0];
+        gpu.boardTemperature = gpu.gpuUsage = gpu.memoryControllerUsage = gpu.memoryUsage = row.value;
+        gpu.fanPercent = 40.0f;
+        gpu.fanRPM = row.value;
+        gpu.currentClocks = {-1, row.value, row.value, 0.0f, 0.0f};
+        gpu.boostCapable = 1;
+        gpu.baseClockMHz = gpu.boostClockMHz = row.value;
+        MainDialogWindow window;
+        ASSERT_TRUE(showGpu(0, window.hwnd()));
+        const std::string whole = row.whole;
+        EXPECT_EQ(window.text(IDC_TEXT_GPU_TEMP), whole + "\xB0" "C, " + beside[k].fahrenheit + "\xB0" "F");
+        EXPECT_EQ(window.text(IDC_TEXT_PCB_TEMP), whole + "\xB0" "C");
+        EXPECT_EQ(window.text(IDC_TEXT_GPU_LOAD), whole + "%");
+        EXPECT_EQ(window.text(IDC_TEXT_MCU_LOAD), whole + "%");
+        EXPECT_EQ(window.text(IDC_TEXT_MEM_LOAD), whole + "%, 0MB");
+        EXPECT_EQ(window.text(IDC_TEXT_FAN), row.value > 0 ? "40%, " + whole + " RPM" : "40%");
+        for (int id : {IDC_CLOCK_GPU, IDC_CLOCK_MEM, IDC_BASE_CLOCK, IDC_BOOST_CLOCK})
+            EXPECT_EQ(window.text(id), whole + "MHz") << id;
+        EXPECT_EQ(window.gauge(IDC_GAUGE_GPU_LOAD), beside[k].loadGauge);
+        TearDown();
+    }
+}
+
+// One stamp for the whole program: the test program's own, which no text
+// that expands its own compile date and time can show.
+TEST_F(VantixDialog, TheMainDialogAndTheAboutBoxShowTheProgramsOneBuildStamp) {
+    give({{"GeForce GTX 680", 0x1180, 41.0f}});
+    MainDialogWindow window;
+    ASSERT_TRUE(fillGpuList(window.hwnd()));
+    ControlsWindow about(kAboutIds, sizeof kAboutIds / sizeof *kAboutIds);
+    aboutDialogProc(about.hwnd(), WM_INITDIALOG, 0, 0);
+    EXPECT_EQ(window.text(IDC_BUILD), "Build Jan  2 2003@04:05:06");
+    EXPECT_EQ(about.text(IDC_ABOUT_TITLE), "KOVA Vantix 0.7.2, build:Jan  2 2003@04:05:06");
+    EXPECT_EQ(about.text(IDC_ABOUT_BUILD), "Build: Jan  2 2003@04:05:06");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "whole_reading.h"
+
 namespace {
 
 struct BoardMaker {
@@ -75,7 +77,7 @@ unsigned usedMemoryMB(unsigned totalKB, unsigned freeKB) {
 
 void temperatureText(float celsius, char* out, size_t size) {
     const float fahrenheit = celsius * 1.8f + 32.0f;
-    std::snprintf(out, size, "%d\xB0" "C, %d\xB0" "F", static_cast<int>(celsius), static_cast<int>(fahrenheit));
+    std::snprintf(out, size, "%d\xB0" "C, %d\xB0" "F", whole_reading(celsius), whole_reading(fahrenheit));
 }
 
 void gpuCoresText(const char* codename, int cores, char* out, size_t size) {

@@ -133,7 +133,8 @@ extern MonitorAppState g_monitor;
 
 void initAppState();
 
-// A copy of record i taken under the record lock; valid false for a bad index.
+// A copy of record i, taken without a lock (see above); valid false for an
+// index outside the records.
 MonitoredGpuSnapshot snapshotGpu(int i);
 
 // Copies at most size-1 characters of src (null: empty) and terminates.

@@ -28,7 +28,7 @@ DWORD WINAPI pollingThread(LPVOID) {
         updateSensors();
         HWND dialog = g_monitor.dialog;
         if (dialog)
-            showSensorsOnPoll(dialog, snapshotGpu(selectedGpuIndex()));
+            showSensors(dialog, snapshotGpu(selectedGpuIndex()));
         Sleep(static_cast<DWORD>(g_monitor.pollingIntervalMs));
     }
     return 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "other_gpus.h"
+#include "whole_reading.h"
 #include "vexa3d/core.h"
 #include "vexa3d/log_mgr.h"
 
@@ -60,7 +61,7 @@ void GpuMonitorKOSM::log_gpus() {
       tracef("GPU%lu - PCI codes: 0x%04X-0x%04X", index, static_cast<unsigned>(gpu->vendor_id),
              static_cast<unsigned>(gpu->device_id));
     if (gpu->bios_version[0]) tracef("GPU%lu - BIOS: %s", index, gpu->bios_version);
-    if (gpu->core_temp > 0.0f) tracef("GPU%lu - core temperature: %d degC", index, static_cast<int>(gpu->core_temp));
+    if (gpu->core_temp > 0.0f) tracef("GPU%lu - core temperature: %d degC", index, whole_reading(gpu->core_temp));
   }
 }
 

@@ -167,3 +167,13 @@ TEST_F(PluginTest, WithoutDriverGpusNothingIsActiveOrReachesADriver) {
   EXPECT_EQ(monitor_->update_dynamic_data(), count > 0);
   EXPECT_EQ(log.count("[GpuMonitor] Num GPUs found: " + std::to_string(count)), 1);
 }
+
+// The largest temperature a driver's signed field holds becomes 2^31 as a
+// float, one past int's range: the log line holds it to the range.
+TEST_F(PluginTest, ACoreTemperaturePastTheIntRangeIsLoggedHeldToIt) {
+  LogCapture log;
+  load(R"({"gpus": [{"name": "GeForce GTX 980", "device_id": "0x13C010DE",
+            "thermal": {"sensors": [{"target": 1, "current": 2147483647}]}}]})");
+  ASSERT_TRUE(host_.initialize());
+  EXPECT_EQ(log.count("GPU0 - core temperature: 2147483647 degC"), 1);
+}

@@ -2,6 +2,7 @@
 
 #include "app_state.h"
 #include "gpu_sensor_records.h"
+#include "whole_reading.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -61,21 +62,21 @@ int layoutGpu(const cAppState& app, const GpuSensorRecord& gpu, int index, int y
     out.add(y, color, "GPU%d: %s", index, gpu.name);
     y += 15;
     if (gpu.boost_gpu) {
-        out.add(y, color, " - CORE:%dMHz, MEM:%dMHz, GPU LOAD:%d%%", static_cast<int>(gpu.true_core_clock),
-                static_cast<int>(gpu.true_memory_clock), static_cast<int>(gpu.gpu_load));
+        out.add(y, color, " - CORE:%dMHz, MEM:%dMHz, GPU LOAD:%d%%", whole_reading(gpu.true_core_clock),
+                whole_reading(gpu.true_memory_clock), whole_reading(gpu.gpu_load));
         y += 15;
         out.add(y, color, " - VDDC: %.3fV, GPU POWER: %.1f %% TDP", gpu.true_voltage, gpu.power_percent_tdp);
         y += 15;
     } else {
         const bool true_clocks = useTrueClocks(app, gpu);
         out.add(y, color, " - CORE:%dMHz, MEM:%dMHz, GPU LOAD:%d%%",
-                static_cast<int>(true_clocks ? gpu.true_core_clock : gpu.pstate_core_clock),
-                static_cast<int>(true_clocks ? gpu.true_memory_clock : gpu.pstate_memory_clock),
-                static_cast<int>(gpu.gpu_load));
+                whole_reading(true_clocks ? gpu.true_core_clock : gpu.pstate_core_clock),
+                whole_reading(true_clocks ? gpu.true_memory_clock : gpu.pstate_memory_clock),
+                whole_reading(gpu.gpu_load));
         y += 15;
         if (app.gpu_load_limiter && gpu.throttling_delta > 2.0f) {
             out.add(y, kThrottlingColor, " - *** GPU throttling detected: -%dMHz ***",
-                    static_cast<int>(gpu.throttling_delta));
+                    whole_reading(gpu.throttling_delta));
             y += 15;
         }
         const float voltage = shownVoltage(app, gpu);
@@ -85,10 +86,10 @@ int layoutGpu(const cAppState& app, const GpuSensorRecord& gpu, int index, int y
         }
     }
     if (gpu.fan_speed_percent > 0.0f)
-        out.add(y, color, " - GPU: %d\xB0" "C, Fan speed: %d%% (%dRPM)", static_cast<int>(gpu.gpu_temperature),
-                static_cast<int>(gpu.fan_speed_percent), static_cast<int>(gpu.fan_speed_rpm));
+        out.add(y, color, " - GPU: %d\xB0" "C, Fan speed: %d%% (%dRPM)", whole_reading(gpu.gpu_temperature),
+                whole_reading(gpu.fan_speed_percent), whole_reading(gpu.fan_speed_rpm));
     else
-        out.add(y, color, " - GPU: %d\xB0" "C", static_cast<int>(gpu.gpu_temperature));
+        out.add(y, color, " - GPU: %d\xB0" "C", whole_reading(gpu.gpu_temperature));
     y += 15;
     if (gpu.limit_power >= 0) {
         out.add(y, color, " - Limiting policies - power:%d, temp:%d, voltage:%d, OV:%d", gpu.limit_power,

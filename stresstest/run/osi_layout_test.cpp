@@ -2,9 +2,11 @@
 
 #include "app_state.h"
 #include "gpu_sensor_records.h"
+#include "readings_shown_whole.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -184,6 +186,33 @@ TEST(OnScreenInfoLayout, ThrottlingLineIsMagentaWhateverTheTextColour)
     }
     EXPECT_FLOAT_EQ(0.0f, l.layout.panel.right_color.alpha);
     EXPECT_FLOAT_EQ(1.0f, l.layout.panel.left_color.alpha);
+}
+
+// Readings past the int range show held to it; a GPU at 0 degrees or below
+// shows no lines, so such a row keeps a temperature of 60.
+TEST(OnScreenInfoLayout, ReadingsOutsideTheIntRangeShowHeldToIt)
+{
+    for (const ReadingShownWhole& row : kReadingsShownWhole) {
+        SCOPED_TRACE(row.name);
+        const std::string whole = row.whole;
+        const std::string degrees = row.value > 0.0f ? whole : "60";
+        GpuSensorRecord boost = boostGpu();
+        boost.gpu_temperature = row.value > 0.0f ? row.value : 60.0f;
+        boost.true_core_clock = boost.true_memory_clock = boost.gpu_load = boost.fan_speed_rpm = row.value;
+        GpuSensorRecord throttled = plainGpu(60.0f);
+        throttled.throttling_delta = row.value;
+        Layout l({boost, throttled});
+        l.app.gpu_load_limiter = true;
+        std::vector<std::string> texts;
+        for (const auto& line : l.run())
+            texts.push_back(line.second);
+        const auto shows = [&](const std::string& text) {
+            return std::find(texts.begin(), texts.end(), text) != texts.end();
+        };
+        EXPECT_TRUE(shows(" - CORE:" + whole + "MHz, MEM:" + whole + "MHz, GPU LOAD:" + whole + "%"));
+        EXPECT_TRUE(shows(" - GPU: " + degrees + "\xB0" "C, Fan speed: 45% (" + whole + "RPM)"));
+        EXPECT_EQ(shows(" - *** GPU throttling detected: -" + whole + "MHz ***"), row.value > 2.0f);
+    }
 }
 
 TEST(OnScreenInfoLayout, ManyGpusStayWithinTheLineTable)

@@ -6,6 +6,7 @@
 #include "app_state.h"
 #include "extras/score_texts.h"
 #include "gpu_sensor_records.h"
+#include "whole_reading.h"
 
 #include <cstdio>
 
@@ -146,8 +147,8 @@ GpuPeaks gpuPeaks(const cAppState& app)
 void showSecondTexts(cAppState& app, cRenderLoopHost& host, bool benchmark, const GpuPeaks& peaks)
 {
     char text[kTextSize];
-    const int temperature = static_cast<int>(peaks.temperature);
-    const int load = static_cast<int>(peaks.load);
+    const int temperature = whole_reading(peaks.temperature);
+    const int load = whole_reading(peaks.load);
     if (benchmark) {
         snprintf(text, sizeof(text), "%d", app.fps);
         host.setDialogText(IDC_BENCHMARK_FPS, text);

@@ -4,6 +4,7 @@
 
 #include "app_state.h"
 #include "gpu_sensor_records.h"
+#include "readings_shown_whole.h"
 
 #include <gtest/gtest.h>
 
@@ -411,6 +412,26 @@ TEST(RenderLoop, TitleOfEachSecondNamesFrameRateHottestGpuAndTime)
         ASSERT_FALSE(run.host.titles.empty());
         EXPECT_EQ(c.title, run.host.titles.back());
         EXPECT_STREQ("00:00:01", run.app.elapsed_time_text);
+    }
+}
+
+TEST(RenderLoop, TitleHoldsReadingsPastTheIntRangeToIt)
+{
+    for (const ReadingShownWhole& row : kReadingsShownWhole) {
+        SCOPED_TRACE(row.name);
+        TestRun run(false);
+        run.app.scanner_enabled = false;
+        run.addGpus({{row.value, row.value}});
+        run.host.on_frame = [&](int frame) {
+            if (frame == 101)
+                run.app.stop_requested = true;
+        };
+        run.go();
+        ASSERT_FALSE(run.host.titles.empty());
+        // The title shows the hottest GPU and the highest load, from 0 up.
+        const std::string whole = row.value > 0.0f ? row.whole : "0";
+        EXPECT_EQ("KOVA Torvane X - 100FPS - GPU:" + whole + "\xB0" "C," + whole + "% - 00:00:01",
+                  run.host.titles.back());
     }
 }
 

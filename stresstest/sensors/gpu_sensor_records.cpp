@@ -4,6 +4,7 @@
 #include "app_state.h"
 #include "gpu_sensor_facade.h"
 #include "test_control.h"
+#include "whole_reading.h"
 
 #include <chrono>
 #include <cmath>
@@ -27,11 +28,6 @@ constexpr size_t kNameLookLength = 127;
 constexpr int kLimitingPolicyCount = 4;
 constexpr int kLimitingPolicyNameSize = 128;
 constexpr float kThrottlingDeltaMhz = 2.0f;
-
-int truncated(float value)
-{
-    return static_cast<int>(value);
-}
 
 bool hasText(const char* text)
 {
@@ -57,7 +53,7 @@ void logTrueClocks(int gpu)
     if (f.getGPUClocks(gpu, 0, &core, &memory)) {
         writeLog("  - True clocks - GPU clock: %dMHz - Memory clock: %dMHz - Shader clock: %dMHz - "
                  "GPU voltage: %.3fV",
-                 truncated(core), truncated(memory), 0, 0.0);
+                 whole_reading(core), whole_reading(memory), 0, 0.0);
     } else {
         core = 0.0f;
     }
@@ -88,7 +84,7 @@ void detectBoost(int gpu, GpuSensorRecord* record)
         record->boost_clock = boost;
         record->boost_gpu = true;
         writeLog("  - GTX 600 series - GPU base clock: %dMHz - GPU boost clock: %dMHz",
-                 truncated(base), truncated(boost));
+                 whole_reading(base), whole_reading(boost));
     }
 }
 
@@ -102,7 +98,7 @@ void logPStates(int gpu)
         if (f.getGPUPState(gpu, j, &id, &core, &memory, &shader, &volts))
             writeLog("  - PState %d - GPU clock: %dMHz - Memory clock: %dMHz - Shader clock: %dMHz - "
                      "GPU voltage: %.3fV",
-                     id, truncated(core), truncated(memory), truncated(shader), volts);
+                     id, whole_reading(core), whole_reading(memory), whole_reading(shader), volts);
     }
 }
 
@@ -112,9 +108,9 @@ void logFanSpeed(int gpu)
     float rpm = 0.0f;
     if (!g_gpu_sensor_facade.getGPUFanSpeed(gpu, &percent, &rpm))
         return;
-    writeLog("  - Fan speed: %d%%", truncated(percent));
+    writeLog("  - Fan speed: %d%%", whole_reading(percent));
     if (rpm != 0.0f)
-        writeLog("  - Fan speed: %d RPM", truncated(rpm));
+        writeLog("  - Fan speed: %d RPM", whole_reading(rpm));
 }
 
 void describeGpu(int gpu, GpuSensorRecord* record)
@@ -363,8 +359,8 @@ bool checkGpuLoadLimiter()
         return false;
     g_app.render_scene_enabled = true;
     if (gpu0.boost_gpu) {
-        const int draw = truncated(gpu0.power_percent_tdp);
-        const int target = truncated(gpu0.power_target);
+        const int draw = whole_reading(gpu0.power_percent_tdp);
+        const int target = whole_reading(gpu0.power_target);
         if (draw > target) {
             writeLog("GPU 0 power draw (%d%%) >  power target (%d%%) - Adjusting rendering load in "
                      "progress...",
@@ -372,7 +368,7 @@ bool checkGpuLoadLimiter()
             reduceLiveSceneLoad();
         }
     } else if (gpu0.throttling_delta > kThrottlingDeltaMhz) {
-        writeLog("GPU 0 throttling detected: -%dMHz", truncated(gpu0.throttling_delta));
+        writeLog("GPU 0 throttling detected: -%dMHz", whole_reading(gpu0.throttling_delta));
         writeLog("Adjusting rendering load in progress...");
         reduceLiveSceneLoad();
     }

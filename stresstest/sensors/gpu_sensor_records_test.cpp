@@ -4,10 +4,12 @@
 #include "fake_gpu_machine.h"
 #include "gpu_monitor_thread.h"
 #include "startup_options.h"
+#include "readings_shown_whole.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <thread>
@@ -119,6 +121,30 @@ TEST_F(GpuRecordsTest, DetectionSortsByBusAndLogsEveryGpu)
     EXPECT_TRUE(record(1).boost_gpu);
     EXPECT_EQ(record(1).base_clock, 1126.0f);
     EXPECT_EQ(record(1).limit_power, -1);
+}
+
+TEST_F(GpuRecordsTest, LoggedReadingsPastTheIntRangeAreHeldToIt)
+{
+    for (const ReadingShownWhole& row : kReadingsShownWhole) {
+        SCOPED_TRACE(row.name);
+        const std::string whole = row.whole;
+        FakeGpu gpu = nvidiaGpu("GeForce GTX 980", 1);
+        gpu.core_mhz = gpu.memory_mhz = gpu.fan_percent = gpu.fan_rpm = row.value;
+        gpu.pstates = {{0, row.value, row.value, row.value, 1.187f}};
+        g_fake_gpus.gpus = {gpu};
+        const size_t before = m_log.lines().size();
+        ASSERT_TRUE(detectGpus());
+        const std::vector<std::string> lines = m_log.lines();
+        const auto logged = [&](const std::string& line) {
+            return std::find(lines.begin() + before, lines.end(), line) != lines.end();
+        };
+        EXPECT_TRUE(logged("  - True clocks - GPU clock: " + whole + "MHz - Memory clock: " + whole +
+                           "MHz - Shader clock: 0MHz - GPU voltage: 0.000V"));
+        EXPECT_TRUE(logged("  - PState 0 - GPU clock: " + whole + "MHz - Memory clock: " + whole +
+                           "MHz - Shader clock: " + whole + "MHz - GPU voltage: 1.187V"));
+        EXPECT_TRUE(logged("  - Fan speed: " + whole + "%"));
+        EXPECT_TRUE(logged("  - Fan speed: " + whole + " RPM"));
+    }
 }
 
 TEST_F(GpuRecordsTest, NoGpuGivesTwoLinesAndNoRecords)

@@ -1,6 +1,7 @@
 #include "main_dialog_text.h"
 
 #include "gpu_sensor_records.h"
+#include "whole_reading.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,11 +10,6 @@ namespace {
 
 // Choice texts are compared on this many characters at most.
 constexpr size_t kChoiceCompareLength = 63;
-
-int truncated(float value)
-{
-    return static_cast<int>(value);
-}
 
 // Appends printf output to `out` without passing `size`.
 template <typename... Args>
@@ -56,12 +52,12 @@ bool formatGpuNameLine(const GpuSensorRecord& record, char* out, size_t size)
 void formatGpuTemperatureLine(const GpuSensorRecord& record, char* out, size_t size)
 {
     size = lineSize(size);
-    snprintf(out, size, " GPU TEMP:%d\xB0" "C, LOAD:%d%%", truncated(record.gpu_temperature),
-             truncated(record.gpu_load));
+    snprintf(out, size, " GPU TEMP:%d\xB0" "C, LOAD:%d%%", whole_reading(record.gpu_temperature),
+             whole_reading(record.gpu_load));
     if (record.boost_gpu)
         append(out, size, ", POWER:%.1f %% TDP", record.power_percent_tdp);
     if (record.fan_speed_percent > 0.0f)
-        append(out, size, ", FAN:%d%%", truncated(record.fan_speed_percent));
+        append(out, size, ", FAN:%d%%", whole_reading(record.fan_speed_percent));
 }
 
 void formatGpuClockLine(const GpuSensorRecord& record, bool display_true_clock_speeds, char* out,
@@ -69,18 +65,18 @@ void formatGpuClockLine(const GpuSensorRecord& record, bool display_true_clock_s
 {
     size = lineSize(size);
     if (record.vendor_id == kNvidiaPciVendorId && record.boost_gpu) {
-        snprintf(out, size, " CORE:%dMHz, MEM:%dMHz, VDDC:%.3fV", truncated(record.true_core_clock),
-                 truncated(record.true_memory_clock), record.true_voltage);
+        snprintf(out, size, " CORE:%dMHz, MEM:%dMHz, VDDC:%.3fV", whole_reading(record.true_core_clock),
+                 whole_reading(record.true_memory_clock), record.true_voltage);
     } else if (record.vendor_id == kNvidiaPciVendorId) {
         const bool true_clocks = display_true_clock_speeds && record.true_core_clock > 0.0f;
         const bool true_voltage = display_true_clock_speeds && record.true_voltage > 0.0f;
         snprintf(out, size, " P%d - CORE:%dMHz, MEM:%dMHz, VDDC:%.3fV", record.pstate,
-                 truncated(true_clocks ? record.true_core_clock : record.pstate_core_clock),
-                 truncated(true_clocks ? record.true_memory_clock : record.pstate_memory_clock),
+                 whole_reading(true_clocks ? record.true_core_clock : record.pstate_core_clock),
+                 whole_reading(true_clocks ? record.true_memory_clock : record.pstate_memory_clock),
                  true_voltage ? record.true_voltage : record.pstate_voltage);
     } else if (record.vendor_id == kAmdPciVendorId) {
-        snprintf(out, size, " CORE:%dMHz, MEM:%dMHz, VDDC:%.3fV", truncated(record.pstate_core_clock),
-                 truncated(record.pstate_memory_clock), record.pstate_voltage);
+        snprintf(out, size, " CORE:%dMHz, MEM:%dMHz, VDDC:%.3fV", whole_reading(record.pstate_core_clock),
+                 whole_reading(record.pstate_memory_clock), record.pstate_voltage);
     } else {
         snprintf(out, size, "N/A");
     }

@@ -1,6 +1,7 @@
 #include "main_dialog_text.h"
 
 #include "gpu_sensor_records.h"
+#include "readings_shown_whole.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,26 @@ TEST(GpuClockLine, ByVendorAndClockChoice)
         char line[kGpuLineLength + 1];
         formatGpuClockLine(record, c.display_true, line, sizeof(line));
         EXPECT_STREQ(line, c.expected);
+    }
+}
+
+// Readings past the int range show held to it, in both GPU lines.
+TEST(GpuLines, ReadingsOutsideTheIntRangeShowHeldToIt)
+{
+    for (const ReadingShownWhole& row : kReadingsShownWhole) {
+        SCOPED_TRACE(row.name);
+        const std::string whole = row.whole;
+        GpuSensorRecord record = namedRecord("GPU");
+        record.gpu_temperature = record.gpu_load = record.fan_speed_percent = row.value;
+        record.boost_gpu = true;
+        record.true_core_clock = record.true_memory_clock = row.value;
+        record.true_voltage = 1.0f;
+        char line[kGpuLineLength + 1];
+        formatGpuTemperatureLine(record, line, sizeof(line));
+        EXPECT_EQ(std::string(line), " GPU TEMP:" + whole + "\xB0" "C, LOAD:" + whole + "%, POWER:0.0 % TDP" +
+                                         (row.value > 0 ? ", FAN:" + whole + "%" : ""));
+        formatGpuClockLine(record, true, line, sizeof(line));
+        EXPECT_EQ(std::string(line), " CORE:" + whole + "MHz, MEM:" + whole + "MHz, VDDC:1.000V");
     }
 }
 

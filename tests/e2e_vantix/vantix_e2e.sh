@@ -143,16 +143,23 @@ about_and_link)
   # records what it was given.
   "$winerun" reg add 'HKLM\Software\Classes\https\shell\open\command' /ve \
     /d "cmd.exe /c echo %1>>$(windows_path "$work/opened.txt")" /f >/dev/null
-  drive command "$title" 1031 \
+  drive waittext "$title" 1111 "Build " 5000 text "$title" 1111 \
+        command "$title" 1031 \
         wait "$about" 10000 \
         waittext "$about" 1031 "KOVA Vantix 0.7.2, build:" 2000 \
         waittext "$about" 1022 "Build: " 2000 \
+        text "$about" 1031 text "$about" 1022 \
         waittext "$about" 1023 "=[ homepage ]" 2000 \
         mouseclick "$about" 1023 \
         sleep 3000 \
         close "$about" \
         close "$title" waitexit 30000
   "$winerun" reg delete 'HKLM\Software\Classes\https\shell\open\command' /ve /f >/dev/null
+  # One build stamp: the About box names the main dialog's.
+  stamp=$(driver_out | sed -n 's/^text 1111: "Build \(.*\)"$/\1/p')
+  [ -n "$stamp" ] || fail "no build stamp in the main dialog"
+  driver_out | grep -qxF "text 1031: \"KOVA Vantix 0.7.2, build:$stamp\"" || fail "the About box's title names another stamp than '$stamp'"
+  driver_out | grep -qxF "text 1022: \"Build: $stamp\"" || fail "the About box's build text names another stamp than '$stamp'"
   [ -f "$work/opened.txt" ] || fail "the link opened nothing"
   opened=$(tr -d '\r ' <"$work/opened.txt" 2>/dev/null)
   [[ "$opened" == https://* ]] || fail "the link opened '$opened'"

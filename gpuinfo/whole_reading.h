@@ -1,4 +1,5 @@
-// A reading from a driver or from another process's block as a whole number.
+// A sensor reading (from a driver, or from another process's block) as a
+// whole number for a text, a gauge or a log line.
 #pragma once
 
 #include <climits>
