@@ -3,7 +3,7 @@
 # 1 s polling, as the Linux process running it under Wine sees it (Wine's
 # own share included, so the figure is an upper bound):
 #   bench/vantix_poll/cpu_per_minute.sh [i686|x86_64] [seconds]
-# Uses the build tree under build/; the goal is under 0.5 % of one core.
+# Uses the build tree under build/.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 tree=${1:-i686} span=${2:-60}
@@ -51,7 +51,7 @@ used=$(( after - before ))
 awk -v t="$used" -v hz="$hz" -v s="$span" 'BEGIN {
   cpu = t / hz
   printf "vantix.exe CPU time: %.2f s over %d s\n", cpu, s
-  printf "vantix.exe CPU time per minute: %.0f ms (%.3f %% of one core; goal under 0.5 %%)\n", cpu / s * 60000, cpu / s * 100
+  printf "vantix.exe CPU time per minute: %.0f ms (%.3f %% of one core)\n", cpu / s * 60000, cpu / s * 100
 }'
 kill "$pid" 2>/dev/null
 wait "$runner" 2>/dev/null
