@@ -1,18 +1,16 @@
-// What the physics plug-in links against from the host engine library, for
-// the fuzz build: ids, aligned blocks, a logger that formats every line and
-// keeps none, and the node classes whose records the host hands over (mesh
-// and vertex pool) without their drawing. Record accessors answer as the
-// host's do: nothing past the end.
+// What the physics plug-in and the host engine library's node classes link
+// against from the rest of that library, for the fuzz build: ids, aligned
+// blocks, a logger that formats every line and keeps none, and drawing
+// that draws nothing.
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "gl_state.h"
 #include "vexa3d/core.h"
 #include "vexa3d/log_mgr.h"
-#include "vexa3d/mesh.h"
-#include "vexa3d/vertex_pool.h"
 
 namespace vexa3d {
 
@@ -55,64 +53,17 @@ void LogMgr::tracef_warning(const char* format, ...) { FAKE_TRACE(LOG_LEVEL_WARN
 void LogMgr::tracef_error(const char* format, ...) { FAKE_TRACE(LOG_LEVEL_ERROR); }
 void LogMgr::tracef_debug(const char* format, ...) { FAKE_TRACE(LOG_LEVEL_DEBUG); }
 
-Node::Node() : m_id(GenId()) {}
-Node::~Node() {}
-int Node::get_type() const { return NODE_TYPE_NODE; }
-void Node::release_gpu_resources(Renderer*) {}
-bool Node::build(Node*) { return true; }
-bool Node::render(Renderer*, Node*) { return true; }
-void* Node::operator new(std::size_t size) noexcept { return std::malloc(size); }
-void Node::operator delete(void* block) { std::free(block); }
-
-Object::Object() : m_program(nullptr) {}
-Object::~Object() {}
-int Object::get_type() const { return NODE_TYPE_OBJECT; }
-
-Mesh::Mesh() : m_extra_vertices(0), m_bound_program(nullptr) {}
-Mesh::~Mesh() {}
-int Mesh::get_type() const { return NODE_TYPE_MESH; }
-void Mesh::release_gpu_resources(Renderer*) {}
-bool Mesh::build(Node*) { return m_data.get_num_vertices() > 0; }
-bool Mesh::render(Renderer*, Node*) { return true; }
-
-VertexPool::VertexPool() { std::memset(&m_data, 0, sizeof m_data); }
-VertexPool::~VertexPool() { free_arrays(); }
-int VertexPool::get_type() const { return NODE_TYPE_VERTEX_POOL; }
-bool VertexPool::render(Renderer*, Node*) { return true; }
-
-void VertexPool::free_arrays() {
-  std::free(m_data.positions);
-  std::free(m_data.colors);
-  std::memset(&m_data, 0, sizeof m_data);
-}
-
-bool VertexPool::create(u64 size) {
-  free_arrays();
-  m_data.positions = static_cast<vec3*>(std::calloc(size, sizeof(vec3)));
-  m_data.colors = static_cast<vec4*>(std::calloc(size, sizeof(vec4)));
-  if (!m_data.positions || !m_data.colors) {
-    free_arrays();
-    return false;
-  }
-  m_data.size = m_data.capacity = size;
-  m_data.positions_plain = 1;
-  return true;
-}
-
-vec4 VertexPool::get_vertex_position(u64 index) const {
-  if (index >= m_data.size) return vec4();
-  const vec3& p = m_data.positions[index];
-  return vec4(p.x, p.y, p.z, 1.0f);
-}
-
-void VertexPool::set_vertex_position(u64 index, const vec4& position) {
-  if (index >= m_data.size) return;
-  m_data.positions[index] = vec3(position.x, position.y, position.z);
-  m_data.positions_changed = 1;
-}
-
-void VertexPool::set_vertex_color(u64 index, const vec4& color) {
-  if (index < m_data.size) m_data.colors[index] = color;
-}
+// The drawing the node classes would do.
+namespace gl {
+GpuProgram* begin_object_draw(Renderer*, Object*) { return nullptr; }
+void enable_arrays(const VertexArrays&) {}
+void disable_arrays() {}
+}  // namespace gl
 
 }  // namespace vexa3d
+
+extern "C" {
+void glDrawArrays(GLenum, GLint, GLsizei) {}
+void glDrawElements(GLenum, GLsizei, GLenum, const void*) {}
+void glPointSize(GLfloat) {}
+}
