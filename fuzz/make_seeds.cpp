@@ -2,7 +2,8 @@
 // into the folder given (fuzz/ in the repository), from the product's own
 // writers and the test fixtures: hardware-monitor blocks of the fixture, the
 // options file as the program writes it, a mesh as the plug-in cooks it,
-// tiny images of every kind the texture loader decodes.
+// tiny images of every kind the texture loader decodes, and scripts of
+// calls with host records for the physics plug-in.
 // The driver-answer targets read their inputs through FuzzedDataProvider;
 // their seeds are byte patterns that answer "success" with small numbers.
 #include <cstdint>
@@ -200,6 +201,118 @@ void answer_seeds() {
   }
 }
 
+// An input for a target that reads it through FuzzedDataProvider: bytes
+// are taken from the front, numbers from the back, each highest byte first,
+// in as many bytes as its range needs.
+class ProviderInput {
+ public:
+  void number(int64_t min, int64_t max, int64_t value) {
+    const uint64_t range = uint64_t(max) - uint64_t(min), offset = uint64_t(value) - uint64_t(min);
+    int bytes = 0;
+    while (bytes < 8 && (range >> (8 * bytes)) > 0) ++bytes;
+    for (int b = bytes - 1; b >= 0; --b) m_back.push_back(uint8_t(offset >> (8 * b)));
+  }
+  void whole(uint64_t value, int bytes) {
+    for (int b = bytes - 1; b >= 0; --b) m_back.push_back(uint8_t(value >> (8 * b)));
+  }
+  void boolean(bool value) { number(0, 255, value); }
+  template <class T>
+  void raw(const T* values, size_t count) {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(values);
+    m_front.insert(m_front.end(), bytes, bytes + count * sizeof(T));
+  }
+  Bytes bytes() const { return joined({m_front, Bytes(m_back.rbegin(), m_back.rend())}); }
+
+ private:
+  Bytes m_front, m_back;
+};
+
+// The script calls of the physics_records target, in the order it reads
+// them (see physics_records_fuzz.cpp).
+enum PhysicsCall { kCreateMesh, kCreateCloth, kUpdateMesh, kParticlesFromMesh, kCreateParticles, kSynchronise,
+                   kDamagedRecord, kFeedPool, kStep };
+
+void call(ProviderInput& in, PhysicsCall which) { in.number(0, 8, which); }
+
+// A columns x rows grid of 0.25 m squares at height 1, two triangles a
+// square, 32-bit indices; the first row pinned (inverse weight 0).
+void grid_mesh(ProviderInput& in, int columns, int rows) {
+  const int vertices = columns * rows, faces = 2 * (columns - 1) * (rows - 1);
+  in.number(1, 256, vertices);
+  in.number(0, 256, faces);
+  in.boolean(false);  // 32-bit indices
+  in.boolean(false);  // small coordinates
+  for (int v = 0; v < vertices; ++v) {
+    in.number(-8, 8, v % columns);
+    in.number(-8, 8, 4);
+    in.number(-8, 8, v / columns);
+    in.number(0, 2, v < columns ? 0 : 2);
+  }
+  std::vector<uint32_t> indices;
+  for (int r = 0; r + 1 < rows; ++r)
+    for (int c = 0; c + 1 < columns; ++c) {
+      const uint32_t a = r * columns + c, b = a + 1, d = a + columns, e = d + 1;
+      indices.insert(indices.end(), {a, d, b, b, d, e});
+    }
+  in.raw(indices.data(), indices.size());
+  in.boolean(false);  // indices as they are
+  in.whole(32, 4);    // index width
+  in.number(0, vertices, vertices);
+  in.number(0, faces, faces);
+  in.whole(4, 4);  // position components
+  in.whole(1, 1);  // positions kept plain
+}
+
+void physics_seeds() {
+  ProviderInput cloth;
+  call(cloth, kCreateCloth);
+  grid_mesh(cloth, 4, 4);
+  cloth.number(-4, 4, 0);  // height
+  cloth.boolean(false);    // gpu
+  for (int i = 0; i < 3; ++i) call(cloth, kStep);
+  call(cloth, kUpdateMesh);
+  cloth.boolean(false);  // its own mesh
+  cloth.boolean(true);   // positions
+  cloth.boolean(true);   // normals
+  call(cloth, kCreateMesh);
+  grid_mesh(cloth, 2, 2);
+  cloth.boolean(false);  // density 0: static
+  seed("physics_records", "hanging_cloth_over_a_floor", cloth.bytes());
+
+  const int max = 16;
+  ProviderInput particles;
+  call(particles, kCreateParticles);
+  particles.number(1, 128, max);
+  particles.boolean(false);  // init
+  particles.boolean(false);  // gpu
+  particles.boolean(true);   // a particle system, not a fluid
+  std::vector<float> places(3 * max);
+  for (size_t i = 0; i < places.size(); ++i) places[i] = float(i % 7) * 0.5f;
+  const std::vector<float> still(3 * max, 0.0f);
+  for (int round = 0; round < 2; ++round) {
+    call(particles, kSynchronise);
+    particles.number(0, max, round == 0 ? 8 : 0);  // spawned
+    for (int k = 0; k < (round == 0 ? 8 : 0); ++k) {
+      particles.whole(k * 2, 8);
+      particles.boolean(true);
+    }
+    particles.number(0, max, round == 0 ? 0 : 2);  // killed
+    for (int k = 0; k < (round == 0 ? 0 : 2); ++k) {
+      particles.whole(k * 2 + 2, 8);
+      particles.boolean(true);
+    }
+    particles.raw(places.data(), places.size());
+    particles.raw(still.data(), still.size());
+    call(particles, kStep);
+  }
+  call(particles, kFeedPool);
+  particles.boolean(true);  // the system's size
+  particles.raw(places.data(), places.size());
+  particles.whole(1, 1);     // positions kept plain
+  particles.boolean(true);   // into the pool
+  seed("physics_records", "particles_spawned_killed_and_pooled", particles.bytes());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -215,5 +328,6 @@ int main(int argc, char** argv) {
   text_seeds();
   answer_seeds();
   image_seeds();
+  physics_seeds();
   return 0;
 }

@@ -9,13 +9,15 @@ namespace {
 const physx::PxU32 kGrowthPadding = 4096;
 }  // namespace
 
+unsigned char* heap_stream_buffer(size_t bytes) { return new (std::nothrow) unsigned char[bytes]; }
+
 physx::PxU32 MeshOutputStream::write(const void* src, physx::PxU32 count) {
   if (count == 0) return 0;
   uint64_t needed = uint64_t(m_size) + count;
   if (needed > m_capacity) {
     uint64_t grown = needed + kGrowthPadding;
     if (grown > 0xFFFFFFFFull) return 0;
-    auto* bigger = new (std::nothrow) unsigned char[grown];
+    unsigned char* bigger = m_source(size_t(grown));
     if (!bigger) return 0;
     if (m_size) memcpy(bigger, m_buffer, m_size);
     delete[] m_buffer;

@@ -5,11 +5,20 @@
 
 #include "px_api.h"
 
+#include <cstddef>
+
 namespace physx3 {
+
+// Where an output stream's buffers come from: a non-throwing new[] in the
+// product; tests put in one that refuses, for a process whose memory has
+// run out. Null when the buffer cannot be had; every buffer is freed with
+// delete[].
+typedef unsigned char* (*StreamBufferSource)(size_t bytes);
+unsigned char* heap_stream_buffer(size_t bytes);
 
 class MeshOutputStream : public physx::PxOutputStream {
  public:
-  MeshOutputStream() = default;
+  explicit MeshOutputStream(StreamBufferSource source = heap_stream_buffer) : m_source(source) {}
   MeshOutputStream(const MeshOutputStream&) = delete;
   MeshOutputStream& operator=(const MeshOutputStream&) = delete;
   // Grows to size + count + 4096 when full; 0 when the buffer cannot grow.
@@ -20,6 +29,7 @@ class MeshOutputStream : public physx::PxOutputStream {
   physx::PxU32 capacity() const { return m_capacity; }
 
  private:
+  StreamBufferSource m_source;
   unsigned char* m_buffer = nullptr;
   physx::PxU32 m_size = 0;
   physx::PxU32 m_capacity = 0;

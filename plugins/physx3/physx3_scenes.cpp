@@ -103,11 +103,15 @@ bool PhysX3::set_scene_gravity(int scene, float x, float y, float z) {
 bool PhysX3::run_simulation(int scene, float elapsed, float step) {
   PxScene* s = find_scene(scene);
   if (!s) return false;
-  // NOTE: a NaN or infinite time would poison the accumulator for good.
-  if (std::isnan(step) || step <= 0 || !std::isfinite(elapsed)) {
-    log_error("PhysX3::run_simulation(): the step must be a positive time.");
-    return false;
-  }
+  // NOTE: the accumulator is carried from call to call: an elapsed time
+  // that is NaN, infinite or negative, or a NaN step, would stop every
+  // later step, and a step of 0 or less is none. Such a call is refused
+  // whole, with a line for each argument that was wrong.
+  const bool elapsed_ok = std::isfinite(elapsed) && elapsed >= 0;
+  const bool step_ok = step > 0;
+  if (!elapsed_ok) log_error("PhysX3::run_simulation(): the elapsed time must be a finite time of 0 or more.");
+  if (!step_ok) log_error("PhysX3::run_simulation(): the step must be a positive time.");
+  if (!elapsed_ok || !step_ok) return false;
   m_time_accumulator += elapsed;
   // An infinite step is never reached: the time gathers as for any long one.
   if (m_time_accumulator < step) return false;

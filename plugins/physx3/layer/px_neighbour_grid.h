@@ -35,9 +35,18 @@ class NeighbourGrid {
     PxI32 x, y, z;
   };
   Cell cellOf(const PxVec3& p) const {
-    return Cell{PxI32(std::floor(p.x * m_inverse)), PxI32(std::floor(p.y * m_inverse)),
-                PxI32(std::floor(p.z * m_inverse))};
+    return Cell{cellCoordinate(p.x * m_inverse), cellCoordinate(p.y * m_inverse), cellCoordinate(p.z * m_inverse)};
   }
+  // NOTE: a particle may stand wherever a float reaches, past the int
+  // range; its cell is held well inside it (and on its own side of 0), so
+  // that the cells around it are numbers too.
+  static PxI32 cellCoordinate(PxReal scaled) {
+    const PxReal limit = PxReal(kFarthestCell);
+    const PxReal cell = std::floor(scaled);
+    if (!(cell > -limit)) return -kFarthestCell;
+    return cell < limit ? PxI32(cell) : kFarthestCell;
+  }
+  static constexpr PxI32 kFarthestCell = 1 << 30;
   PxU32 bucketOf(const Cell& c) const {
     return (PxU32(c.x) * 73856093u ^ PxU32(c.y) * 19349663u ^ PxU32(c.z) * 83492791u) & m_mask;
   }

@@ -3,6 +3,8 @@
 #include "vexa3d/mesh.h"
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 using namespace physx3_test;
 
@@ -185,6 +187,93 @@ TEST_F(ClothSlots, CollisionPlanesEachStopTheCloth) {
   vexa3d::vec4 flat(0, 0, 0, 1);
   EXPECT_FALSE(host->cloth_add_collision_plane(cloth, &flat));
   EXPECT_FALSE(host->cloth_add_collision_plane(cloth, nullptr));
+}
+
+// A plane the cloth cannot take (no normal, a part that is not finite, a
+// 33rd) is answered false and gets no convex; a convex would name the
+// planes it has, not the one refused.
+TEST_F(ClothSlots, RefusedCollisionPlanesAnswerFalseAndAddNoConvex) {
+  ClothMesh grid(3);
+  int cloth = make_cloth(grid);
+  physx::PxCloth* c = cloth_of(cloth);
+  vexa3d::vec4 floor(0, 1, 0, 5);
+  ASSERT_TRUE(host->cloth_add_collision_plane(cloth, &floor));
+  const vexa3d::vec4 refused[] = {
+      {0, 0, 0, 1}, {NAN, 1, 0, 0}, {0, INFINITY, 0, 0}, {0, 1, 0, NAN}, {0, 1, 0, -INFINITY},
+  };
+  for (const vexa3d::vec4& plane : refused) {
+    SCOPED_TRACE(testing::Message() << plane.x << " " << plane.y << " " << plane.z << " " << plane.w);
+    EXPECT_FALSE(host->cloth_add_collision_plane(cloth, &plane));
+    EXPECT_EQ(c->getNbCollisionPlanes(), 1u);
+    EXPECT_EQ(c->getNbCollisionConvexes(), 1u);
+  }
+  for (int more = 1; more < 32; ++more) ASSERT_TRUE(host->cloth_add_collision_plane(cloth, &floor)) << more;
+  EXPECT_FALSE(host->cloth_add_collision_plane(cloth, &floor)) << "a 33rd plane";
+  EXPECT_EQ(c->getNbCollisionPlanes(), 32u);
+  EXPECT_EQ(c->getNbCollisionConvexes(), 32u);
+}
+
+struct ClothSetterRow {
+  const char* name;
+  std::function<bool(vexa3d::PhysX*, int, float)> set;
+  std::function<float(physx::PxCloth*)> get;
+  float taken;
+  std::vector<float> refused;
+};
+
+// Each setter answers whether the cloth took the value: a value it refuses
+// leaves the one before.
+TEST_F(ClothSlots, SettersAnswerFalseForAValueTheClothRefuses) {
+  using physx::PxCloth;
+  const ClothSetterRow rows[] = {
+      {"external acceleration",
+       [](vexa3d::PhysX* h, int id, float v) {
+         vexa3d::vec3 a(v, 0, 0);
+         return h->cloth_set_external_acceleration(id, &a);
+       },
+       [](PxCloth* c) { return c->getExternalAcceleration().x; }, 2.0f, {NAN, INFINITY, -INFINITY}},
+      {"damping", [](vexa3d::PhysX* h, int id, float v) { return h->cloth_set_damping_coefficient(id, v); },
+       [](PxCloth* c) { return c->getDampingCoefficient().z; }, 0.3f, {-0.1f, 1.5f, NAN, INFINITY}},
+      {"friction", [](vexa3d::PhysX* h, int id, float v) { return h->cloth_set_friction_coefficient(id, v); },
+       [](PxCloth* c) { return c->getFrictionCoefficient(); }, 0.4f, {-0.1f, 1.5f, NAN}},
+      {"drag", [](vexa3d::PhysX* h, int id, float v) { return h->cloth_set_drag_coefficient(id, v); },
+       [](PxCloth* c) { return c->getDragCoefficient(); }, 0.2f, {-0.1f, 1.5f, NAN}},
+      {"collision mass scale",
+       [](vexa3d::PhysX* h, int id, float v) { return h->cloth_set_collision_mass_scale(id, v); },
+       [](PxCloth* c) { return c->getCollisionMassScale(); }, 2.0f, {-1.0f, INFINITY, NAN}},
+      {"solver frequency", [](vexa3d::PhysX* h, int id, float v) { return h->cloth_set_solver_frequency(id, v); },
+       [](PxCloth* c) { return c->getSolverFrequency(); }, 120.0f, {0.0f, -60.0f, INFINITY, NAN}},
+      {"stiffness", [](vexa3d::PhysX* h, int id, float v) { return h->cloth_set_stiffness(id, v); },
+       [](PxCloth* c) { return c->getStretchConfig(physx::PxClothFabricPhaseType::eVERTICAL).stiffness; }, 0.7f,
+       {-0.1f, 1.5f, NAN}},
+  };
+  ClothMesh grid(3);
+  int cloth = make_cloth(grid);
+  physx::PxCloth* c = cloth_of(cloth);
+  for (const ClothSetterRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_TRUE(row.set(host, cloth, row.taken));
+    EXPECT_EQ(row.get(c), row.taken);
+    for (float value : row.refused) {
+      EXPECT_FALSE(row.set(host, cloth, value)) << value;
+      EXPECT_EQ(row.get(c), row.taken) << value;
+    }
+  }
+}
+
+// A mesh whose triangles name vertices the cloth does not have gives no
+// normals: the mesh keeps the ones it had and is not marked.
+TEST_F(ClothSlots, UpdateMeshSetsNoNormalsItCannotBuild) {
+  ClothMesh grid(4), larger(5);
+  int cloth = make_cloth(grid);
+  step(5);
+  vexa3d::MeshData& data = larger.data();
+  data.m_normals_changed = 0;
+  for (vexa3d::u64 i = 0; i < data.m_num_vertices; ++i) data.m_normals[i] = vexa3d::vec4(0, 0, 7, 0);
+  EXPECT_FALSE(host->cloth_update_mesh(cloth, &larger.mesh, false, true));
+  EXPECT_EQ(data.m_normals_changed, 0);
+  for (vexa3d::u64 i = 0; i < data.m_num_vertices; ++i) EXPECT_EQ(data.m_normals[i].z, 7.0f) << i;
+  EXPECT_TRUE(host->cloth_update_mesh(cloth, &grid.mesh, false, true)) << "its own mesh still takes them";
 }
 
 TEST_F(ClothSlots, UpdateMeshCopiesPositionsAndNormals) {

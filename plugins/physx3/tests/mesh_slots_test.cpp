@@ -63,16 +63,47 @@ TEST(MeshStreams, OutputGrowsBySizePlusCountPlus4096) {
   EXPECT_EQ(0, memcmp(out.data() + 10, bytes, 3));
 }
 
+namespace {
+
+int g_buffers_left = 0;
+
+// Hands out g_buffers_left buffers, then none.
+unsigned char* limited_buffer(size_t bytes) {
+  if (g_buffers_left == 0) return nullptr;
+  --g_buffers_left;
+  return new unsigned char[bytes];
+}
+
+}  // namespace
+
 // Size + count + 4096 past 32 bits would wrap to a small buffer and the
-// write would run over it: such a write takes nothing.
+// write would run over it; a buffer that cannot be had would be written
+// through a null pointer. Such a write takes nothing.
 TEST(MeshStreams, AWriteThatWouldWrapTheCapacityTakesNothing) {
   MeshOutputStream out;
-  unsigned char bytes[16] = {7};
+  unsigned char bytes[5000] = {7, 8, 9};
   EXPECT_EQ(out.write(bytes, 0xFFFFFFFFu), 0u);
   EXPECT_EQ(out.write(bytes, 0xFFFFF000u), 0u);
   EXPECT_EQ(out.size(), 0u);
   EXPECT_EQ(out.write(bytes, 16), 16u) << "the stream still takes what fits";
   EXPECT_EQ(out.size(), 16u);
+
+  g_buffers_left = 0;
+  MeshOutputStream starved(limited_buffer);
+  EXPECT_EQ(starved.write(bytes, 16), 0u);
+  EXPECT_EQ(starved.size(), 0u);
+  EXPECT_EQ(starved.capacity(), 0u);
+
+  g_buffers_left = 1;
+  MeshOutputStream once(limited_buffer);
+  ASSERT_EQ(once.write(bytes, 16), 16u);
+  const unsigned char* first = once.data();
+  EXPECT_EQ(once.write(bytes, 5000), 0u) << "no bigger buffer to be had";
+  EXPECT_EQ(once.size(), 16u);
+  EXPECT_EQ(once.capacity(), 16u + 4096u);
+  EXPECT_EQ(once.data(), first);
+  EXPECT_EQ(0, memcmp(once.data(), bytes, 16)) << "what it held is whole";
+  EXPECT_EQ(once.write(bytes, 100), 100u) << "a write that fits its buffer is still taken";
 }
 
 TEST(MeshStreams, InputReadsWithinItsRange) {

@@ -1,5 +1,9 @@
 #include "fake_system.h"
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 using namespace physx3_test;
 
 namespace {
@@ -23,13 +27,52 @@ TEST_F(SceneSlots, AccumulatorTakesOneStepPerCallAtMost) {
   EXPECT_EQ(plugin->time_accumulator(), 0.0f) << "a new scene resets the accumulator";
 }
 
-TEST_F(SceneSlots, NonPositiveStepsAreRefused) {
-  EXPECT_FALSE(host->run_simulation(scene, 0.01f, 0.0f));
-  EXPECT_FALSE(host->run_simulation(scene, 0.01f, -0.01f));
-  EXPECT_FALSE(host->run_simulation(scene, NAN, 0.01f));
-  EXPECT_FALSE(host->run_simulation(scene, INFINITY, 0.01f));
-  EXPECT_FALSE(host->run_simulation(scene, 0.01f, NAN));
-  EXPECT_EQ(plugin->time_accumulator(), 0.0f);
+namespace {
+
+const char kElapsedRefused[] = "[PhysX3] PhysX3::run_simulation(): the elapsed time must be a finite time of 0 or more.";
+const char kStepRefused[] = "[PhysX3] PhysX3::run_simulation(): the step must be a positive time.";
+
+struct TimesRow {
+  float elapsed, step;
+  std::vector<std::string> lines;  // error lines, in order; none: the call is taken
+};
+
+}  // namespace
+
+// Each row comes after a frame that left time in the accumulator; a refused
+// call leaves it there, and the frames after it step as before.
+TEST_F(SceneSlots, RefusedTimesNameTheirArgumentAndTheNextFramesStillStep) {
+  const TimesRow rows[] = {
+      {-1.0f, 0.01f, {kElapsedRefused}},
+      {-0.0001f, 0.01f, {kElapsedRefused}},
+      {-INFINITY, 0.01f, {kElapsedRefused}},
+      {INFINITY, 0.01f, {kElapsedRefused}},
+      {NAN, 0.01f, {kElapsedRefused}},
+      {0.01f, 0.0f, {kStepRefused}},
+      {0.01f, -0.01f, {kStepRefused}},
+      {0.01f, NAN, {kStepRefused}},
+      {-1.0f, -1.0f, {kElapsedRefused, kStepRefused}},
+      {NAN, NAN, {kElapsedRefused, kStepRefused}},
+      {0.0f, 0.01f, {}},
+      {-0.0f, 0.01f, {}},
+  };
+  EXPECT_FALSE(host->run_simulation(scene, 0.004f, 0.01f));
+  for (const TimesRow& row : rows) {
+    SCOPED_TRACE(testing::Message() << "elapsed " << row.elapsed << ", step " << row.step);
+    const float before = plugin->time_accumulator();
+    const size_t first = log.lines.size();
+    for (int call = 0; call < 3; ++call) EXPECT_FALSE(host->run_simulation(scene, row.elapsed, row.step));
+    std::vector<std::string> lines;
+    for (size_t i = first; i < log.lines.size(); ++i) {
+      EXPECT_EQ(log.lines[i].level, vexa3d::LOG_LEVEL_ERROR);
+      lines.push_back(log.lines[i].text);
+    }
+    std::vector<std::string> expected;
+    for (int call = 0; call < 3; ++call) expected.insert(expected.end(), row.lines.begin(), row.lines.end());
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(plugin->time_accumulator(), before) << "the accumulator as it was";
+    for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(host->run_simulation(scene, 0.01f, 0.01f)) << frame;
+  }
 }
 
 // A step of infinite length is one the time never reaches: no step, no
