@@ -165,14 +165,27 @@ bool fileCarriesNumber(float value)
     return std::fabs(value) < kFloatsCarriedBelow;
 }
 
+// NOTE: a float setting written as an integer is written as its whole part
+// held to the int range, so only a reading within that range comes back as
+// itself. A float holds 2147483647 as 2147483648 (both texts read as that
+// float), which the writer writes as 2147483647: the range as a float holds
+// it ends there.
+constexpr float kIntRangeAsFloat = 2147483648.0f;
+
+bool fileCarriesWholeNumber(float value)
+{
+    return value >= -kIntRangeAsFloat && value <= kIntRangeAsFloat;
+}
+
 // irrXML's float accessor; a reading the written file cannot give back keeps
 // the field's value.
-void readFloat(const OptionsElement& element, const char* key, float& field)
+void readFloat(const OptionsElement& element, const char* key, float& field,
+               bool (*carried)(float) = fileCarriesNumber)
 {
     if (!element.has(key))
         return;
     const float value = element.xml.getAttributeValueAsFloat(key);
-    if (!fileCarriesNumber(value)) {
+    if (!carried(value)) {
         char kept[64];
         snprintf(kept, sizeof(kept), "%g", static_cast<double>(field));
         logKept(element, key, "the options file cannot give that number back", kept);
@@ -228,7 +241,7 @@ void applyOptionsElement(irr::io::IrrXMLReader& xml, cAppState& app)
     const OptionsElement element{xml};
 #define OPTION_INT(key, usable) readInt(element, #key, app.key, IntRule_##usable);
 #define OPTION_INT_AS_FLOAT(key) readIntAsFloat(element, #key, app.key);
-#define OPTION_FLOAT_AS_INT(key) readFloat(element, #key, app.key);
+#define OPTION_FLOAT_AS_INT(key) readFloat(element, #key, app.key, fileCarriesWholeNumber);
 #define OPTION_FLOAT(key) readFloat(element, #key, app.key);
 #define OPTION_BOOL(key) readBool(element, #key, app.key);
 #define OPTION_PATH(key) readPath(element, #key, app.key, app.key##_changed);
@@ -343,6 +356,8 @@ std::string formatStartupOptions(const cAppState& app)
     appendPiece(out, "\r\n<kova_torvane>");
     appendPiece(out, "\r\n\t<%s", kOptionsElement);
 #define OPTION_INT(key, usable) appendIntAttribute(out, #key, app.key);
+// NOTE: held, not only truncated: a float holds 2147483647 as 2147483648,
+// whose plain conversion to int is undefined and gives -2147483648 on x86.
 #define OPTION_INT_AS_FLOAT(key) appendIntAttribute(out, #key, truncatedToInt(app.key));
 #define OPTION_FLOAT_AS_INT(key) appendIntAttribute(out, #key, truncatedToInt(app.key));
 #define OPTION_FLOAT(key) appendFloatAttribute(out, #key, app.key);

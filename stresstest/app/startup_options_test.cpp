@@ -192,8 +192,30 @@ TEST_F(StartupOptionsTest, HandEditedValuesReadAsTheAccessorsReadThem)
          nullptr},
         {"hardware_polling_interval=\"-1\"", [](const cAppState& a) { EXPECT_EQ(-1, a.hardware_polling_interval); },
          nullptr},
-        {"gpu_temp_threshold=\"4294967040\"",
-         [](const cAppState& a) { EXPECT_EQ(4294967040.0f, a.gpu_temp_threshold); }, nullptr},
+        // The two float settings written as integers: a float holds
+        // 2147483647 as 2147483648, and the writer writes that back as
+        // 2147483647; a reading beyond would come back as another number.
+        {"gpu_temp_threshold=\"2147483647\"",
+         [](const cAppState& a) { EXPECT_EQ(2147483648.0f, a.gpu_temp_threshold); }, nullptr},
+        {"gpu_temp_threshold=\"2147483648\"",
+         [](const cAppState& a) { EXPECT_EQ(2147483648.0f, a.gpu_temp_threshold); }, nullptr},
+        {"gpu_temp_threshold=\"3000000000\"", [](const cAppState& a) { EXPECT_EQ(85.0f, a.gpu_temp_threshold); },
+         "Startup option gpu_temp_threshold=\"3000000000\" not taken: the options file cannot give that number "
+         "back. 85 kept."},
+        {"gpu_temp_threshold=\"4294967040\"", [](const cAppState& a) { EXPECT_EQ(85.0f, a.gpu_temp_threshold); },
+         "gpu_temp_threshold=\"4294967040\" not taken"},
+        {"gpu_temp_threshold=\"-2147483648\"",
+         [](const cAppState& a) { EXPECT_EQ(-2147483648.0f, a.gpu_temp_threshold); }, nullptr},
+        {"gpu_temp_threshold=\"-3000000000\"", [](const cAppState& a) { EXPECT_EQ(85.0f, a.gpu_temp_threshold); },
+         "gpu_temp_threshold=\"-3000000000\" not taken"},
+        // irrXML's integer accessor reads every number past the int range
+        // as 2147483647.
+        {"scanner_polling_interval=\"2147483647\"",
+         [](const cAppState& a) { EXPECT_EQ(2147483648.0f, a.scanner_polling_interval); }, nullptr},
+        {"scanner_polling_interval=\"2147483648\"",
+         [](const cAppState& a) { EXPECT_EQ(2147483648.0f, a.scanner_polling_interval); }, nullptr},
+        {"scanner_polling_interval=\"3000000000\"",
+         [](const cAppState& a) { EXPECT_EQ(2147483648.0f, a.scanner_polling_interval); }, nullptr},
         {"gpu_temp_threshold=\"-1e9\"", [](const cAppState& a) { EXPECT_EQ(-1e9f, a.gpu_temp_threshold); },
          nullptr},
         {"max_gpu_load=\"-4294967040.999\"", [](const cAppState& a) { EXPECT_EQ(-4294967040.0f, a.max_gpu_load); },
@@ -253,6 +275,9 @@ TEST_F(StartupOptionsTest, HandEditedValuesReadAsTheAccessorsReadThem)
         ASSERT_TRUE(loadStartupOptions(m_path.c_str(), *back));
         EXPECT_EQ("", log.text());
         EXPECT_EQ(formatStartupOptions(*app), formatStartupOptions(*back));
+        // The settings written as integers come back as their whole part.
+        EXPECT_EQ(std::trunc(app->gpu_temp_threshold), back->gpu_temp_threshold);
+        EXPECT_EQ(std::trunc(app->scanner_polling_interval), back->scanner_polling_interval);
     }
 }
 
