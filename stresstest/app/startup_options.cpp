@@ -3,8 +3,10 @@
 #include "app_log.h"
 #include "app_platform.h"
 #include "app_state.h"
+#include "kept_file.h"
 #include "number_text.h"
 #include "usable_settings.h"
+#include "utf16_text.h"
 #include "xml_text.h"
 
 #include <irrXML.h>
@@ -251,6 +253,28 @@ void applyOptionsElement(irr::io::IrrXMLReader& xml, cAppState& app)
 #include "startup_options.inc"
 }
 
+// A UTF-16 file's text in the ANSI code page, as a file saved in it would
+// read; other files are read as they are. False when the file's UTF-16 is
+// broken.
+bool convertUtf16File(const char* path, std::string* text, cAppState& app)
+{
+    const Utf16Mark mark = utf16MarkOf(*text);
+    if (mark == Utf16Mark_None)
+        return true;
+    std::u16string units;
+    bool lost = false;
+    if (!utf16Units(*text, mark, &units) ||
+        !g_app_platform.ansiFromUtf16(units.data(), units.size(), text, &lost)) {
+        writeLog("Startup options file %s is not a UTF-16 text file: defaults used.", path);
+        return false;
+    }
+    if (lost) {
+        writeLog("Startup options file %s holds characters the ANSI code page lacks: they read as '?'.", path);
+        app.keep_options_file = true;
+    }
+    return true;
+}
+
 // Makes the file's text safe for irrXML; false when it is not XML text.
 bool prepareForIrrXml(const char* path, std::string* text)
 {
@@ -300,6 +324,25 @@ void appendTextAttribute(std::string& out, const char* key, const char* value)
     out += '"';
 }
 
+// NOTE: the file read at start gave no setting, or holds characters the
+// settings cannot; written over, what the user wrote there would be lost.
+bool keepReadFileAside(const char* path)
+{
+    std::string kept;
+    switch (keepFileAside(path, &kept)) {
+    case Keep_Kept:
+        writeLog("Startup options file %s is kept as %s: the settings saved in its place do not hold all it held.",
+                 path, kept.c_str());
+        return true;
+    case Keep_Gone:
+        return true;
+    case Keep_Failed:
+        break;
+    }
+    writeLog("Startup options file %s could not be kept aside: the startup options were not saved over it.", path);
+    return false;
+}
+
 } // namespace
 
 bool loadStartupOptions(const char* path)
@@ -319,6 +362,7 @@ bool loadStartupOptions(const char* path, cAppState& app)
     case FileRead_TooLarge:
         writeLog("Startup options file %s is larger than %u bytes: defaults used.", path,
                  static_cast<unsigned>(kMaxOptionsFileSize));
+        app.keep_options_file = true;
         return true;
     case FileRead_Ok:
         break;
@@ -328,8 +372,13 @@ bool loadStartupOptions(const char* path, cAppState& app)
 
 bool applyStartupOptionsText(const char* path, std::string text, cAppState& app)
 {
-    if (!prepareForIrrXml(path, &text))
+    // NOTE: a file of no bytes holds nothing to keep.
+    const bool holds_bytes = !text.empty();
+    if (!convertUtf16File(path, &text, app) || !prepareForIrrXml(path, &text)) {
+        if (holds_bytes)
+            app.keep_options_file = true;
         return true;
+    }
 
     MemoryReadCallBack source(text);
     std::unique_ptr<irr::io::IrrXMLReader> xml(irr::io::createIrrXMLReader(&source, false));
@@ -344,8 +393,11 @@ bool applyStartupOptionsText(const char* path, std::string text, cAppState& app)
             ++elements;
         }
     }
-    if (elements == 0)
+    if (elements == 0) {
         writeLog("Startup options file %s holds no %s element: defaults used.", path, kOptionsElement);
+        if (holds_bytes)
+            app.keep_options_file = true;
+    }
     return true;
 }
 
@@ -377,7 +429,7 @@ bool saveStartupOptions(const char* path)
     return saveStartupOptions(path, g_app);
 }
 
-bool saveStartupOptions(const char* path, const cAppState& app)
+bool saveStartupOptions(const char* path, cAppState& app)
 {
     if (!path)
         return false;
@@ -387,6 +439,11 @@ bool saveStartupOptions(const char* path, const cAppState& app)
         writeLog("Could not write %s: the startup options were not saved.", temporary.c_str());
         return false;
     }
+    if (app.keep_options_file && !keepReadFileAside(path)) {
+        g_app_platform.deleteFile(temporary.c_str());
+        return false;
+    }
+    app.keep_options_file = false;
     if (!g_app_platform.replaceFile(temporary.c_str(), path)) {
         writeLog("Could not replace %s: the startup options were not saved.", path);
         g_app_platform.deleteFile(temporary.c_str());
