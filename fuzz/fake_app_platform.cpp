@@ -1,6 +1,7 @@
 // The stress-test program's Windows seam for the fuzz targets: no boxes, a
-// fixed clock, and a module path in a folder that cannot exist, so that the
-// application log opens no file and drops its lines after formatting them.
+// fixed clock, no file changes, UTF-16 text in Latin-1, and a module path in
+// a folder that cannot exist, so that the application log opens no file and
+// drops its lines after formatting them.
 #include <cstring>
 
 #include "app_platform.h"
@@ -18,9 +19,22 @@ DWORD module_path(char* buffer, DWORD size) {
 bool no_write(const char*, const char*, size_t) { return false; }
 bool no_replace(const char*, const char*) { return false; }
 bool no_delete(const char*) { return false; }
+RenameResult no_rename(const char*, const char*) { return Rename_Failed; }
+// The ANSI code page of a Western system in its first 256 characters.
+bool latin1_from_utf16(const char16_t* units, size_t count, std::string* text, bool* lost) {
+  text->clear();
+  *lost = false;
+  for (size_t i = 0; i < count; ++i) {
+    const bool held = units[i] < 0x100;
+    *lost = *lost || !held;
+    text->push_back(held ? static_cast<char>(units[i]) : '?');
+  }
+  return true;
+}
 DWORD no_wait(HANDLE, DWORD) { return WAIT_TIMEOUT; }
 
 }  // namespace
 
-AppPlatform g_app_platform = {no_message_box, fixed_time, module_path, no_write, no_replace, no_delete, no_wait};
+AppPlatform g_app_platform = {no_message_box, fixed_time,       module_path,       no_write, no_replace,
+                              no_delete,      no_rename,        latin1_from_utf16, no_wait};
 const AppPlatform kWin32AppPlatform = g_app_platform;

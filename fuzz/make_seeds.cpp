@@ -79,9 +79,21 @@ void hw_monitor_seeds() {
   }
 }
 
+// An ASCII text as a file saved as UTF-16 with its byte-order mark.
+Bytes utf16_file(const std::string& text, bool big_endian) {
+  Bytes bytes = big_endian ? Bytes{0xFE, 0xFF} : Bytes{0xFF, 0xFE};
+  for (const char c : text) {
+    bytes.push_back(big_endian ? 0 : uint8_t(c));
+    bytes.push_back(big_endian ? uint8_t(c) : 0);
+  }
+  return bytes;
+}
+
 void options_seeds() {
   std::unique_ptr<cAppState> app(new cAppState);
   seed("options_file", "defaults", bytes_of(formatStartupOptions(*app)));
+  seed("options_file", "defaults_utf16le", utf16_file(formatStartupOptions(*app), false));
+  seed("options_file", "defaults_utf16be", utf16_file(formatStartupOptions(*app), true));
   strcpy(app->custom_bkg_img, "C:\\R&D \"<pictures>\"\\sky.png");
   app->screenshots_folder = "D:\\shots & more";
   app->max_gpu_load = 87.5f;
@@ -90,7 +102,7 @@ void options_seeds() {
   // The dictionary: every key of the file, from the list the reader uses.
   std::string dict = "\"<?xml version=\\\"1.0\\\"?>\"\n\"<kova_torvane>\"\n\"</kova_torvane>\"\n"
                      "\"<startup_options\"\n\"/>\"\n\"=\\\"\"\n\"&amp;\"\n\"&#x41;\"\n\"<!--\"\n\"-->\"\n"
-                     "\"<![CDATA[\"\n\"]]>\"\n\"\\xFE\\xFF\"\n\"\\xEF\\xBB\\xBF\"\n";
+                     "\"<![CDATA[\"\n\"]]>\"\n\"\\xFE\\xFF\"\n\"\\xFF\\xFE\"\n\"\\xEF\\xBB\\xBF\"\n";
 #define OPTION_KEY(key) dict += "\"" #key "=\\\"\"\n";
 #define OPTION_INT(key, usable) OPTION_KEY(key)
 #define OPTION_INT_AS_FLOAT(key) OPTION_KEY(key)

@@ -1,5 +1,7 @@
 #include "app_platform.h"
 
+#include <climits>
+
 namespace {
 
 int win32MessageBox(HWND owner, const char* text, const char* title, UINT flags)
@@ -50,6 +52,48 @@ bool win32DeleteFile(const char* path)
     return DeleteFileA(path) != 0;
 }
 
+RenameResult win32RenameFile(const char* from, const char* to)
+{
+    if (MoveFileExA(from, to, MOVEFILE_WRITE_THROUGH))
+        return Rename_Done;
+    switch (GetLastError()) {
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+        return Rename_TargetExists;
+    case ERROR_FILE_NOT_FOUND:
+        return Rename_SourceMissing;
+    default:
+        return Rename_Failed;
+    }
+}
+
+bool win32AnsiFromUtf16(const char16_t* units, size_t count, std::string* text, bool* lost)
+{
+    text->clear();
+    *lost = false;
+    if (count == 0)
+        return true;
+    if (count > static_cast<size_t>(INT_MAX / 2))
+        return false;
+    const wchar_t* wide = reinterpret_cast<const wchar_t*>(units);
+    const int length = static_cast<int>(count);
+    // NOTE: a best fit would turn a character into another one unseen ("ā"
+    // into "a"). The UTF-8 code page holds every character and takes
+    // neither the flag nor the report.
+    const bool utf8 = GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    BOOL used_default = FALSE;
+    BOOL* report = utf8 ? nullptr : &used_default;
+    const int size = WideCharToMultiByte(CP_ACP, flags, wide, length, nullptr, 0, nullptr, report);
+    if (size <= 0)
+        return false;
+    text->resize(static_cast<size_t>(size));
+    if (WideCharToMultiByte(CP_ACP, flags, wide, length, &(*text)[0], size, nullptr, report) != size)
+        return false;
+    *lost = used_default != FALSE;
+    return true;
+}
+
 DWORD win32WaitForSingleObject(HANDLE object, DWORD ms)
 {
     return WaitForSingleObject(object, ms);
@@ -64,6 +108,8 @@ constexpr AppPlatform kWin32AppPlatform = {
     win32WriteNewFile,
     win32ReplaceFile,
     win32DeleteFile,
+    win32RenameFile,
+    win32AnsiFromUtf16,
     win32WaitForSingleObject,
 };
 

@@ -1,11 +1,20 @@
 // The Windows facilities the application frame needs and tests must vary:
-// message boxes, the clock, waiting, the module path and file replacement. Filled once
-// with the Win32 implementation; tests swap in fakes and restore it.
+// message boxes, the clock, waiting, the module path, file replacement and
+// renaming, and text in the ANSI code page. Filled once with the Win32
+// implementation; tests swap in fakes and restore it.
 #pragma once
 
 #include <windows.h>
 
 #include <cstddef>
+#include <string>
+
+enum RenameResult {
+    Rename_Done,
+    Rename_TargetExists,    // a file already has the new name
+    Rename_SourceMissing,   // no file has the old name
+    Rename_Failed,
+};
 
 struct AppPlatform {
     int (*messageBox)(HWND owner, const char* text, const char* title, UINT flags);
@@ -19,6 +28,12 @@ struct AppPlatform {
     // Renames `from` over `to`, replacing it in one step.
     bool (*replaceFile)(const char* from, const char* to);
     bool (*deleteFile)(const char* path);
+    // Renames `from` to `to`; never replaces a file named `to`.
+    RenameResult (*renameFile)(const char* from, const char* to);
+    // UTF-16 text in the ANSI code page, the one the program's texts are
+    // in. `lost` tells that a character has no form there (it became '?').
+    // False when the text cannot be converted at all.
+    bool (*ansiFromUtf16)(const char16_t* units, size_t count, std::string* text, bool* lost);
     // Waits at most `ms` milliseconds for `object`, as WaitForSingleObject.
     DWORD (*waitForSingleObject)(HANDLE object, DWORD ms);
 };

@@ -105,7 +105,8 @@ cAppState::cAppState()
       score_fps_text("(0 FPS)"),
       screenshot_file(),
       screenshots_folder("./"),
-      screenshot_requested(false)
+      screenshot_requested(false),
+      keep_options_file(false)
 {
     for (ButtonSkin& skin : button_skins)
         skin = ButtonSkin{nullptr, nullptr, -1, -1};

@@ -140,6 +140,9 @@ public:
     std::string screenshot_file;
     std::string screenshots_folder;
     bool screenshot_requested;
+    // The options file read at start gave no setting, or held characters
+    // the settings cannot: it is kept aside before the settings replace it.
+    bool keep_options_file;
 };
 
 extern cAppState g_app;

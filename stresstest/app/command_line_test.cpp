@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -89,6 +90,26 @@ TEST_F(CommandLineTest, OptionsGiveTheirSettings)
         std::unique_ptr<cAppState> app(new cAppState);
         parseCommandLine(c.command_line, *app);
         EXPECT_EQ(c.expected, settingsOf(*app)) << "command line: " << c.command_line;
+    }
+}
+
+// A number follows its option as the option's "%d" scan reads it with this
+// build's C library, past the int range too: held to the range.
+TEST_F(CommandLineTest, NumbersReadAsTheScanOfTheirPatternReadsThem)
+{
+    const char* const numbers[] = {"2147483647", "2147483648", "3000000000", "4294967306",
+                                   "99999999999999999999999", "-2147483648", "-2147483649",
+                                   "-4294967297", "+25", "007", "12abc"};
+    for (const char* number : numbers) {
+        const std::string max_scan_time = std::string("/max_scan_time=") + number;
+        const std::string sampling = std::string("/gpu_sensors_sampling_interval_ms=") + number;
+        std::unique_ptr<cAppState> app(new cAppState);
+        parseCommandLine((max_scan_time + " " + sampling).c_str(), *app);
+        int scanned_time = 7200, scanned_sampling = 500;
+        EXPECT_EQ(1, sscanf(max_scan_time.c_str(), "/max_scan_time=%d", &scanned_time));
+        EXPECT_EQ(1, sscanf(sampling.c_str(), "/gpu_sensors_sampling_interval_ms=%d", &scanned_sampling));
+        EXPECT_EQ(scanned_time, app->max_scan_time) << number;
+        EXPECT_EQ(scanned_sampling, app->gpu_sensors_sampling_interval_ms) << number;
     }
 }
 

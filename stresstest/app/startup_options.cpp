@@ -3,8 +3,10 @@
 #include "app_log.h"
 #include "app_platform.h"
 #include "app_state.h"
+#include "kept_file.h"
 #include "number_text.h"
 #include "usable_settings.h"
+#include "utf16_text.h"
 #include "xml_text.h"
 
 #include <irrXML.h>
@@ -165,14 +167,27 @@ bool fileCarriesNumber(float value)
     return std::fabs(value) < kFloatsCarriedBelow;
 }
 
+// NOTE: a float setting written as an integer is written as its whole part
+// held to the int range, so only a reading within that range comes back as
+// itself. A float holds 2147483647 as 2147483648 (both texts read as that
+// float), which the writer writes as 2147483647: the range as a float holds
+// it ends there.
+constexpr float kIntRangeAsFloat = 2147483648.0f;
+
+bool fileCarriesWholeNumber(float value)
+{
+    return value >= -kIntRangeAsFloat && value <= kIntRangeAsFloat;
+}
+
 // irrXML's float accessor; a reading the written file cannot give back keeps
 // the field's value.
-void readFloat(const OptionsElement& element, const char* key, float& field)
+void readFloat(const OptionsElement& element, const char* key, float& field,
+               bool (*carried)(float) = fileCarriesNumber)
 {
     if (!element.has(key))
         return;
     const float value = element.xml.getAttributeValueAsFloat(key);
-    if (!fileCarriesNumber(value)) {
+    if (!carried(value)) {
         char kept[64];
         snprintf(kept, sizeof(kept), "%g", static_cast<double>(field));
         logKept(element, key, "the options file cannot give that number back", kept);
@@ -228,7 +243,7 @@ void applyOptionsElement(irr::io::IrrXMLReader& xml, cAppState& app)
     const OptionsElement element{xml};
 #define OPTION_INT(key, usable) readInt(element, #key, app.key, IntRule_##usable);
 #define OPTION_INT_AS_FLOAT(key) readIntAsFloat(element, #key, app.key);
-#define OPTION_FLOAT_AS_INT(key) readFloat(element, #key, app.key);
+#define OPTION_FLOAT_AS_INT(key) readFloat(element, #key, app.key, fileCarriesWholeNumber);
 #define OPTION_FLOAT(key) readFloat(element, #key, app.key);
 #define OPTION_BOOL(key) readBool(element, #key, app.key);
 #define OPTION_PATH(key) readPath(element, #key, app.key, app.key##_changed);
@@ -236,6 +251,28 @@ void applyOptionsElement(irr::io::IrrXMLReader& xml, cAppState& app)
 #define OPTION_WRITE_ONLY_BOOL(key)
 #define OPTION_READ_ONLY_BOOL(key) readBool(element, #key, app.key);
 #include "startup_options.inc"
+}
+
+// A UTF-16 file's text in the ANSI code page, as a file saved in it would
+// read; other files are read as they are. False when the file's UTF-16 is
+// broken.
+bool convertUtf16File(const char* path, std::string* text, cAppState& app)
+{
+    const Utf16Mark mark = utf16MarkOf(*text);
+    if (mark == Utf16Mark_None)
+        return true;
+    std::u16string units;
+    bool lost = false;
+    if (!utf16Units(*text, mark, &units) ||
+        !g_app_platform.ansiFromUtf16(units.data(), units.size(), text, &lost)) {
+        writeLog("Startup options file %s is not a UTF-16 text file: defaults used.", path);
+        return false;
+    }
+    if (lost) {
+        writeLog("Startup options file %s holds characters the ANSI code page lacks: they read as '?'.", path);
+        app.keep_options_file = true;
+    }
+    return true;
 }
 
 // Makes the file's text safe for irrXML; false when it is not XML text.
@@ -287,6 +324,25 @@ void appendTextAttribute(std::string& out, const char* key, const char* value)
     out += '"';
 }
 
+// NOTE: the file read at start gave no setting, or holds characters the
+// settings cannot; written over, what the user wrote there would be lost.
+bool keepReadFileAside(const char* path)
+{
+    std::string kept;
+    switch (keepFileAside(path, &kept)) {
+    case Keep_Kept:
+        writeLog("Startup options file %s is kept as %s: the settings saved in its place do not hold all it held.",
+                 path, kept.c_str());
+        return true;
+    case Keep_Gone:
+        return true;
+    case Keep_Failed:
+        break;
+    }
+    writeLog("Startup options file %s could not be kept aside: the startup options were not saved over it.", path);
+    return false;
+}
+
 } // namespace
 
 bool loadStartupOptions(const char* path)
@@ -306,6 +362,7 @@ bool loadStartupOptions(const char* path, cAppState& app)
     case FileRead_TooLarge:
         writeLog("Startup options file %s is larger than %u bytes: defaults used.", path,
                  static_cast<unsigned>(kMaxOptionsFileSize));
+        app.keep_options_file = true;
         return true;
     case FileRead_Ok:
         break;
@@ -315,8 +372,13 @@ bool loadStartupOptions(const char* path, cAppState& app)
 
 bool applyStartupOptionsText(const char* path, std::string text, cAppState& app)
 {
-    if (!prepareForIrrXml(path, &text))
+    // NOTE: a file of no bytes holds nothing to keep.
+    const bool holds_bytes = !text.empty();
+    if (!convertUtf16File(path, &text, app) || !prepareForIrrXml(path, &text)) {
+        if (holds_bytes)
+            app.keep_options_file = true;
         return true;
+    }
 
     MemoryReadCallBack source(text);
     std::unique_ptr<irr::io::IrrXMLReader> xml(irr::io::createIrrXMLReader(&source, false));
@@ -331,8 +393,11 @@ bool applyStartupOptionsText(const char* path, std::string text, cAppState& app)
             ++elements;
         }
     }
-    if (elements == 0)
+    if (elements == 0) {
         writeLog("Startup options file %s holds no %s element: defaults used.", path, kOptionsElement);
+        if (holds_bytes)
+            app.keep_options_file = true;
+    }
     return true;
 }
 
@@ -343,6 +408,8 @@ std::string formatStartupOptions(const cAppState& app)
     appendPiece(out, "\r\n<kova_torvane>");
     appendPiece(out, "\r\n\t<%s", kOptionsElement);
 #define OPTION_INT(key, usable) appendIntAttribute(out, #key, app.key);
+// NOTE: held, not only truncated: a float holds 2147483647 as 2147483648,
+// whose plain conversion to int is undefined and gives -2147483648 on x86.
 #define OPTION_INT_AS_FLOAT(key) appendIntAttribute(out, #key, truncatedToInt(app.key));
 #define OPTION_FLOAT_AS_INT(key) appendIntAttribute(out, #key, truncatedToInt(app.key));
 #define OPTION_FLOAT(key) appendFloatAttribute(out, #key, app.key);
@@ -362,7 +429,7 @@ bool saveStartupOptions(const char* path)
     return saveStartupOptions(path, g_app);
 }
 
-bool saveStartupOptions(const char* path, const cAppState& app)
+bool saveStartupOptions(const char* path, cAppState& app)
 {
     if (!path)
         return false;
@@ -372,6 +439,11 @@ bool saveStartupOptions(const char* path, const cAppState& app)
         writeLog("Could not write %s: the startup options were not saved.", temporary.c_str());
         return false;
     }
+    if (app.keep_options_file && !keepReadFileAside(path)) {
+        g_app_platform.deleteFile(temporary.c_str());
+        return false;
+    }
+    app.keep_options_file = false;
     if (!g_app_platform.replaceFile(temporary.c_str(), path)) {
         writeLog("Could not replace %s: the startup options were not saved.", path);
         g_app_platform.deleteFile(temporary.c_str());

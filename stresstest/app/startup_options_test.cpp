@@ -1,6 +1,7 @@
 #include "startup_options.h"
 #include "app_state.h"
 #include "test_support.h"
+#include "utf16_text.h"
 
 #include <gtest/gtest.h>
 
@@ -81,8 +82,9 @@ protected:
 
 TEST_F(StartupOptionsTest, DefaultsAreWrittenByteForByte)
 {
-    EXPECT_EQ(kDefaultOptionsFile, formatStartupOptions(cAppState()));
-    ASSERT_TRUE(saveStartupOptions(m_path.c_str(), cAppState()));
+    cAppState defaults;
+    EXPECT_EQ(kDefaultOptionsFile, formatStartupOptions(defaults));
+    ASSERT_TRUE(saveStartupOptions(m_path.c_str(), defaults));
     EXPECT_EQ(kDefaultOptionsFile, readFileBytes(m_path));
     EXPECT_FALSE(fileExists(m_path + ".tmp"));
 }
@@ -192,8 +194,30 @@ TEST_F(StartupOptionsTest, HandEditedValuesReadAsTheAccessorsReadThem)
          nullptr},
         {"hardware_polling_interval=\"-1\"", [](const cAppState& a) { EXPECT_EQ(-1, a.hardware_polling_interval); },
          nullptr},
-        {"gpu_temp_threshold=\"4294967040\"",
-         [](const cAppState& a) { EXPECT_EQ(4294967040.0f, a.gpu_temp_threshold); }, nullptr},
+        // The two float settings written as integers: a float holds
+        // 2147483647 as 2147483648, and the writer writes that back as
+        // 2147483647; a reading beyond would come back as another number.
+        {"gpu_temp_threshold=\"2147483647\"",
+         [](const cAppState& a) { EXPECT_EQ(2147483648.0f, a.gpu_temp_threshold); }, nullptr},
+        {"gpu_temp_threshold=\"2147483648\"",
+         [](const cAppState& a) { EXPECT_EQ(2147483648.0f, a.gpu_temp_threshold); }, nullptr},
+        {"gpu_temp_threshold=\"3000000000\"", [](const cAppState& a) { EXPECT_EQ(85.0f, a.gpu_temp_threshold); },
+         "Startup option gpu_temp_threshold=\"3000000000\" not taken: the options file cannot give that number "
+         "back. 85 kept."},
+        {"gpu_temp_threshold=\"4294967040\"", [](const cAppState& a) { EXPECT_EQ(85.0f, a.gpu_temp_threshold); },
+         "gpu_temp_threshold=\"4294967040\" not taken"},
+        {"gpu_temp_threshold=\"-2147483648\"",
+         [](const cAppState& a) { EXPECT_EQ(-2147483648.0f, a.gpu_temp_threshold); }, nullptr},
+        {"gpu_temp_threshold=\"-3000000000\"", [](const cAppState& a) { EXPECT_EQ(85.0f, a.gpu_temp_threshold); },
+         "gpu_temp_threshold=\"-3000000000\" not taken"},
+        // irrXML's integer accessor reads every number past the int range
+        // as 2147483647.
+        {"scanner_polling_interval=\"2147483647\"",
+         [](const cAppState& a) { EXPECT_EQ(2147483648.0f, a.scanner_polling_interval); }, nullptr},
+        {"scanner_polling_interval=\"2147483648\"",
+         [](const cAppState& a) { EXPECT_EQ(2147483648.0f, a.scanner_polling_interval); }, nullptr},
+        {"scanner_polling_interval=\"3000000000\"",
+         [](const cAppState& a) { EXPECT_EQ(2147483648.0f, a.scanner_polling_interval); }, nullptr},
         {"gpu_temp_threshold=\"-1e9\"", [](const cAppState& a) { EXPECT_EQ(-1e9f, a.gpu_temp_threshold); },
          nullptr},
         {"max_gpu_load=\"-4294967040.999\"", [](const cAppState& a) { EXPECT_EQ(-4294967040.0f, a.max_gpu_load); },
@@ -253,6 +277,9 @@ TEST_F(StartupOptionsTest, HandEditedValuesReadAsTheAccessorsReadThem)
         ASSERT_TRUE(loadStartupOptions(m_path.c_str(), *back));
         EXPECT_EQ("", log.text());
         EXPECT_EQ(formatStartupOptions(*app), formatStartupOptions(*back));
+        // The settings written as integers come back as their whole part.
+        EXPECT_EQ(std::trunc(app->gpu_temp_threshold), back->gpu_temp_threshold);
+        EXPECT_EQ(std::trunc(app->scanner_polling_interval), back->scanner_polling_interval);
     }
 }
 
@@ -347,7 +374,48 @@ struct HostileCase {
     bool missing;
     std::function<void(const cAppState&)> check;     // the settings after reading
     const char* log_fragment;                        // expected in the log; null: no line
+    bool kept = false;                               // kept aside, not written over, at the save
 };
+
+std::u16string widened(const std::string& ascii)
+{
+    return std::u16string(ascii.begin(), ascii.end());
+}
+
+// `text` as a file saved as UTF-16 with its byte-order mark.
+std::string utf16File(const std::u16string& text, Utf16Mark order)
+{
+    const bool big_endian = order == Utf16Mark_BigEndian;
+    std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : text) {
+        const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+        bytes += big_endian ? high : low;
+        bytes += big_endian ? low : high;
+    }
+    return bytes;
+}
+
+// Settings a user may write by hand, as a UTF-8 file holds them.
+const std::string kHandWrittenSettings =
+    "<?xml version=\"1.0\"?>\r\n<!-- mine -->\r\n<kova_torvane>\r\n\t<startup_options width=\"640\" "
+    "height=\"480\" gpu_temp_threshold=\"90\" max_gpu_load=\"75.5\" fxaa=\"0\" "
+    "screenshots_folder=\"D:\\shots &amp; more\"/>\r\n</kova_torvane>";
+
+void expectTheHandWrittenSettings(const cAppState& app)
+{
+    std::unique_ptr<cAppState> expected = freshApp();
+    ASSERT_TRUE(applyStartupOptionsText("startup_options.xml", kHandWrittenSettings, *expected));
+    EXPECT_EQ(640, expected->width);
+    EXPECT_EQ(formatStartupOptions(*expected), formatStartupOptions(app));
+}
+
+// A UTF-16 file of one setting whose text holds `characters`.
+std::string utf16FolderFile(const std::u16string& characters)
+{
+    return utf16File(widened("<kova_torvane><startup_options screenshots_folder=\"D:\\") + characters +
+                         widened("\"/></kova_torvane>"),
+                     Utf16Mark_LittleEndian);
+}
 
 std::string garbage(size_t size, unsigned seed)
 {
@@ -368,6 +436,7 @@ std::vector<HostileCase> hostileCases()
     const std::string long_text(5000, 'p');
     return {
         {"missing file", "", true, expectDefaults, nullptr},
+        // Nothing to lose: not kept.
         {"empty file", "", false, expectDefaults, "holds no startup_options element"},
         {"huge width, as the integer accessor reads it", optionsFile("width=\"99999999999\" height=\"600\""),
          false, [](const cAppState& a) { EXPECT_EQ(INT_MAX, a.width); EXPECT_EQ(600, a.height); }, nullptr},
@@ -427,46 +496,91 @@ std::vector<HostileCase> hostileCases()
          nullptr},
         {"cut off inside the options element",
          "<?xml version=\"1.0\"?>\r\n<kova_torvane>\r\n\t<startup_options\r\n\t\twidth=\"640\"\r\n\t\theight=\"48",
-         false, expectDefaults, "is cut off inside a tag"},
+         false, expectDefaults, "is cut off inside a tag", true},
         {"cut off inside an element name", "<kova_torvane>\r\n\t<startup_opt", false, expectDefaults,
-         "is cut off inside a tag"},
+         "is cut off inside a tag", true},
         {"cut off after the options element", "<kova_torvane><startup_options width=\"640\"/></kova_torv",
          false, [](const cAppState& a) { EXPECT_EQ(640, a.width); }, "is cut off inside a tag"},
         {"unbalanced comment", "<!-- <startup_options width=\"640\"/>", false, expectDefaults,
-         "is cut off inside a tag"},
-        {"empty comment and open declaration", "<!><?xml", false, expectDefaults, "is cut off inside a tag"},
-        {"binary garbage", garbage(4096, 7), false, expectDefaults, "is not an XML text file"},
-        {"UTF-16 file", std::string("\xFF\xFE<\0r\0/\0>\0", 10), false, expectDefaults,
-         "is not an XML text file"},
+         "is cut off inside a tag", true},
+        {"empty comment and open declaration", "<!><?xml", false, expectDefaults, "is cut off inside a tag", true},
+        {"an options element named in other letters", "<r><Startup_Options width=\"640\"/></r>", false,
+         expectDefaults, "holds no startup_options element: defaults used", true},
+        {"binary garbage", garbage(4096, 7), false, expectDefaults, "is not an XML text file", true},
+        {"UTF-8 with its byte-order mark", "\xEF\xBB\xBF" + kHandWrittenSettings, false,
+         expectTheHandWrittenSettings, nullptr},
+        {"UTF-16 little endian (Notepad's \"Unicode\")", utf16File(widened(kHandWrittenSettings), Utf16Mark_LittleEndian),
+         false, expectTheHandWrittenSettings, nullptr},
+        {"UTF-16 big endian", utf16File(widened(kHandWrittenSettings), Utf16Mark_BigEndian), false,
+         expectTheHandWrittenSettings, nullptr},
+        {"UTF-16 with a byte left over", utf16File(widened(kHandWrittenSettings), Utf16Mark_LittleEndian) + "\n",
+         false, expectDefaults, "is not a UTF-16 text file: defaults used", true},
+        {"UTF-16 with a NUL character", utf16File(widened(std::string("<r>\0</r>", 8)), Utf16Mark_BigEndian),
+         false, expectDefaults, "is not an XML text file", true},
+        // A character the ANSI code page lacks reads as '?', and written back
+        // it would be lost.
+        {"UTF-16 with a character the ANSI code page lacks", utf16FolderFile(u"\U0001F600 shots"), false,
+         [](const cAppState& a) {
+             EXPECT_EQ(0u, a.screenshots_folder.find("D:\\?"));
+             EXPECT_NE(std::string::npos, a.screenshots_folder.find(" shots"));
+         },
+         "holds characters the ANSI code page lacks: they read as '?'.", true},
+        // As a file saved in the Western code page would read.
+        {"UTF-16 with a character of the ANSI code page", utf16FolderFile(u"caf\u00E9"), false,
+         [](const cAppState& a) {
+             if (GetACP() == 1252) {
+                 EXPECT_EQ("D:\\caf\xE9", a.screenshots_folder);
+             }
+         },
+         nullptr},
         // Found by fuzzing: irrXML read this as UTF-16 and ran past its buffer.
         {"UTF-16 byte-order mark and no NUL", "\xFE\xFFova<?\"\xBF" "e>_00", false, expectDefaults,
-         "is not an XML text file"},
+         "holds no startup_options element", true},
         {"larger than any options file", std::string(kMaxOptionsFileSize + 1, ' '), false, expectDefaults,
-         "is larger than 1048576 bytes"},
+         "is larger than 1048576 bytes", true},
+        {"larger than any options file, and valid", optionsFile("width=\"640\"") + "<!--" +
+                                                        std::string(kMaxOptionsFileSize, '-') + "-->",
+         false, expectDefaults, "is larger than 1048576 bytes: defaults used.", true},
     };
 }
 
+// What the user wrote is never lost: a file the reader takes no setting
+// from, or not all it holds, is kept beside the new one under the name the
+// log gives.
 TEST_F(StartupOptionsTest, HostileFilesGiveSafeSettingsALogLineAndAFileThatReadsBack)
 {
     for (const HostileCase& c : hostileCases()) {
         SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        const std::string path = folder.file("startup_options.xml");
+        const std::string kept_path = folder.file("startup_options_kept_1.xml");
         std::unique_ptr<cAppState> app = freshApp();
         {
             LogCapture log;
-            DeleteFileA(m_path.c_str());
             if (!c.missing)
-                writeFileBytes(m_path, c.content);
-            ASSERT_TRUE(loadStartupOptions(m_path.c_str(), *app));
+                writeFileBytes(path, c.content);
+            ASSERT_TRUE(loadStartupOptions(path.c_str(), *app));
             c.check(*app);
             if (c.log_fragment)
                 EXPECT_TRUE(log.contains(c.log_fragment)) << log.text();
             else
                 EXPECT_EQ("", log.text());
         }
+        {
+            LogCapture log;
+            ASSERT_TRUE(saveStartupOptions(path.c_str(), *app));
+            if (c.kept) {
+                EXPECT_TRUE(readFileBytes(kept_path) == c.content) << "the user's file is not kept as it was";
+                EXPECT_TRUE(log.contains("Startup options file " + path + " is kept as " + kept_path + ": "))
+                    << log.text();
+            } else {
+                EXPECT_FALSE(fileExists(kept_path));
+                EXPECT_EQ("", log.text());
+            }
+        }
         LogCapture log;
-        ASSERT_TRUE(saveStartupOptions(m_path.c_str(), *app));
         std::unique_ptr<cAppState> back = freshApp();
-        ASSERT_TRUE(loadStartupOptions(m_path.c_str(), *back));
+        ASSERT_TRUE(loadStartupOptions(path.c_str(), *back));
         EXPECT_EQ("", log.text()) << "the written file must read back without complaint";
         back->custom_bkg_img_changed = app->custom_bkg_img_changed;
         EXPECT_EQ(formatStartupOptions(*app), formatStartupOptions(*back));
@@ -521,17 +635,97 @@ TEST_F(StartupOptionsTest, AFailedWriteLeavesTheOldFileAsItWas)
         g_app_platform.writeNewFile = c.write;
         g_app_platform.replaceFile = c.replace;
         LogCapture log;
-        EXPECT_FALSE(saveStartupOptions(m_path.c_str(), cAppState()));
+        cAppState defaults;
+        EXPECT_FALSE(saveStartupOptions(m_path.c_str(), defaults));
         EXPECT_EQ("old contents", readFileBytes(m_path));
         EXPECT_FALSE(fileExists(m_path + ".tmp"));
         EXPECT_TRUE(log.contains("the startup options were not saved"));
     }
 }
 
+RenameResult failingRename(const char*, const char*)
+{
+    return Rename_Failed;
+}
+
+// The refused file is moved aside only under a name no file has; where it
+// cannot be moved, nothing is written over it.
+TEST_F(StartupOptionsTest, ARefusedFileIsKeptUnderAFreeNameOrNotWrittenOver)
+{
+    const std::string refused = "<startup_options width=\"640\"";
+    struct Case {
+        const char* name;
+        RenameResult (*rename)(const char*, const char*);
+        bool gone_before_the_save;
+        bool saved;
+        const char* log;
+    } const cases[] = {
+        {"kept beside an earlier kept file", kWin32AppPlatform.renameFile, false, true,
+         "_kept_2.xml: the settings saved in its place do not hold all it held."},
+        {"cannot be moved", failingRename, false, false,
+         "could not be kept aside: the startup options were not saved over it."},
+        {"removed by the user meanwhile", kWin32AppPlatform.renameFile, true, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        const std::string path = folder.file("startup_options.xml");
+        writeFileBytes(folder.file("startup_options_kept_1.xml"), "earlier");
+        writeFileBytes(path, refused);
+        std::unique_ptr<cAppState> app = freshApp();
+        {
+            LogCapture log;
+            ASSERT_TRUE(loadStartupOptions(path.c_str(), *app));
+        }
+        if (c.gone_before_the_save)
+            DeleteFileA(path.c_str());
+        PlatformGuard guard;
+        g_app_platform.renameFile = c.rename;
+        LogCapture log;
+        EXPECT_EQ(c.saved, saveStartupOptions(path.c_str(), *app));
+        EXPECT_EQ("earlier", readFileBytes(folder.file("startup_options_kept_1.xml")));
+        EXPECT_EQ(c.saved ? kDefaultOptionsFile : refused, readFileBytes(path));
+        EXPECT_EQ(c.saved && !c.gone_before_the_save ? refused : "",
+                  readFileBytes(folder.file("startup_options_kept_2.xml")));
+        EXPECT_FALSE(fileExists(path + ".tmp"));
+        if (c.log)
+            EXPECT_TRUE(log.contains(c.log)) << log.text();
+        else
+            EXPECT_EQ("", log.text());
+    }
+}
+
+// NOTE: the file is read whole, and irrXML copies it: read without a bound,
+// a file the process has no room for ends the program at start.
+TEST_F(StartupOptionsTest, AFileOfGigabytesIsNeitherReadNorWrittenOver)
+{
+    const LONGLONG size = 3LL << 30;
+    HANDLE file = CreateFileA(m_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    LARGE_INTEGER end;
+    end.QuadPart = size;
+    // A file of that size without its bytes written: the file system leaves
+    // it sparse.
+    ASSERT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file));
+    CloseHandle(file);
+
+    std::unique_ptr<cAppState> app = freshApp();
+    LogCapture log;
+    ASSERT_TRUE(loadStartupOptions(m_path.c_str(), *app));
+    expectDefaults(*app);
+    EXPECT_TRUE(log.contains("is larger than 1048576 bytes: defaults used.")) << log.text();
+    ASSERT_TRUE(saveStartupOptions(m_path.c_str(), *app));
+    WIN32_FILE_ATTRIBUTE_DATA kept;
+    ASSERT_TRUE(GetFileAttributesExA(m_folder.file("startup_options_kept_1.xml").c_str(), GetFileExInfoStandard, &kept));
+    EXPECT_EQ(size, static_cast<LONGLONG>(kept.nFileSizeHigh) << 32 | kept.nFileSizeLow);
+    EXPECT_EQ(kDefaultOptionsFile, readFileBytes(m_path));
+}
+
 TEST_F(StartupOptionsTest, SavingReplacesAnExistingFile)
 {
     writeFileBytes(m_path, std::string(10000, 'x'));
-    ASSERT_TRUE(saveStartupOptions(m_path.c_str(), cAppState()));
+    cAppState defaults;
+    ASSERT_TRUE(saveStartupOptions(m_path.c_str(), defaults));
     EXPECT_EQ(kDefaultOptionsFile, readFileBytes(m_path));
 }
 

@@ -84,6 +84,24 @@ options_from_program_folder)
   grep -q $'^\t\tosi_color_red="1.000"\r$' "$options" || fail "refused value written back"
   grep -q $'^\t\tscreenshots_folder="R&amp;D"\r$' "$options" || fail "text not escaped"
   ;;
+options_file_kept)
+  # A valid file the reader refuses whole (a comment takes it past 1 MiB):
+  # the user's file is kept beside the new one, byte for byte, under the
+  # name the log gives.
+  options=$work/program/startup_options.xml
+  { printf '<kova_torvane><startup_options width="640"/></kova_torvane>\r\n<!-- '
+    head -c 1100000 /dev/zero | tr '\0' 'x'
+    printf ' -->\r\n'; } >"$options"
+  cp "$options" "$work/options_before"
+  run_and_close
+  grep -q 'Startup options file .*startup_options.xml is larger than 1048576 bytes: defaults used.' \
+    "$work/program/log.txt" || fail "refusal not logged"
+  kept_line=$(grep -a 'is kept as ' "$work/program/log.txt" | tr -d '\r')
+  grep -q 'startup_options.xml is kept as .*\\startup_options_kept_1.xml: ' <<<"$kept_line" ||
+    fail "kept file not named: $kept_line"
+  cmp -s "$work/options_before" "$work/program/startup_options_kept_1.xml" || fail "the user's file was not kept as it was"
+  grep -q $'^\t\twidth="512"\r$' "$options" || fail "no new options file with the settings in use"
+  ;;
 *)
   echo "unknown scenario $scenario" >&2
   exit 2
