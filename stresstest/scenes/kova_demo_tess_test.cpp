@@ -101,6 +101,55 @@ TEST_F(KovaDemoTess, LogoTangentsAreUnitOrZeroForUnusedVertices) {
     for (float c : t) EXPECT_EQ(c, 0.0f);
 }
 
+// Pixels of row `y` that are not black.
+int litPixelsOfRow(const RgbImage& image, int y) {
+  int lit = 0;
+  for (int x = 0; x < image.width; ++x) lit += image.isColour(x, y, 0, 0, 0) ? 0 : 1;
+  return lit;
+}
+
+// With the scanner on, a stress test stops the background's time at 0, so
+// its horizon is the window's middle line, and at an odd height one row of
+// pixels lies exactly on it: there the lookup divides by zero.
+// NOTE: on llvmpipe such a frame takes no longer than one of an even height
+// (bench/tess_scenes with "scan" at 256x255 and 256x256); the bound here is
+// the test's own time limit.
+TEST_F(KovaDemoTess, ScannedFrameWithARowOnTheHorizonDrawsThatRowBlack) {
+  if (emulated32BitProgram())
+    GTEST_SKIP() << "the 32-bit build draws no frame of this size in time under qemu-user emulation; the "
+                    "x86_64 tree runs this test";
+  const int width = 384, height = 127;
+  const int horizon = height / 2;
+  RgbImage frame, background;
+  const bool ok = runTessScene(
+      new cKOVADemoTess, 1, lowestLevels,
+      [&](cKOVADemo& scene) {
+        frame = readBackBuffer(width, height);
+        cMesh* logo = scene.m_logo_mesh;
+        scene.m_logo_mesh = nullptr;
+        scene.frame(0.016);
+        background = readBackBuffer(width, height);
+        scene.m_logo_mesh = logo;
+      },
+      width, height);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(m_state.shownBoxes(), 0);
+
+  int beside_logo = 0;
+  for (int x = 0; x < width; ++x) {
+    const unsigned char* with_logo = frame.at(x, horizon);
+    if (std::memcmp(with_logo, background.at(x, horizon), 3) != 0) continue;
+    ++beside_logo;
+    EXPECT_TRUE(frame.isColour(x, horizon, 0, 0, 0))
+        << "pixel " << x << " of the horizon row is " << int(with_logo[0]) << ", " << int(with_logo[1]) << ", "
+        << int(with_logo[2]);
+  }
+  EXPECT_GT(beside_logo, width / 4) << "the logo leaves the ends of the horizon row to the background";
+  // The background is drawn: the rows nearest the viewer show its picture.
+  EXPECT_GT(litPixelsOfRow(background, 0), width / 2);
+  EXPECT_GT(litPixelsOfRow(background, height - 1), width / 2);
+}
+
 SceneBlob realSurface() { return kProgramTessSceneAssets.surface(); }
 SceneBlob realNormals() { return kProgramTessSceneAssets.normalMap(); }
 
