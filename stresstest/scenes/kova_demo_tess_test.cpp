@@ -51,12 +51,7 @@ TEST_F(KovaDemoTess, SmokeFrameCoversTheLogoAndScansCleanAgainstItself) {
     std::memcpy(projection, scene.m_projection_matrix, sizeof(projection));
     std::memcpy(view, scene.m_view_matrix, sizeof(view));
     static_background_released = scene.m_background_texture == nullptr;
-    // The same frame without the logo shows where the logo is.
-    cMesh* logo = scene.m_logo_mesh;
-    scene.m_logo_mesh = nullptr;
-    scene.frame(0.016);
-    without_logo = readBackBuffer(kTessTestSize, kTessTestSize);
-    scene.m_logo_mesh = logo;
+    without_logo = frameWithout(scene, scene.m_logo_mesh, kTessTestSize, kTessTestSize);
   });
   ASSERT_TRUE(ok);
   EXPECT_EQ(m_state.shownBoxes(), 0);
@@ -111,9 +106,9 @@ int litPixelsOfRow(const RgbImage& image, int y) {
 // With the scanner on, a stress test stops the background's time at 0, so
 // its horizon is the window's middle line, and at an odd height one row of
 // pixels lies exactly on it: there the lookup divides by zero.
-// NOTE: on llvmpipe such a frame takes no longer than one of an even height
-// (bench/tess_scenes with "scan" at 256x255 and 256x256); the bound here is
-// the test's own time limit.
+// NOTE: on llvmpipe such a frame takes about as long as one of an even
+// height (bench/tess_scenes with "scan" at 256x255 and 256x256); the bound
+// here is the test's own time limit.
 TEST_F(KovaDemoTess, ScannedFrameWithARowOnTheHorizonDrawsThatRowBlack) {
   if (emulated32BitProgram())
     GTEST_SKIP() << "the 32-bit build draws no frame of this size in time under qemu-user emulation; the "
@@ -125,11 +120,7 @@ TEST_F(KovaDemoTess, ScannedFrameWithARowOnTheHorizonDrawsThatRowBlack) {
       new cKOVADemoTess, 1, lowestLevels,
       [&](cKOVADemo& scene) {
         frame = readBackBuffer(width, height);
-        cMesh* logo = scene.m_logo_mesh;
-        scene.m_logo_mesh = nullptr;
-        scene.frame(0.016);
-        background = readBackBuffer(width, height);
-        scene.m_logo_mesh = logo;
+        background = frameWithout(scene, scene.m_logo_mesh, width, height);
       },
       width, height);
   ASSERT_TRUE(ok);

@@ -64,6 +64,14 @@ bool emulated32BitProgram() {
   return sizeof(void*) == 4 && length > 0 && length < sizeof(mode) && std::strcmp(mode, "emulated") == 0;
 }
 
+RgbImage frameWithout(cKOVADemo& scene, cMesh*& mesh, int width, int height) {
+  cMesh* const kept = mesh;
+  mesh = nullptr;
+  scene.frame(0.016);
+  mesh = kept;
+  return readBackBuffer(width, height);
+}
+
 int differingPixels(const RgbImage& a, const RgbImage& b) {
   if (a.width != b.width || a.height != b.height) return -1;
   int count = 0;

@@ -36,6 +36,12 @@ bool runTessScene(cKOVADemo* scene, int frames, const std::function<void(cKOVADe
 // llvmpipe takes minutes for a frame of more than a few pixels.
 bool emulated32BitProgram();
 
+class cMesh;
+
+// The scene's next frame drawn with `mesh` (one of the scene's own) left
+// out and read back: beside the frame with it, it shows where the mesh is.
+RgbImage frameWithout(cKOVADemo& scene, cMesh*& mesh, int width, int height);
+
 // Pixels that differ between two images of the same size.
 int differingPixels(const RgbImage& a, const RgbImage& b);
 
