@@ -2,12 +2,13 @@
 // the current driver (256x256 unless a size is given): at the load the scene
 // sets up, then after each load-limiter step until a step changes nothing
 // more.
-//   tess_scenes_bench [frames per step] [tess|tessyfur] [first step] [WxH] [scan]
+//   tess_scenes_bench [frames per step] [tess|tessyfur] [first step] [WxH] [scan|SECONDS]
 // The frames are those of a stress test without the scanner (moving object,
-// render target and FXAA post pass), or with "scan" those of a stress test
-// with it: the pose and the background's time stand still, and the scanner
-// compares the frame once a second of test time. An odd height puts a row of
-// the tessellation scene's background exactly on its horizon.
+// render target and FXAA post pass), from test time 0 or SECONDS, 16 ms
+// apart; or with "scan" those of a stress test with it: the pose and the
+// background's time stand still, and the scanner compares the frame once a
+// second of test time. An odd height puts a row of the tessellation scene's
+// background exactly on its horizon while it stands still.
 #include <windows.h>
 
 #include <algorithm>
@@ -107,8 +108,11 @@ bool measure(const char* title, cKOVADemo* scene, int frames, int first_step) {
     if (hwnd) DestroyWindow(hwnd);
     return false;
   }
-  std::printf("%s, %dx%d%s, median of %d frames:\n", title, g_width, g_height,
-              g_app.scanner_enabled ? ", scanned" : "", frames);
+  if (g_app.scanner_enabled)
+    std::printf("%s, %dx%d, scanned, median of %d frames:\n", title, g_width, g_height, frames);
+  else
+    std::printf("%s, %dx%d, from %.1f s, median of %d frames:\n", title, g_width, g_height,
+                g_app.elapsed_time * g_app.seconds_per_tick, frames);
   for (int step = 0; step < first_step; ++step) scene->reduceLoad();
   for (int step = first_step;; ++step) {
     const double ms = medianFrameMs(scene, frames);
@@ -137,6 +141,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const bool scanned = argc > 5 && !std::strcmp(argv[5], "scan");
+  const int start_seconds = argc > 5 && !scanned ? std::max(0, std::atoi(argv[5])) : 0;
   g_app_platform.messageBox = printMessageBox;
   std::strcpy(g_app.msaa_mode, "Off");
   g_app.custom_bkg_img[0] = '\0';
@@ -144,7 +149,7 @@ int main(int argc, char** argv) {
   g_app.benchmark_mode = false;
   g_app.post_processing = true;
   g_app.enable_osi = false;
-  g_app.elapsed_time = 0;
+  g_app.elapsed_time = start_seconds * 1000u;
   g_app.seconds_per_tick = 0.001;
 
   bool ok = true;
