@@ -1,7 +1,9 @@
 // The tessellation scene on the driver: what a frame covers, that a scanned
-// stress test gives identical frames, its load steps, its failure paths.
-// NOTE: llvmpipe tessellates on one thread; the frames here are 64 x 64 at
-// the lowest levels, reached through the scene's own load steps.
+// stress test gives identical frames, its background's horizon, its load
+// steps, its failure paths.
+// NOTE: llvmpipe tessellates on one thread; the frames here are small (64 x
+// 64, one of 384 x 127) at the lowest levels, reached through the scene's
+// own load steps.
 #include "kova_demo_tess.h"
 
 #include <gtest/gtest.h>
@@ -107,8 +109,8 @@ int litPixelsOfRow(const RgbImage& image, int y) {
 // its horizon is the window's middle line, and at an odd height one row of
 // pixels lies exactly on it: there the lookup divides by zero.
 // NOTE: on llvmpipe such a frame takes about as long as one of an even
-// height (bench/tess_scenes with "scan" at 256x255 and 256x256); the bound
-// here is the test's own time limit.
+// height (bench/tess_scenes with "scan": 256x255 against 256x256, and this
+// test's 384x127); the bound here is the test's own time limit.
 TEST_F(KovaDemoTess, ScannedFrameWithARowOnTheHorizonDrawsThatRowBlack) {
   if (emulated32BitProgram())
     GTEST_SKIP() << "the 32-bit build draws no frame of this size in time under qemu-user emulation; the "
