@@ -156,6 +156,42 @@ void text_seeds() {
   seed("extension_lists", "long_name", bytes_of(std::string(1, '\0') + std::string(200, 'n') + " GL_ARB_a GL_ARB_a"));
 }
 
+// The GL texts target: the texts at the front, each ended as
+// FuzzedDataProvider ends a text (a backslash and another byte); at the back,
+// read from the end, the vendor kind the adapters left, which texts are
+// given, whether the integer queries answer, and their two answers.
+struct GLTextSeed {
+  const char* name;
+  const char* version;
+  const char* vendor;
+  const char* renderer;  // null: the driver gives none
+  uint8_t kind_before;
+  bool answers_integers;
+  int major, minor;
+};
+
+Bytes provider_int(int value) {
+  const uint32_t raw = uint32_t(value) - uint32_t(INT32_MIN);
+  return Bytes{uint8_t(raw), uint8_t(raw >> 8), uint8_t(raw >> 16), uint8_t(raw >> 24)};
+}
+
+void gl_text_seeds() {
+  const GLTextSeed seeds[] = {
+      {"nvidia_2_1", "2.1.2 NVIDIA 340.52", "NVIDIA Corporation", "GeForce GTX 280/PCIe/SSE2", 0, false, 0, 0},
+      {"mesa_4_5", "4.5 (Compatibility Profile) Mesa 22.3.6", "Mesa", "llvmpipe (LLVM 15.0.6, 256 bits)", 0, true, 4,
+       5},
+      {"ati_3_3", "3.3.0", "ATI Technologies Inc.", "AMD Radeon HD 5800 Series", 2, true, 3, 3},
+      {"short_no_renderer", "2", "S3 Graphics", nullptr, 0, false, 0, 0},
+  };
+  for (const GLTextSeed& s : seeds) {
+    const std::string end = "\\\n";
+    const std::string texts = s.version + end + s.vendor + end + (s.renderer ? s.renderer : "") + end;
+    const Bytes back = joined({provider_int(s.minor), provider_int(s.major),
+                               Bytes{uint8_t(s.answers_integers), uint8_t(s.renderer != nullptr), 1, 1, s.kind_before}});
+    seed("gl_texts", s.name, joined({bytes_of(texts), back}));
+  }
+}
+
 void append_bytes(void* context, void* data, int size) {
   Bytes* out = static_cast<Bytes*>(context);
   out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
@@ -338,6 +374,7 @@ int main(int argc, char** argv) {
   options_seeds();
   mesh_seeds();
   text_seeds();
+  gl_text_seeds();
   answer_seeds();
   image_seeds();
   physics_seeds();

@@ -1,8 +1,8 @@
 #include "glframework/render_window.h"
 
-#include <cstdio>
 #include <cstring>
 
+#include "glframework/gl_version_text.h"
 #include "glframework/trelm_gl.h"
 #include "glframework/trelm_log.h"
 #include "glframework/trelm_wgl.h"
@@ -25,6 +25,10 @@ bool isCompositionSystem() {
   info.dwOSVersionInfoSize = sizeof(info);
   if (!GetVersionExA(&info)) return false;
   return info.dwPlatformId == VER_PLATFORM_WIN32_NT && info.dwMajorVersion >= 6;
+}
+
+const char* versionText() {
+  return reinterpret_cast<const char*>(g_trelm_wgl.getString(GL_VERSION));
 }
 
 bool hasExtension(const char* extensions, const char* name) {
@@ -241,11 +245,11 @@ bool Trelm_RenderWindow::createOpenGLContext_Win32(HWND window, const char* msaa
   int major = 1;
   int minor = 0;
   getOpenGLVersion(&major, &minor);
-  const GLubyte* version = g_trelm_wgl.getString(GL_VERSION);
+  const char* version = versionText();
   g_trelm_log.logVerbose("Trelm_RenderWindow::createOpenGLContext_Win32 - getOpenGLVersion: %d.%d",
                          major, minor);
   g_trelm_log.logVerbose("Trelm_RenderWindow::createOpenGLContext_Win32 - GL_VERSION: %s",
-                         version ? reinterpret_cast<const char*>(version) : "(null)");
+                         version ? version : "(null)");
   g_trelm_log.logVerbose(
       "Trelm_RenderWindow::createOpenGLContext_Win32 - gl_version_major: %d - gl_version_minor: %d",
       gl_version_major, gl_version_minor);
@@ -349,28 +353,18 @@ bool Trelm_RenderWindow::destroy() {
 }
 
 bool Trelm_RenderWindow::isOpenGLVersionSupported(int major, int minor) {
-  const GLubyte* version = g_trelm_wgl.getString(GL_VERSION);
   int context_major = 0;
   int context_minor = 0;
-  if (!version ||
-      std::sscanf(reinterpret_cast<const char*>(version), "%d.%d", &context_major,
-                  &context_minor) != 2) {
-    return false;
-  }
+  if (!Trelm_ReadVersionPair(versionText(), &context_major, &context_minor)) return false;
   return context_major > major || (context_major == major && context_minor >= minor);
 }
 
 bool Trelm_RenderWindow::getOpenGLVersion(int* major, int* minor) {
-  const GLubyte* version = g_trelm_wgl.getString(GL_VERSION);
+  const char* version = versionText();
   if (!version) return false;
-  // NOTE: the string is the driver's; read its third character only when
-  // the first two are there.
-  *major = version[0] - '0';
-  if (*major >= 3) {
+  if (Trelm_ReadLeadingVersion(version, major, minor)) {
     g_trelm_wgl.getIntegerv(GL_MAJOR_VERSION, major);
     g_trelm_wgl.getIntegerv(GL_MINOR_VERSION, minor);
-  } else {
-    *minor = (version[0] && version[1] && version[2]) ? version[2] - '0' : 0;
   }
   return true;
 }

@@ -3,10 +3,8 @@
 #include <GL/glew.h>
 #include <GL/wglew.h>
 
-#include <cstring>
-
 #include "extension_list.h"
-#include "gl_facts.h"
+#include "gl_texts.h"
 #include "gpu_info.h"
 #include "hardware_caps.h"
 #include "render_window.h"
@@ -22,6 +20,17 @@ const char* indexedExtension(unsigned index) {
 }
 
 const char* extensionText() { return glText(GL_EXTENSIONS); }
+
+const char* versionText() { return glText(GL_VERSION); }
+const char* vendorText() { return glText(GL_VENDOR); }
+const char* rendererText() { return glText(GL_RENDERER); }
+
+void versionIntegers(int* major, int* minor) {
+    glGetIntegerv(GL_MAJOR_VERSION, major);
+    glGetIntegerv(GL_MINOR_VERSION, minor);
+}
+
+const GLTextAnswers kDriverTexts = {versionText, versionIntegers, vendorText, rendererText};
 
 }  // namespace
 
@@ -45,34 +54,11 @@ bool RenderWindow::_queryGLExtensions() {
 }
 
 bool RenderWindow::_queryGLVersion() {
-    const char* text = glText(GL_VERSION);
-    if (!caps || !text || !text[0])
-        return false;
-    const GLVersionText version = parseGLVersionText(text);
-    GLint major = version.major;
-    GLint minor = version.minor;
-    if (version.askIntegers) {
-        glGetIntegerv(GL_MAJOR_VERSION, &major);
-        glGetIntegerv(GL_MINOR_VERSION, &minor);
-    }
-    caps->glMajor = major;
-    caps->glMinor = minor;
-    return true;
+    return caps && readGLVersion(kDriverTexts, caps->glMajor, caps->glMinor);
 }
 
 bool RenderWindow::_queryGLVendor() {
-    if (!caps)
-        return false;
-    const char* vendor = glText(GL_VENDOR);
-    if (!vendor) {
-        copyText(caps->glVendor, sizeof caps->glVendor, "n.a.");
-        return false;
-    }
-    copyText(caps->glVendor, sizeof caps->glVendor, vendor);
-    caps->vendorKind = glVendorKind(caps->vendorKind, vendor);
-    const char* renderer = glText(GL_RENDERER);
-    copyText(caps->glRenderer, sizeof caps->glRenderer, renderer ? renderer : "n.a.");
-    return renderer != nullptr;
+    return caps && readGLVendor(kDriverTexts, caps->glVendor, caps->glRenderer, caps->vendorKind);
 }
 
 bool RenderWindow::_queryGLCaps() {

@@ -3,10 +3,6 @@
 #include <GL/glew.h>
 #include <GL/wglew.h>
 
-#include <cstring>
-
-#include "hardware_caps.h"
-
 namespace {
 
 struct AttemptWriter {
@@ -52,27 +48,4 @@ void fillContextAttributes(const ContextAttempt& attempt, int* attributes) {
         attributes[n++] = WGL_CONTEXT_COMPATIBILITY_PROFILE_BIT_ARB;
     }
     attributes[n] = 0;
-}
-
-GLVersionText parseGLVersionText(const char* text) {
-    GLVersionText version{0, 0, false};
-    if (!text || !text[0])
-        return version;
-    version.major = text[0] - '0';
-    if (text[0] < '3') {
-        if (text[1] && text[2])
-            version.minor = text[2] - '0';
-    } else {
-        version.askIntegers = true;
-    }
-    return version;
-}
-
-int glVendorKind(int currentKind, const char* vendorText) {
-    if (currentKind != VendorKind_None || !vendorText)
-        return currentKind;
-    if (std::strstr(vendorText, "NVIDIA")) return VendorKind_Nvidia;
-    if (std::strstr(vendorText, "ATI")) return VendorKind_Amd;
-    if (std::strstr(vendorText, "S3")) return VendorKind_S3;
-    return VendorKind_Other;
 }

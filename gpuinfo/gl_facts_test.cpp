@@ -51,42 +51,6 @@ TEST(ContextPlan, AttributeLists) {
     EXPECT_EQ(attributes[4], 0);
 }
 
-TEST(GLVersionText, OldVersionsFromTheText) {
-    const GLVersionText v = parseGLVersionText("2.1.2 NVIDIA 340.52");
-    EXPECT_EQ(v.major, 2);
-    EXPECT_EQ(v.minor, 1);
-    EXPECT_FALSE(v.askIntegers);
-}
-
-TEST(GLVersionText, NewVersionsAskTheIntegers) {
-    const GLVersionText v = parseGLVersionText("4.4.0");
-    EXPECT_EQ(v.major, 4);
-    EXPECT_TRUE(v.askIntegers);
-    // A text cut short reads no further than its end.
-    EXPECT_EQ(parseGLVersionText("2").minor, 0);
-}
-
-struct VendorCase {
-    int before;
-    const char* text;
-    int after;
-};
-
-class GLVendorKind : public ::testing::TestWithParam<VendorCase> {};
-
-TEST_P(GLVendorKind, OnlyAnOpenKindIsDecided) {
-    EXPECT_EQ(glVendorKind(GetParam().before, GetParam().text), GetParam().after);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Texts, GLVendorKind,
-    ::testing::Values(VendorCase{VendorKind_None, "ATI Technologies Inc.", VendorKind_Amd},
-                      VendorCase{VendorKind_None, "NVIDIA Corporation", VendorKind_Nvidia},
-                      VendorCase{VendorKind_None, "S3 Graphics", VendorKind_S3},
-                      VendorCase{VendorKind_None, "Intel", VendorKind_Other},
-                      VendorCase{VendorKind_None, "nvidia", VendorKind_Other},
-                      VendorCase{VendorKind_Intel, "ATI Technologies Inc.", VendorKind_Intel}));
-
 TEST(PixelFormat, ProbeAsksForCompositionFromVistaOn) {
     FakeMachine machine;
     PIXELFORMATDESCRIPTOR pfd;

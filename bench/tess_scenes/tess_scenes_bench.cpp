@@ -1,9 +1,14 @@
-// Prints the median frame time of "Tessy KOVA" and "Furry-Tessy Donut" at
-// 256x256 on the current driver: at the load the scene sets up, then after
-// each load-limiter step until a step changes nothing more.
-//   tess_scenes_bench [frames per step] [tess|tessyfur] [first step]
-// The frames are those of a stress test without the scanner: moving object,
-// render target and FXAA post pass.
+// Prints the median frame time of "Tessy KOVA" and "Furry-Tessy Donut" on
+// the current driver (256x256 unless a size is given): at the load the scene
+// sets up, then after each load-limiter step until a step changes nothing
+// more.
+//   tess_scenes_bench [frames per step] [tess|tessyfur] [first step] [WxH] [scan|SECONDS]
+// The frames are those of a stress test without the scanner (moving object,
+// render target and FXAA post pass), from test time 0 or SECONDS, 16 ms
+// apart; or with "scan" those of a stress test with it: the pose and the
+// background's time stand still, and the scanner compares the frame once a
+// second of test time. An odd height puts a row of the tessellation scene's
+// background exactly on its horizon while it stands still.
 #include <windows.h>
 
 #include <algorithm>
@@ -19,7 +24,8 @@
 
 namespace {
 
-const int kSize = 256;
+int g_width = 256;
+int g_height = 256;
 const int kWarmUpFrames = 1;
 
 int printMessageBox(HWND, const char* text, const char* title, UINT) {
@@ -34,7 +40,7 @@ HWND openWindow() {
   wc.hInstance = GetModuleHandleA(nullptr);
   wc.lpszClassName = "KovaTessScenesBench";
   RegisterClassA(&wc);
-  RECT rect = {0, 0, kSize, kSize};
+  RECT rect = {0, 0, g_width, g_height};
   const DWORD style = WS_POPUP | WS_VISIBLE;
   AdjustWindowRect(&rect, style, FALSE);
   return CreateWindowA(wc.lpszClassName, "tess scenes bench", style, 0, 0, rect.right - rect.left,
@@ -95,14 +101,18 @@ struct TessyFurLoad {
 template <typename Load>
 bool measure(const char* title, cKOVADemo* scene, int frames, int first_step) {
   HWND hwnd = openWindow();
-  if (!hwnd || !scene->init(hwnd, kSize, kSize)) {
+  if (!hwnd || !scene->init(hwnd, g_width, g_height)) {
     std::fprintf(stderr, "tess_scenes_bench: %s did not start\n", title);
     scene->terminate();
     delete scene;
     if (hwnd) DestroyWindow(hwnd);
     return false;
   }
-  std::printf("%s, %dx%d, median of %d frames:\n", title, kSize, kSize, frames);
+  if (g_app.scanner_enabled)
+    std::printf("%s, %dx%d, scanned, median of %d frames:\n", title, g_width, g_height, frames);
+  else
+    std::printf("%s, %dx%d, from %.1f s, median of %d frames:\n", title, g_width, g_height,
+                g_app.elapsed_time * g_app.seconds_per_tick, frames);
   for (int step = 0; step < first_step; ++step) scene->reduceLoad();
   for (int step = first_step;; ++step) {
     const double ms = medianFrameMs(scene, frames);
@@ -126,14 +136,20 @@ int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const char* only = argc > 2 ? argv[2] : "";
   const int first_step = argc > 3 ? std::max(0, std::atoi(argv[3])) : 0;
+  if (argc > 4 && (std::sscanf(argv[4], "%dx%d", &g_width, &g_height) != 2 || g_width < 1 || g_height < 1)) {
+    std::fprintf(stderr, "tess_scenes_bench: a size is WxH, for example 511x383\n");
+    return 2;
+  }
+  const bool scanned = argc > 5 && !std::strcmp(argv[5], "scan");
+  const int start_seconds = argc > 5 && !scanned ? std::max(0, std::atoi(argv[5])) : 0;
   g_app_platform.messageBox = printMessageBox;
   std::strcpy(g_app.msaa_mode, "Off");
   g_app.custom_bkg_img[0] = '\0';
-  g_app.scanner_enabled = false;
+  g_app.scanner_enabled = scanned;
   g_app.benchmark_mode = false;
   g_app.post_processing = true;
   g_app.enable_osi = false;
-  g_app.elapsed_time = 0;
+  g_app.elapsed_time = start_seconds * 1000u;
   g_app.seconds_per_tick = 0.001;
 
   bool ok = true;

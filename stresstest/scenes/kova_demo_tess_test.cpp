@@ -1,7 +1,9 @@
 // The tessellation scene on the driver: what a frame covers, that a scanned
-// stress test gives identical frames, its load steps, its failure paths.
-// NOTE: llvmpipe tessellates on one thread; the frames here are 64 x 64 at
-// the lowest levels, reached through the scene's own load steps.
+// stress test gives identical frames, its background's horizon, its load
+// steps, its failure paths.
+// NOTE: llvmpipe tessellates on one thread; the frames here are small (64 x
+// 64, one of 384 x 127) at the lowest levels, reached through the scene's
+// own load steps.
 #include "kova_demo_tess.h"
 
 #include <gtest/gtest.h>
@@ -51,12 +53,7 @@ TEST_F(KovaDemoTess, SmokeFrameCoversTheLogoAndScansCleanAgainstItself) {
     std::memcpy(projection, scene.m_projection_matrix, sizeof(projection));
     std::memcpy(view, scene.m_view_matrix, sizeof(view));
     static_background_released = scene.m_background_texture == nullptr;
-    // The same frame without the logo shows where the logo is.
-    cMesh* logo = scene.m_logo_mesh;
-    scene.m_logo_mesh = nullptr;
-    scene.frame(0.016);
-    without_logo = readBackBuffer(kTessTestSize, kTessTestSize);
-    scene.m_logo_mesh = logo;
+    without_logo = frameWithout(scene, scene.m_logo_mesh, kTessTestSize, kTessTestSize);
   });
   ASSERT_TRUE(ok);
   EXPECT_EQ(m_state.shownBoxes(), 0);
@@ -99,6 +96,51 @@ TEST_F(KovaDemoTess, LogoTangentsAreUnitOrZeroForUnusedVertices) {
   // No face uses the last two vertices: their tangent is zero, not 0/0.
   for (const auto& t : last_two)
     for (float c : t) EXPECT_EQ(c, 0.0f);
+}
+
+// Pixels of row `y` that are not black.
+int litPixelsOfRow(const RgbImage& image, int y) {
+  int lit = 0;
+  for (int x = 0; x < image.width; ++x) lit += image.isColour(x, y, 0, 0, 0) ? 0 : 1;
+  return lit;
+}
+
+// With the scanner on, a stress test stops the background's time at 0, so
+// its horizon is the window's middle line, and at an odd height one row of
+// pixels lies exactly on it: there the lookup divides by zero.
+// NOTE: on llvmpipe such a frame takes about as long as one of an even
+// height (bench/tess_scenes with "scan": 256x255 against 256x256, and this
+// test's 384x127); the bound here is the test's own time limit.
+TEST_F(KovaDemoTess, ScannedFrameWithARowOnTheHorizonDrawsThatRowBlack) {
+  if (emulated32BitProgram())
+    GTEST_SKIP() << "the 32-bit build draws no frame of this size in time under qemu-user emulation; the "
+                    "x86_64 tree runs this test";
+  const int width = 384, height = 127;
+  const int horizon = height / 2;
+  RgbImage frame, background;
+  const bool ok = runTessScene(
+      new cKOVADemoTess, 1, lowestLevels,
+      [&](cKOVADemo& scene) {
+        frame = readBackBuffer(width, height);
+        background = frameWithout(scene, scene.m_logo_mesh, width, height);
+      },
+      width, height);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(m_state.shownBoxes(), 0);
+
+  int beside_logo = 0;
+  for (int x = 0; x < width; ++x) {
+    const unsigned char* with_logo = frame.at(x, horizon);
+    if (std::memcmp(with_logo, background.at(x, horizon), 3) != 0) continue;
+    ++beside_logo;
+    EXPECT_TRUE(frame.isColour(x, horizon, 0, 0, 0))
+        << "pixel " << x << " of the horizon row is " << int(with_logo[0]) << ", " << int(with_logo[1]) << ", "
+        << int(with_logo[2]);
+  }
+  EXPECT_GT(beside_logo, width / 4) << "the logo leaves the ends of the horizon row to the background";
+  // The background is drawn: the rows nearest the viewer show its picture.
+  EXPECT_GT(litPixelsOfRow(background, 0), width / 2);
+  EXPECT_GT(litPixelsOfRow(background, height - 1), width / 2);
 }
 
 SceneBlob realSurface() { return kProgramTessSceneAssets.surface(); }

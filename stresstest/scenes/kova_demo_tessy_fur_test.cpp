@@ -93,11 +93,7 @@ TEST_F(KovaDemoTessyFur, SmokeFrameCoversTheDonutAndScansCleanAgainstItself) {
     for (int i = 0; i < scene.m_layer_count; ++i)
       if (scene.m_layer_textures[i] && scene.m_layer_textures[i]->m_texture_id) ++layer_textures;
     with_torus = readBackBuffer(kTessTestSize, kTessTestSize);
-    cMesh* torus = scene.m_torus_mesh;
-    scene.m_torus_mesh = nullptr;
-    scene.frame(0.016);
-    without_torus = readBackBuffer(kTessTestSize, kTessTestSize);
-    scene.m_torus_mesh = torus;
+    without_torus = frameWithout(scene, scene.m_torus_mesh, kTessTestSize, kTessTestSize);
   });
   ASSERT_TRUE(ok);
   EXPECT_EQ(m_state.shownBoxes(), 0);

@@ -1,6 +1,7 @@
 #include "tess_scene_test_support.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "app_state.h"
 #include "glframework/trelm_gl.h"
@@ -36,11 +37,11 @@ TessSceneTestState::TessSceneTestState() : m_saved_tess_assets(g_tess_scene_asse
 TessSceneTestState::~TessSceneTestState() { g_tess_scene_assets = m_saved_tess_assets; }
 
 bool runTessScene(cKOVADemo* scene, int frames, const std::function<void(cKOVADemo&)>& prepare,
-                  const std::function<void(cKOVADemo&)>& inspect) {
+                  const std::function<void(cKOVADemo&)>& inspect, int width, int height) {
   bool init_ok = false;
-  SceneTestWindow window(kTessTestSize, kTessTestSize);
+  SceneTestWindow window(width, height);
   runOnRenderThread([&] {
-    init_ok = scene->init(window.hwnd(), kTessTestSize, kTessTestSize);
+    init_ok = scene->init(window.hwnd(), width, height);
     if (init_ok) {
       if (prepare) prepare(*scene);
       for (int i = 0; i < frames; ++i) {
@@ -53,6 +54,22 @@ bool runTessScene(cKOVADemo* scene, int frames, const std::function<void(cKOVADe
     delete scene;
   });
   return init_ok;
+}
+
+bool emulated32BitProgram() {
+  // NOTE: Wine hands the test session's environment to the program;
+  // tools/wine-session sets KOVA_WINE_32BIT to how 32-bit programs run.
+  char mode[16] = "";
+  const DWORD length = GetEnvironmentVariableA("KOVA_WINE_32BIT", mode, sizeof(mode));
+  return sizeof(void*) == 4 && length > 0 && length < sizeof(mode) && std::strcmp(mode, "emulated") == 0;
+}
+
+RgbImage frameWithout(cKOVADemo& scene, cMesh*& mesh, int width, int height) {
+  cMesh* const kept = mesh;
+  mesh = nullptr;
+  scene.frame(0.016);
+  mesh = kept;
+  return readBackBuffer(width, height);
 }
 
 int differingPixels(const RgbImage& a, const RgbImage& b) {

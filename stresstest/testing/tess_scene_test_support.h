@@ -24,12 +24,23 @@ class TessSceneTestState : public SceneTestState {
   TessSceneAssets m_saved_tess_assets;
 };
 
-// Drives `scene` (then deletes it): init on a kTessTestSize window; when
-// that succeeds, `prepare`, then `frames` frames with the timer advanced
-// past the scan interval before each, then `inspect` with the context still
-// current; terminate in every case. Returns init's result.
+// Drives `scene` (then deletes it): init on a window of the given size;
+// when that succeeds, `prepare`, then `frames` frames with the timer
+// advanced past the scan interval before each, then `inspect` with the
+// context still current; terminate in every case. Returns init's result.
 bool runTessScene(cKOVADemo* scene, int frames, const std::function<void(cKOVADemo&)>& prepare,
-                  const std::function<void(cKOVADemo&)>& inspect);
+                  const std::function<void(cKOVADemo&)>& inspect, int width = kTessTestSize,
+                  int height = kTessTestSize);
+
+// True in a 32-bit test program run under qemu-user emulation, where
+// llvmpipe takes minutes for a frame of more than a few pixels.
+bool emulated32BitProgram();
+
+class cMesh;
+
+// The scene's next frame drawn with `mesh` (one of the scene's own) left
+// out and read back: beside the frame with it, it shows where the mesh is.
+RgbImage frameWithout(cKOVADemo& scene, cMesh*& mesh, int width, int height);
 
 // Pixels that differ between two images of the same size.
 int differingPixels(const RgbImage& a, const RgbImage& b);
