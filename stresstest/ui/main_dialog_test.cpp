@@ -4,11 +4,13 @@
 #include "cpu_burner/cpu_burner.h"
 #include "cpu_burner/cpu_burner_dialog_ids.h"
 #include "cpu_burner_test_support.h"
+#include "extras/score3d.h"
 #include "fake_gpu_machine.h"
 #include "gpu_sensor_records.h"
 #include "program_folder.h"
 #include "resources/main_dialog_ids.h"
 #include "resources/settings_dialog_ids.h"
+#include "score3d_frames.h"
 #include "test_control.h"
 #include "test_support.h"
 
@@ -390,6 +392,58 @@ TEST_F(MainDialogTest, TheScanTickLeavesTheUsersRunningTestAlone)
     EXPECT_EQ(test_window, g_app.test_window);
     EXPECT_FALSE(m_log.contains("Stress test stopped."));
     EXPECT_TRUE(g_shown_boxes.empty());
+}
+
+// What control 1104 shows while a refused start's box is open. The box's
+// check runs once the box has been open for 25 periods of timer 200.
+struct ScoreUnderBox {
+    int different_row = -2;   // first row where GDI and the drawn frame differ
+    int text_pixels = 0;      // of what GDI shows
+    int pixels = 0;
+};
+ScoreUnderBox s_score_under_box;
+
+int scoreCheckingBox(HWND owner, const char* text, const char* title, UINT flags)
+{
+    const int result = pumpingMessageBox(owner, text, title, flags);
+    HWND control = g_app.main_dialog ? GetDlgItem(g_app.main_dialog, IDC_SCORE_3D) : nullptr;
+    RECT client = {0, 0, 0, 0};
+    if (!control || !GetClientRect(control, &client))
+        return result;
+    const int width = client.right, height = client.bottom;
+    const std::vector<unsigned char> shown = shownControlFrame(control, width, height);
+    s_score_under_box.different_row = firstDifferentRow(shown, drawnScoreFrame(width, height), width, height);
+    s_score_under_box.text_pixels = scoreTextPixels(shown);
+    s_score_under_box.pixels = width * height;
+    return result;
+}
+
+// Start pressed before the 3D score's first tick, and refused: while its box
+// is open the control shows the score as the display last drew it, not the
+// control's own grey of a display never set up.
+TEST_F(MainDialogTest, WhileARefusedStartsBoxIsOpenTheScoreShowsItsLastFrame)
+{
+    freeScore3D();
+    g_score3d_available = true;
+    s_score_under_box = ScoreUnderBox();
+    g_app_platform.messageBox = scoreCheckingBox;
+    g_box_open_ms = 25 * 20;
+    g_app.width = g_app.height = kRefusedSide;
+    HWND dialog = open();
+    // NOTE: shown, as the program shows it: GDI keeps no pixels of a hidden
+    // window.
+    ShowWindow(dialog, SW_SHOWNOACTIVATE);
+    command(dialog, IDC_START_STRESS_TEST);
+
+    ASSERT_EQ(1u, g_shown_boxes.size());
+    ASSERT_GT(s_score_under_box.pixels, 0);
+    EXPECT_EQ(-1, s_score_under_box.different_row) << "the control shows another picture than the last frame";
+    EXPECT_GT(s_score_under_box.text_pixels, 100) << "\"0\" above \"(0 FPS)\" is shown";
+    EXPECT_LT(s_score_under_box.text_pixels, s_score_under_box.pixels / 2) << "the score's grey is shown";
+
+    DestroyWindow(dialog);
+    freeScore3D();
+    g_score3d_available = true;
 }
 
 TEST_F(MainDialogTest, ABenchmarkRunsWithoutTheScannerButKeepsTheCheckBox)
