@@ -38,6 +38,7 @@ kova_add_gtest(torvane_extras_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/alarm_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/testing/extras_test_support.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/testing/score3d_frames.cpp
     ${CMAKE_CURRENT_LIST_DIR}/jpeg_bitmap_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/monitor_launcher_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/score3d_test.cpp

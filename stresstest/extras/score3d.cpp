@@ -22,6 +22,7 @@ namespace {
 // [SECTION] State
 
 bool g_score3d_initialized = false;
+bool g_score3d_tick_under_way = false;
 Trelm_RenderWindow* g_score_render_window = nullptr;
 // What the display draws into and reads back from: a hidden window may own
 // no pixels, and what a window's buffers hold where it owns none is undefined.
@@ -218,13 +219,20 @@ bool renderScore3D(float delta)
 
 void score3DTimerTick(HWND dialog, UINT_PTR timer, float delta)
 {
-    // NOTE: while a test runs the display keeps its last frame. Its buffer
-    // swap waits for the test's frames on the same GPU (seconds at a time
-    // under a software rasteriser), which froze the dialog and its stop
-    // controls; the score it shows changes only when a run ends.
-    if (!g_score3d_available || g_app.test_running || g_app.test_window)
+    // NOTE: while a test window exists the display keeps its last frame.
+    // Its buffer swap waits for the test's frames on the same GPU (seconds
+    // at a time under a software rasteriser), which froze the dialog and its
+    // stop controls; the score it shows changes only when a run ends. A
+    // start still in its refusal box has no frames: resting then on
+    // test_running left a display not yet set up in the control's own grey.
+    if (!g_score3d_available || g_app.test_window || g_score3d_tick_under_way)
         return;
-    if (renderScore3D(delta))
+    // NOTE: a set-up error box runs this timer in its modal loop; a nested
+    // tick would set the display up again and open another box.
+    g_score3d_tick_under_way = true;
+    const bool drawn = renderScore3D(delta);
+    g_score3d_tick_under_way = false;
+    if (drawn)
         return;
     g_score3d_available = false;
     writeLog("ERROR: unable to render the 3D score. Score will be displayed in a simple message box :( ");
@@ -233,6 +241,7 @@ void score3DTimerTick(HWND dialog, UINT_PTR timer, float delta)
 
 void freeScore3D()
 {
+    g_score3d_initialized = false;
     if (g_score_font) {
         g_score_font->destroy();
         delete g_score_font;

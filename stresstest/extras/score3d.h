@@ -16,8 +16,9 @@ extern std::atomic<bool> g_score3d_available;
 bool renderScore3D(float delta);
 
 // The main dialog's timer `timer`: draws one frame while the display is
-// available and no test runs; after a failed one, switches the display off
-// for good (logged) and stops the timer.
+// available and no test window exists; after a failed one, switches the
+// display off for good (logged) and stops the timer. A tick that comes while
+// another is under way (inside a set-up error box) does nothing.
 void score3DTimerTick(HWND dialog, UINT_PTR timer, float delta);
 
 // Render window (in a hidden window of its own) with the render target the
@@ -26,5 +27,5 @@ void score3DTimerTick(HWND dialog, UINT_PTR timer, float delta);
 bool initScore3D();
 
 // Deletes the font, the program, the render target and the render window
-// (context released).
+// (context released); the next draw sets the display up again.
 void freeScore3D();

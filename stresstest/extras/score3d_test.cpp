@@ -11,6 +11,7 @@
 #include "extras/score_texts.h"
 #include "glframework/scene_math.h"
 #include "resources/main_dialog_ids.h"
+#include "score3d_frames.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -78,74 +79,9 @@ TEST(ScoreTexts, WrittenAndReadAsAPair)
     delete app;
 }
 
-// The display's last frame as the render target it draws into holds it:
-// blue, green, red, alpha, bottom row first.
-std::vector<unsigned char> drawnFrame(int width, int height)
-{
-    std::vector<unsigned char> bgra(static_cast<size_t>(width) * height * 4);
-    glReadBuffer(GL_COLOR_ATTACHMENT0_EXT);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, bgra.data());
-    return bgra;
-}
-
-// What GDI shows in the control, in the same layout: what reaches the
-// screen, since the context's own window is never shown.
-std::vector<unsigned char> shownFrame(HWND control, int width, int height)
-{
-    BITMAPINFO info = bottomUpRgb32Info(width, height);
-    void* bits = nullptr;
-    HDC memory = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    HDC dc = GetDC(control);
-    BitBlt(memory, 0, 0, width, height, dc, 0, 0, SRCCOPY);
-    ReleaseDC(control, dc);
-    GdiFlush();
-    const unsigned char* bgra = static_cast<const unsigned char*>(bits);
-    std::vector<unsigned char> frame(bgra, bgra + static_cast<size_t>(width) * height * 4);
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    return frame;
-}
-
-bool sameColour(const unsigned char* a, const unsigned char* b)
-{
-    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
-}
-
-// Pixels of a frame that are not the grey background.
-int textPixels(const std::vector<unsigned char>& bgra)
-{
-    const unsigned char grey[3] = {51, 51, 51};
-    int count = 0;
-    for (size_t i = 0; i + 3 < bgra.size(); i += 4) {
-        const bool near_grey = std::abs(bgra[i] - grey[0]) <= 2 && std::abs(bgra[i + 1] - grey[1]) <= 2 &&
-                               std::abs(bgra[i + 2] - grey[2]) <= 2;
-        count += near_grey ? 0 : 1;
-    }
-    return count;
-}
-
 int textPixels(int width, int height)
 {
-    return textPixels(drawnFrame(width, height));
-}
-
-// The first row, counted from the bottom, in which the two frames differ;
-// -1 when every row is the same.
-int firstDifferentRow(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int width,
-                      int height)
-{
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const size_t at = (static_cast<size_t>(y) * width + x) * 4;
-            if (!sameColour(&a[at], &b[at]))
-                return y;
-        }
-    }
-    return -1;
+    return scoreTextPixels(drawnScoreFrame(width, height));
 }
 
 // The default frame buffer of the display's context holds `colour` in every
@@ -229,11 +165,11 @@ TEST(Score3D, WithoutItsControlItFailsThenDrawsTheScoreAndFollowsIt)
     // GDI shows the control as drawn, row by row, also when it repaints
     // (covered and uncovered while a test runs and the display rests).
     HWND control = GetDlgItem(dialog.hwnd(), IDC_SCORE_3D);
-    const std::vector<unsigned char> drawn = drawnFrame(kWidth, kHeight);
-    EXPECT_EQ(-1, firstDifferentRow(drawn, shownFrame(control, kWidth, kHeight), kWidth, kHeight));
+    const std::vector<unsigned char> drawn = drawnScoreFrame(kWidth, kHeight);
+    EXPECT_EQ(-1, firstDifferentRow(drawn, shownControlFrame(control, kWidth, kHeight), kWidth, kHeight));
     InvalidateRect(control, nullptr, TRUE);
     UpdateWindow(control);
-    EXPECT_EQ(-1, firstDifferentRow(drawn, shownFrame(control, kWidth, kHeight), kWidth, kHeight));
+    EXPECT_EQ(-1, firstDifferentRow(drawn, shownControlFrame(control, kWidth, kHeight), kWidth, kHeight));
 
     // The hidden window's own buffer is never drawn in: on some drivers such
     // a window owns no pixels, and what it holds there is undefined.
@@ -247,8 +183,8 @@ TEST(Score3D, WithoutItsControlItFailsThenDrawsTheScoreAndFollowsIt)
     glClearColor(clear_colour[0], clear_colour[1], clear_colour[2], clear_colour[3]);
     ASSERT_TRUE(renderScore3D(0.02f));
     EXPECT_TRUE(windowBufferIsAll(magenta, kWidth, kHeight, target));
-    EXPECT_EQ(-1, firstDifferentRow(drawnFrame(kWidth, kHeight), shownFrame(control, kWidth, kHeight), kWidth,
-                                    kHeight));
+    EXPECT_EQ(-1, firstDifferentRow(drawnScoreFrame(kWidth, kHeight), shownControlFrame(control, kWidth, kHeight),
+                                    kWidth, kHeight));
     EXPECT_EQ(std::string::npos, log.text().find("shader")) << log.text();
 
     // The control goes (as with a dialog closed): the timer's next tick
@@ -274,6 +210,52 @@ TEST(Score3D, WithoutItsControlItFailsThenDrawsTheScoreAndFollowsIt)
     g_score3d_available = true;
     g_app.main_dialog = nullptr;
     setScoreTexts(g_app, "0", "(0 FPS)");
+}
+
+BOOL WINAPI failFontOutlines(HDC, DWORD, DWORD, DWORD, FLOAT, FLOAT, int, LPGLYPHMETRICSFLOAT)
+{
+    return FALSE;
+}
+
+void CALLBACK score3DTimer(HWND window, UINT, UINT_PTR timer, DWORD)
+{
+    score3DTimerTick(window, timer, 0.02f);
+}
+
+// A set-up that fails with its error box (here the outline font), left open
+// for ten periods of timer 200, which its modal loop runs: one box, one
+// failure line, and the timer stopped, not a set-up and a box at each tick.
+TEST(Score3D, ASetUpErrorBoxOpensOnceWhileTheTimerRunsUnderIt)
+{
+    constexpr UINT kPeriodMs = 20;
+    LogCapture log;
+    PlatformGuard platform;
+    const TrelmWgl saved_wgl = g_trelm_wgl;
+    g_trelm_wgl.useFontOutlinesW = failFontOutlines;
+    g_app_platform.messageBox = pumpingMessageBox;
+    g_box_open_ms = 10 * kPeriodMs;
+    g_shown_boxes.clear();
+    freeScore3D();
+    g_score3d_available = true;
+    TestTopWindow dialog(200, 80);
+    ASSERT_NE(nullptr, dialog.addControl(IDC_SCORE_3D, 160, 50));
+    g_app.main_dialog = dialog.hwnd();
+
+    ASSERT_TRUE(SetTimer(dialog.hwnd(), 200, kPeriodMs, score3DTimer));
+    score3DTimerTick(dialog.hwnd(), 200, 0.02f);   // the first tick; the box runs the next ones
+
+    EXPECT_EQ(1u, g_shown_boxes.size());
+    EXPECT_EQ(1, log.countLines("KOVA Torvane X ERROR: ERROR: unable to create the 3D font the 3D score.")) << log.text();
+    EXPECT_EQ(1, log.countLines("ERROR: unable to render the 3D score. Score will be displayed in a simple message "
+                                 "box :( "))
+        << log.text();
+    EXPECT_FALSE(g_score3d_available);
+    EXPECT_FALSE(KillTimer(dialog.hwnd(), 200)) << "the timer was stopped";
+
+    g_trelm_wgl = saved_wgl;
+    freeScore3D();
+    g_score3d_available = true;
+    g_app.main_dialog = nullptr;
 }
 
 } // namespace

@@ -136,6 +136,13 @@ bool autoStartScan()
 {
     if (!g_app.auto_start_scan)
         return false;
+    // NOTE: cleared first, so that it starts once whatever runs inside a
+    // refusal box's modal loop. A test the user started, or whose start
+    // waits in its box, is left alone: a second start would open a second
+    // box or fail, and its stop would end the user's test.
+    g_app.auto_start_scan = false;
+    if (g_app.test_running || g_app.test_window)
+        return false;
     if (g_app.main_dialog) {
         EnableWindow(GetDlgItem(g_app.main_dialog, IDC_START_STRESS_TEST), FALSE);
         EnableWindow(GetDlgItem(g_app.main_dialog, IDC_START_BENCHMARK), FALSE);
@@ -151,6 +158,5 @@ bool autoStartScan()
     } else {
         stopStressTest();
     }
-    g_app.auto_start_scan = false;
     return started;
 }

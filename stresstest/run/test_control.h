@@ -18,8 +18,9 @@ bool startBenchmark();
 bool stopStressTest();
 
 // The "/scan" start of the main dialog's first timer tick: a stress test of
-// the current kind with the scanner on. Clears auto_start_scan; true when a
-// test was started.
+// the current kind with the scanner on, unless a test runs or is being
+// started. Clears auto_start_scan before anything else; true when a test
+// was started.
 bool autoStartScan();
 
 // Requests for the live scene from any thread. They are applied by the

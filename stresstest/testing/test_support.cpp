@@ -109,6 +109,14 @@ bool LogCapture::contains(const std::string& fragment) const
     return text().find(fragment) != std::string::npos;
 }
 
+int LogCapture::countLines(const std::string& line) const
+{
+    int count = 0;
+    for (const std::string& logged : lines())
+        count += logged == line;
+    return count;
+}
+
 std::vector<ShownBox> g_shown_boxes;
 const LogCapture* g_box_log = nullptr;
 
@@ -116,5 +124,44 @@ int fakeMessageBox(HWND owner, const char* text, const char* title, UINT flags)
 {
     g_shown_boxes.push_back(
         ShownBox{owner, text ? text : "", title ? title : "", flags, g_box_log ? g_box_log->text() : ""});
+    return IDOK;
+}
+
+bool dispatchMessagesUntil(const std::function<bool()>& done, DWORD limit_ms)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(message.wParam));
+                return done();
+            }
+            DispatchMessageA(&message);
+        }
+        if (done())
+            return true;
+        if (GetTickCount() - start >= limit_ms)
+            return false;
+        Sleep(5);
+    }
+}
+
+void dispatchMessagesFor(DWORD ms)
+{
+    dispatchMessagesUntil([] { return false; }, ms);
+}
+
+DWORD g_box_open_ms = 0;
+
+int pumpingMessageBox(HWND owner, const char* text, const char* title, UINT flags)
+{
+    static bool open = false;
+    fakeMessageBox(owner, text, title, flags);
+    if (open)
+        return IDOK;
+    open = true;
+    dispatchMessagesFor(g_box_open_ms);
+    open = false;
     return IDOK;
 }

@@ -4,6 +4,7 @@
 
 #include "app_platform.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ public:
     std::string text() const;                 // raw bytes so far
     std::vector<std::string> lines() const;   // without prefix and CR LF
     bool contains(const std::string& fragment) const;
+    int countLines(const std::string& line) const;   // lines equal to `line`
 
 private:
     ScratchFolder m_folder;
@@ -62,5 +64,20 @@ struct ShownBox {
 extern std::vector<ShownBox> g_shown_boxes;
 extern const LogCapture* g_box_log;   // log snapshot source, may be null
 int fakeMessageBox(HWND owner, const char* text, const char* title, UINT flags);
+
+// Dispatches this thread's messages (timers included) until `done` holds
+// or `limit_ms` has passed; true when `done` held. A quit message ends it
+// and stays in the queue, as it does for a modal loop.
+bool dispatchMessagesUntil(const std::function<bool()>& done, DWORD limit_ms);
+void dispatchMessagesFor(DWORD ms);
+
+// A message box as the user leaves it open: it records its call as
+// fakeMessageBox does, then, as a real box's modal loop, dispatches this
+// thread's messages (timers included) for g_box_open_ms before it answers
+// IDOK. A box opened from inside that loop is recorded and answered at once,
+// so a box that opens again and again shows as several boxes, not as an
+// endless nesting.
+extern DWORD g_box_open_ms;
+int pumpingMessageBox(HWND owner, const char* text, const char* title, UINT flags);
 
 constexpr size_t kLogPrefixLength = 25;   // for a four-digit year

@@ -428,9 +428,10 @@ void autoStartTick(HWND dialog)
 {
     if (!g_app.auto_start_scan)
         return;
-    disableControls(dialog, kStartButtons);
-    autoStartScan();
+    // NOTE: stopped before the start: a refused start shows its box, whose
+    // modal loop runs this timer too, and each tick would start again.
     KillTimer(dialog, MainDialogTimer_AutoStart);
+    autoStartScan();
 }
 
 void onTimer(HWND dialog, UINT_PTR timer)
@@ -572,7 +573,10 @@ void readBenchmarkChoice(HWND dialog)
 
 bool applyTemperatureProtection(HWND dialog)
 {
-    if (!g_app.gpu_temp_protection || !g_app.test_running)
+    // NOTE: a start whose refusal box is open has set test_running but has
+    // no test to stop: stopping it there re-enabled the start buttons under
+    // the box and logged a second stop when the start returned.
+    if (!g_app.gpu_temp_protection || !g_app.test_running || !g_app.test_window)
         return false;
     if (firstGpuAtOrAboveTemperature(g_app.gpu_temp_threshold) < 0)
         return false;

@@ -4,12 +4,14 @@
 #include "cpu_burner/cpu_burner.h"
 #include "cpu_burner/cpu_burner_dialog_ids.h"
 #include "cpu_burner_test_support.h"
+#include "extras/score3d.h"
 #include "fake_gpu_machine.h"
 #include "gpu_sensor_records.h"
 #include "live_scene.h"
 #include "program_folder.h"
 #include "resources/main_dialog_ids.h"
 #include "resources/settings_dialog_ids.h"
+#include "score3d_frames.h"
 #include "screen_platform.h"
 #include "test_control.h"
 #include "test_support.h"
@@ -67,6 +69,18 @@ void choose(HWND dialog, int id, int index)
     SendDlgItemMessageA(dialog, id, CB_SETCURSEL, index, 0);
     command(dialog, id, CBN_SELCHANGE);
 }
+
+// A window size no process has the address space for: its start is refused
+// with the frame buffers' box before any window is made.
+constexpr int kRefusedSide = 99999999;
+const char kRefusedSizeBox[] =
+    "(KOVA_GPU_Furry_Test) Unable to allocate the frame buffers for 99999999x99999999. Test startup failed.";
+// The period given to the timer under test, and how long the user leaves a
+// box open: three of its periods, which the box's modal loop runs.
+constexpr DWORD kTimerPeriodMs = 50;
+constexpr DWORD kBoxOpenMs = 3 * kTimerPeriodMs;
+// How long a timer's first tick may take to come on a slow (emulated) run.
+constexpr DWORD kFirstTickLimitMs = 20000;
 
 FakeGpu hotGpu(const char* name, int bus, float temperature)
 {
@@ -363,6 +377,166 @@ TEST_F(MainDialogTest, TheScanStartLeavesTheSettingsAndResetAllOpen)
     stopStressTest();
     for (const int id : {IDC_SETTINGS, IDC_RESET_SETTINGS})
         EXPECT_TRUE(enabled(dialog, id)) << id;
+}
+
+// "/scan" with a start the machine refuses, its box left open for three
+// periods of timer 2: the tick starts once, with one box, one refusal line
+// and one stop, and the program runs on with its start buttons back.
+TEST_F(MainDialogTest, ARefusedScanStartShowsOneBoxAndStopsOnce)
+{
+    const struct {
+        const char* what;
+        bool fullscreen;
+        int width, height;
+        const char* box;
+    } cases[] = {
+        {"size refused", false, kRefusedSide, kRefusedSide, kRefusedSizeBox},
+        {"fullscreen mode refused", true, 999, 777, "Switch to 999x777 fullscreen mode failed."},
+    };
+    g_app_platform.messageBox = pumpingMessageBox;
+    g_box_open_ms = kBoxOpenMs;
+    g_app.gpu_sensors_sampling_interval_ms = kTimerPeriodMs;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        g_shown_boxes.clear();
+        g_app.auto_start_scan = true;
+        g_app.fullscreen = c.fullscreen;
+        g_app.width = c.width;
+        g_app.height = c.height;
+        g_app.test_kind = 1;
+        HWND dialog = open();
+        // The first tick, whose box is open for three periods, and two more.
+        dispatchMessagesUntil([] { return !g_shown_boxes.empty(); }, kFirstTickLimitMs);
+        dispatchMessagesFor(2 * kTimerPeriodMs);
+
+        ASSERT_EQ(1u, g_shown_boxes.size()) << log.text();
+        EXPECT_EQ(c.box, g_shown_boxes[0].text);
+        EXPECT_EQ("KOVA Torvane ERROR", g_shown_boxes[0].title);
+        EXPECT_EQ(1, log.countLines(std::string("KOVA Torvane X ERROR: ") + c.box)) << log.text();
+        EXPECT_EQ(1, log.countLines("Stress test stopped.")) << log.text();
+        EXPECT_FALSE(g_app.auto_start_scan);
+        EXPECT_FALSE(g_app.test_running);
+        EXPECT_EQ(nullptr, g_app.test_window);
+        for (const int id : {IDC_START_STRESS_TEST, IDC_START_BENCHMARK})
+            EXPECT_TRUE(enabled(dialog, id)) << id;
+        DestroyWindow(dialog);
+    }
+    g_app.fullscreen = false;
+}
+
+// The user's Start refused, its box left open for three periods of a timer
+// that its modal loop runs: "/scan"'s first tick, or the temperature
+// protection with a hot GPU. Neither starts nor stops anything under the
+// box: one box, one refusal line, one stop once the box is answered.
+TEST_F(MainDialogTest, TimersUnderARefusedStartsBoxStartAndStopNothing)
+{
+    const struct {
+        const char* what;
+        bool scan;
+        float temperature;
+    } cases[] = {
+        {"timer 2 of /scan", true, 60.0f},
+        {"timer 180 with a GPU past the threshold", false, 90.0f},
+    };
+    g_app_platform.messageBox = pumpingMessageBox;
+    g_box_open_ms = kBoxOpenMs;
+    g_app.gpu_sensors_sampling_interval_ms = kTimerPeriodMs;
+    g_app.hardware_polling_interval = static_cast<int>(kTimerPeriodMs);
+    g_app.width = g_app.height = kRefusedSide;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        g_shown_boxes.clear();
+        twoGpus(c.temperature, 70.0f);
+        g_app.auto_start_scan = c.scan;
+        HWND dialog = open();
+        command(dialog, IDC_START_STRESS_TEST);   // returns when the box is answered
+        dispatchMessagesFor(2 * kTimerPeriodMs);
+
+        ASSERT_EQ(1u, g_shown_boxes.size()) << log.text();
+        EXPECT_EQ(kRefusedSizeBox, g_shown_boxes[0].text);
+        EXPECT_EQ(1, log.countLines(std::string("KOVA Torvane X ERROR: ") + kRefusedSizeBox)) << log.text();
+        EXPECT_EQ(1, log.countLines("Stress test stopped.")) << log.text();
+        EXPECT_FALSE(g_app.auto_start_scan);
+        EXPECT_FALSE(g_app.test_running);
+        for (const int id : {IDC_START_STRESS_TEST, IDC_START_BENCHMARK, IDC_SETTINGS})
+            EXPECT_TRUE(enabled(dialog, id)) << id;
+        DestroyWindow(dialog);
+    }
+}
+
+// The user's test already runs when "/scan"'s first tick comes: the tick
+// leaves it running.
+TEST_F(MainDialogTest, TheScanTickLeavesTheUsersRunningTestAlone)
+{
+    g_app.gpu_temp_protection = false;
+    g_app.auto_start_scan = true;
+    g_app.gpu_sensors_sampling_interval_ms = kTimerPeriodMs;
+    HWND dialog = open();
+    command(dialog, IDC_START_STRESS_TEST);
+    ASSERT_NE(nullptr, g_app.test_window);
+    HWND test_window = g_app.test_window;
+    dispatchMessagesUntil([] { return !g_app.auto_start_scan; }, kFirstTickLimitMs);
+    dispatchMessagesFor(kTimerPeriodMs);
+
+    EXPECT_FALSE(g_app.auto_start_scan);
+    EXPECT_TRUE(g_app.test_running);
+    EXPECT_EQ(test_window, g_app.test_window);
+    EXPECT_FALSE(m_log.contains("Stress test stopped."));
+    EXPECT_TRUE(g_shown_boxes.empty());
+}
+
+// What control 1104 shows while a refused start's box is open. The box's
+// check runs once the box has been open for 25 periods of timer 200.
+struct ScoreUnderBox {
+    int different_row = -2;   // first row where GDI and the drawn frame differ
+    int text_pixels = 0;      // of what GDI shows
+    int pixels = 0;
+};
+ScoreUnderBox s_score_under_box;
+
+int scoreCheckingBox(HWND owner, const char* text, const char* title, UINT flags)
+{
+    const int result = pumpingMessageBox(owner, text, title, flags);
+    HWND control = g_app.main_dialog ? GetDlgItem(g_app.main_dialog, IDC_SCORE_3D) : nullptr;
+    RECT client = {0, 0, 0, 0};
+    if (!control || !GetClientRect(control, &client))
+        return result;
+    const int width = client.right, height = client.bottom;
+    const std::vector<unsigned char> shown = shownControlFrame(control, width, height);
+    s_score_under_box.different_row = firstDifferentRow(shown, drawnScoreFrame(width, height), width, height);
+    s_score_under_box.text_pixels = scoreTextPixels(shown);
+    s_score_under_box.pixels = width * height;
+    return result;
+}
+
+// Start pressed before the 3D score's first tick, and refused: while its box
+// is open the control shows the score as the display last drew it, not the
+// control's own grey of a display never set up.
+TEST_F(MainDialogTest, WhileARefusedStartsBoxIsOpenTheScoreShowsItsLastFrame)
+{
+    freeScore3D();
+    g_score3d_available = true;
+    s_score_under_box = ScoreUnderBox();
+    g_app_platform.messageBox = scoreCheckingBox;
+    g_box_open_ms = 25 * 20;
+    g_app.width = g_app.height = kRefusedSide;
+    HWND dialog = open();
+    // NOTE: shown, as the program shows it: GDI keeps no pixels of a hidden
+    // window.
+    ShowWindow(dialog, SW_SHOWNOACTIVATE);
+    command(dialog, IDC_START_STRESS_TEST);
+
+    ASSERT_EQ(1u, g_shown_boxes.size());
+    ASSERT_GT(s_score_under_box.pixels, 0);
+    EXPECT_EQ(-1, s_score_under_box.different_row) << "the control shows another picture than the last frame";
+    EXPECT_GT(s_score_under_box.text_pixels, 100) << "\"0\" above \"(0 FPS)\" is shown";
+    EXPECT_LT(s_score_under_box.text_pixels, s_score_under_box.pixels / 2) << "the score's grey is shown";
+
+    DestroyWindow(dialog);
+    freeScore3D();
+    g_score3d_available = true;
 }
 
 TEST_F(MainDialogTest, ABenchmarkRunsWithoutTheScannerButKeepsTheCheckBox)

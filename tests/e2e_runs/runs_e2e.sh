@@ -12,7 +12,7 @@ tree=$1 scenario=$2 program=$3 driver=$4
 # Which tree runs what, and where each skipped run is made instead.
 skip() { echo "SKIPPED: $*"; exit 77; }
 case $scenario in
-buffers_refused | viewport_scan | viewport_settings) ;;
+buffers_refused | viewport_scan | fullscreen_scan | viewport_settings) ;;
 benchmark_huge)
   [ "$tree" = i686 ] || skip "a 64-bit process has the address space for the buffers of 16384x16384," \
     "so the 64-bit build does not refuse this start; the i686 tree runs this test" ;;
@@ -51,6 +51,26 @@ refused_size() {
   grep -q $'^\t\theight="'"$2"$'"\r$' "$work/startup_options.xml" || fail "height not written back"
 }
 options() { printf '<kova_torvane><startup_options width="%s" height="%s"/></kova_torvane>\n' "$1" "$2" >"$work/startup_options.xml"; }
+# scan_box_left_open FRAGMENT TEXT: "/scan" with a start the machine refuses
+# with the box TEXT (FRAGMENT a part of it); the box is left unanswered for
+# ten seconds, then answered, and the program closed. The box opened once,
+# the start was refused and stopped once, and the program ended normally.
+scan_box_left_open() {
+  local error="#32770:KOVA Torvane ERROR" answered exited
+  drive start "\"$program_windows_path\" /scan" timeout 120000 \
+    wait "$title" 60000 wait "KOVA Torvane ERROR" 60000 sleep 10000 \
+    count "$error" 1 box "KOVA Torvane ERROR" "$1" waitgone "KOVA Torvane ERROR" 20000 \
+    waitenabled "$title" 1000 1 count "$error" 0 \
+    close "$title" waitexit 60000
+  [ "$(log_messages | grep -cxF "Start with scan enabled.")" -eq 1 ] || fail "no start line"
+  [ "$(log_messages | grep -cxF "KOVA Torvane X ERROR: $2")" -eq 1 ] || fail "not one refusal line"
+  [ "$(log_messages | grep -cxF "Stress test stopped.")" -eq 1 ] || fail "not one stop line"
+  [ "$(log_messages | tail -n 1)" = "Exit from KOVA Torvane X." ] || fail "last line: $(log_messages | tail -n 1)"
+  # The figure a user feels: from the answer (the first count) to the exit.
+  answered=$(tr -d '\r' <"$work/driver.out" | grep -a -m1 '^count: ' | sed -n 's/.* after \([0-9]*\) ms$/\1/p')
+  exited=$(tr -d '\r' <"$work/driver.out" | grep -a -m1 '^waitexit: ' | sed -n 's/.* after \([0-9]*\) ms$/\1/p')
+  [ -n "$answered" ] && [ -n "$exited" ] && echo "exit $((exited - answered)) ms after the box was answered and the program closed"
+}
 
 # NOTE: the main dialog opens at its stored position, by default too, which
 # gives it the version title.
@@ -128,14 +148,19 @@ buffers_refused)
 viewport_scan)
   # A side far past the GL's largest viewport, whose buffers the process can
   # have: refused before the window is made (the driver used to end the
-  # process on it), and the program runs on.
+  # process on it), and the program runs on. The box stays open a while:
+  # the "/scan" start, whose timer its modal loop runs, starts only once.
   options 1 99999999
-  drive start "\"$program_windows_path\" /scan" timeout 120000 \
-    wait "$title" 60000 box "KOVA Torvane ERROR" "for 1x99999999." \
-    waitenabled "$title" 1000 1 waitenabled "$title" 1018 1 \
-    close "$title" waitexit 60000
-  [ "$(line_of "Start with scan enabled.")" -gt 0 ] || fail "no start line"
+  scan_box_left_open "for 1x99999999." \
+    "(KOVA_GPU_Furry_Test) Unable to allocate the frame buffers for 1x99999999. Test startup failed."
   refused_size 1 99999999
+  ;;
+fullscreen_scan)
+  # A fullscreen mode the display cannot be switched to (Wine's mode list
+  # has no 1234 x 777), with "/scan" and the box left open a while.
+  printf '<kova_torvane><startup_options fullscreen="1" width="1234" height="777"/></kova_torvane>\n' \
+    >"$work/startup_options.xml"
+  scan_box_left_open "Switch to 1234x777" "Switch to 1234x777 fullscreen mode failed."
   ;;
 viewport_settings)
   # The same kind of size typed into the settings dialog's Custom edits.

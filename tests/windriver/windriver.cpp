@@ -76,6 +76,38 @@ BOOL CALLBACK matchWindow(HWND window, LPARAM param)
     return FALSE;
 }
 
+// Splits "class:title" into its class (empty for a plain title) and title.
+bool splitWindowName(const char* name, char* window_class, size_t class_size, const char** title)
+{
+    const char* colon = strchr(name, ':');
+    *title = name;
+    if (!colon || colon == name) {
+        window_class[0] = '\0';
+        return true;
+    }
+    const size_t length = static_cast<size_t>(colon - name);
+    if (length >= class_size)
+        return false;
+    memcpy(window_class, name, length);
+    window_class[length] = '\0';
+    *title = colon + 1;
+    return true;
+}
+
+struct WindowCount {
+    WindowQuery query;
+    int count;
+};
+
+BOOL CALLBACK countWindow(HWND window, LPARAM param)
+{
+    WindowCount& counted = *reinterpret_cast<WindowCount*>(param);
+    counted.query.found = nullptr;
+    matchWindow(window, reinterpret_cast<LPARAM>(&counted.query));
+    counted.count += counted.query.found != nullptr;
+    return TRUE;
+}
+
 // A top-level window by class (null: any) and exact title, of the started
 // program when there is one.
 HWND findWindowNow(const Driver& driver, const char* window_class, const char* title)
@@ -103,16 +135,11 @@ HWND findWindow(const Driver& driver, const char* window_class, const char* titl
 // NOTE: "#32770:" picks dialogs and message boxes.
 HWND findNamedWindow(const Driver& driver, const char* name, DWORD limit_ms)
 {
-    const char* colon = strchr(name, ':');
-    if (!colon || colon == name)
-        return findWindow(driver, nullptr, name, limit_ms);
     char window_class[256];
-    const size_t length = static_cast<size_t>(colon - name);
-    if (length >= sizeof(window_class))
+    const char* title = nullptr;
+    if (!splitWindowName(name, window_class, sizeof(window_class), &title))
         return nullptr;
-    memcpy(window_class, name, length);
-    window_class[length] = '\0';
-    return findWindow(driver, window_class, colon + 1, limit_ms);
+    return findWindow(driver, window_class[0] ? window_class : nullptr, title, limit_ms);
 }
 
 bool parseControlId(const char* text, int* id)
@@ -229,6 +256,25 @@ bool runWaitGone(Driver& driver, char** args)
         return fail("bad time '%s'", args[1]);
     HWND window = findWindowNow(driver, nullptr, args[0]);
     return !window || waitGone(window, limit) || fail("window \"%s\" did not go away", args[0]);
+}
+
+// Counts the top-level windows named <window> ("class:title" or a title)
+// now, prints the count, and fails unless it is <count>: a box that opens
+// again and again shows as more than one.
+bool runCount(Driver& driver, char** args)
+{
+    DWORD wanted = 0;
+    if (!parseMs(args[1], &wanted))
+        return fail("bad count '%s'", args[1]);
+    char window_class[256];
+    WindowCount counted = {{nullptr, nullptr, driver.process_id, nullptr}, 0};
+    if (!splitWindowName(args[0], window_class, sizeof(window_class), &counted.query.title))
+        return fail("bad window name '%s'", args[0]);
+    counted.query.window_class = window_class[0] ? window_class : nullptr;
+    EnumWindows(countWindow, reinterpret_cast<LPARAM>(&counted));
+    printf("count: %d \"%s\" after %.0f ms\n", counted.count, args[0], elapsedMs(driver));
+    fflush(stdout);
+    return static_cast<DWORD>(counted.count) == wanted || fail("not as many windows \"%s\" as asked", args[0]);
 }
 
 // Makes an empty file: tells a script that runs the driver in the background
@@ -751,6 +797,8 @@ const Command kCommands[] = {
     {"sleep", 1, runSleep, "sleep <ms>            pause"},
     {"wait", 2, runWait, "wait <title> <ms>     until a top-level window titled <title> exists"},
     {"waitgone", 2, runWaitGone, "waitgone <title> <ms> until no window titled <title> exists"},
+    {"count", 2, runCount, "count <window> <n>    the number of top-level windows <window> (a title or\n"
+                           "                        class:title) is <n>; prints it"},
     {"dismiss", 1, runDismiss, "dismiss <title>       answer the dialog or message box <title> with OK"},
     {"close", 1, runClose, "close <title>         send close to the window <title>, wait until gone"},
     {"closeclass", 1, runCloseClass, "closeclass <class>    close the window of <class>, print its title and times"},
