@@ -224,6 +224,9 @@ INT_PTR colourStatic(HDC dc, HWND control) {
 // with the low four bits clear).
 const UINT kAboutMenuId = 0x4070;
 
+// The polling thread's request to show the chosen GPU's live values.
+const UINT kShowPolledSensorsMessage = WM_APP + 1;
+
 void initDialog(HWND dialog) {
     char caption[MonitorText_Size];
     std::snprintf(caption, sizeof caption, "KOVA %s %d.%d.%d", kVantixName, kVantixVersionMajor,
@@ -381,8 +384,19 @@ bool showSensors(HWND dialog, const MonitoredGpuSnapshot& gpu) {
     return true;
 }
 
+void showPolledSensors(HWND dialog) {
+    // NOTE: the request is posted, not the texts sent: a poll that took its
+    // snapshot just before the user chose another GPU would otherwise write
+    // the old GPU's values after the switch, and the clock rows a GPU
+    // without boost never sets would keep them.
+    PostMessageA(dialog, kShowPolledSensorsMessage, 0, 0);
+}
+
 INT_PTR CALLBACK mainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case kShowPolledSensorsMessage:
+        showSensors(dialog, snapshotGpu(selectedGpuIndex()));
+        return TRUE;
     case WM_INITDIALOG:
         initDialog(dialog);
         return TRUE;

@@ -26,6 +26,34 @@ const int kGaugeIds[] = {IDC_GAUGE_GPU_TEMP, IDC_GAUGE_PCB_TEMP, IDC_GAUGE_GPU_L
                          IDC_GAUGE_MEM_LOAD, IDC_GAUGE_MCU_LOAD, IDC_GAUGE_FAN};
 const int kAboutIds[] = {IDC_ABOUT_TITLE, IDC_ABOUT_BUILD, IDC_ABOUT_LINK};
 
+WNDPROC g_controlsWindowProc = nullptr;
+
+// The program's own messages to the window go to the dialog's procedure, as
+// they would in the dialog itself.
+LRESULT CALLBACK throughTheDialog(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message >= WM_APP && mainDialogProc(window, message, wParam, lParam))
+        return 0;
+    return CallWindowProcA(g_controlsWindowProc, window, message, wParam, lParam);
+}
+
+// What the polling thread does after each poll.
+DWORD WINAPI pollOnce(LPVOID dialog) {
+    showPolledSensors(static_cast<HWND>(dialog));
+    return 0;
+}
+
+// Dispatches this thread's messages until `thread` has ended, then those
+// still queued.
+void dispatchMessagesUntilItEnds(HANDLE thread) {
+    MSG message;
+    while (MsgWaitForMultipleObjects(1, &thread, FALSE, 10000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
+    }
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&message);
+}
+
 // A hidden window with the controls a test reads, as children (the dialogs'
 // templates are the program's resources, not the test's).
 class ControlsWindow {
@@ -63,6 +91,11 @@ public:
             out.push_back(item);
         }
         return out;
+    }
+
+    void routeTheProgramsMessagesToTheDialog() {
+        g_controlsWindowProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(throughTheDialog)));
     }
 
     // The user picks the list's item at `item` (-1: none).
@@ -171,6 +204,31 @@ TEST_F(VantixGpuList, ASelectionOfNoItemShowsNothing) {
     EXPECT_FALSE(showSensors(window.hwnd(), snapshotGpu(selectedGpuIndex())));
     EXPECT_EQ(window.text(IDC_DEVICE_ID), "10DE-1180");
     EXPECT_EQ(window.text(IDC_TEXT_GPU_TEMP), "41\xB0" "C, 105\xB0" "F");
+}
+
+// A poll under way when the user picks another GPU shows the GPU picked:
+// the clock rows that a GPU without boost never sets stay empty, not the
+// last GPU's.
+TEST_F(VantixGpuList, APollUnderWayWhenAnotherGpuIsPickedShowsThePickedGpu) {
+    give({{"GeForce GTX 680", 0x1180, 41.0f}, {"GeForce GTX 580", 0x1080, 61.0f}});
+    g_monitor.gpus[0].boostCapable = 1;
+    g_monitor.gpus[0].baseClockMHz = 1006.0f;
+    g_monitor.gpus[0].boostClockMHz = 1058.0f;
+    MainDialogWindow window;
+    window.routeTheProgramsMessagesToTheDialog();
+    ASSERT_TRUE(fillGpuList(window.hwnd()));
+    ASSERT_EQ(window.text(IDC_BASE_CLOCK), "1006MHz");
+    HANDLE poll = CreateThread(nullptr, 0, pollOnce, window.hwnd(), 0, nullptr);
+    ASSERT_NE(poll, nullptr);
+    // This thread answers nothing meanwhile: a poll that wrote the texts
+    // itself would now wait on its first one, its GPU already read.
+    WaitForSingleObject(poll, 500);
+    window.pick(1);
+    dispatchMessagesUntilItEnds(poll);
+    CloseHandle(poll);
+    EXPECT_EQ(window.text(IDC_BASE_CLOCK), "");
+    EXPECT_EQ(window.text(IDC_BOOST_CLOCK), "");
+    EXPECT_EQ(window.text(IDC_TEXT_GPU_TEMP), "61\xB0" "C, 141\xB0" "F");
 }
 
 // Every reading the dialog shows as a whole number is held to the int range

@@ -28,7 +28,7 @@ DWORD WINAPI pollingThread(LPVOID) {
         updateSensors();
         HWND dialog = g_monitor.dialog;
         if (dialog)
-            showSensors(dialog, snapshotGpu(selectedGpuIndex()));
+            showPolledSensors(dialog);
         Sleep(static_cast<DWORD>(g_monitor.pollingIntervalMs));
     }
     return 0;
