@@ -21,15 +21,16 @@ e2e_begin() {
 }
 
 # e2e_require_drawing TREE [ELSEWHERE...]: a run that needs the program to
-# draw frames. Under qemu-user emulation of 32-bit code llvmpipe draws no
-# frame in minutes, so such runs are skipped for the i686 tree there (ctest's
+# draw frames. Under qemu-user emulation of 32-bit code llvmpipe takes
+# minutes for a frame of these runs' sizes (the scene tests' small fixed
+# frames still draw), so such runs are skipped for the i686 tree there (ctest's
 # skip code); ELSEWHERE says where the run is made instead (by default the
 # x86_64 tree, with the 64-bit build).
 e2e_require_drawing() {
   local tree=$1
   shift
   if [ "$tree" = i686 ] && [ "${KOVA_WINE_32BIT:-}" = emulated ]; then
-    echo "SKIPPED: the 32-bit build draws no frame under qemu-user emulation; ${*:-the x86_64 tree runs this test}"
+    echo "SKIPPED: under qemu-user emulation the 32-bit build takes minutes for a frame of this run's size; ${*:-the x86_64 tree runs this test}"
     exit 77
   fi
 }
