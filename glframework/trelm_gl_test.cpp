@@ -20,9 +20,10 @@ struct ProcAddressFake {
   static const char* missing;
   static const char* bogus;
   static const char* wide;
+  static intptr_t bogus_answer;
   static PROC WINAPI getProcAddress(LPCSTR name) {
     if (missing && std::strcmp(name, missing) == 0) return nullptr;
-    if (bogus && std::strcmp(name, bogus) == 0) return reinterpret_cast<PROC>(2);
+    if (bogus && std::strcmp(name, bogus) == 0) return reinterpret_cast<PROC>(bogus_answer);
     if (wide && std::strcmp(name, wide) == 0) return reinterpret_cast<PROC>(kWideAddress);
     return kTrelmWin32Wgl.getProcAddress(name);
   }
@@ -30,6 +31,7 @@ struct ProcAddressFake {
 const char* ProcAddressFake::missing = nullptr;
 const char* ProcAddressFake::bogus = nullptr;
 const char* ProcAddressFake::wide = nullptr;
+intptr_t ProcAddressFake::bogus_answer = 2;
 
 class EntryPoints : public ::testing::Test {
  protected:
@@ -85,6 +87,23 @@ TEST_F(EntryPoints, MissingEntryIsLoggedAndNeverReplacesALoadedOne) {
   EXPECT_TRUE(Trelm_FetchOpenGLFunc("wglSwapIntervalEXT"));
   EXPECT_NE(wglSwapIntervalEXT, nullptr);
   EXPECT_FALSE(Trelm_FetchOpenGLFunc("glNoSuchEntry"));
+}
+
+// Some drivers answer an entry they lack with a small number or -1 instead
+// of null; calling through one would crash the render thread.
+TEST_F(EntryPoints, SmallOrMinusOneAnswersCountAsMissing) {
+  ASSERT_TRUE(Trelm_InitializeOpenGLFunc());
+  const PFNGLBLENDEQUATIONPROC loaded = glBlendEquation;
+  g_trelm_wgl.getProcAddress = ProcAddressFake::getProcAddress;
+  ProcAddressFake::bogus = "glBlendEquation";
+  for (const intptr_t answer : {intptr_t(1), intptr_t(2), intptr_t(3), intptr_t(-1)}) {
+    ProcAddressFake::bogus_answer = answer;
+    LogCapture capture;
+    Trelm_InitializeOpenGLFunc();
+    EXPECT_TRUE(capture.contains("ERROR: glBlendEquation  NOT INTIALIZED (NULL)")) << answer;
+    EXPECT_EQ(glBlendEquation, loaded) << answer;
+  }
+  ProcAddressFake::bogus_answer = 2;
 }
 
 TEST_F(EntryPoints, LoggedAddressIsTheWholePointer) {

@@ -475,12 +475,13 @@ TEST_F(SettingsDialogTest, EveryTakenValueSurvivesTheOptionsFileAndAFreshStart)
     EXPECT_FALSE(m_log.contains("not taken")) << m_log.text();
 }
 
-// A threshold past the int range (the options file carries up to 2^32)
-// shows as the largest int, not wrapped round to a negative one that a
-// second Apply would take (and stop every test at once).
+// A threshold past the int range shows as the largest int, not wrapped round
+// to a negative one that a second Apply would take (and stop every test at
+// once). The options file's "2147483647" reads as 2^31, the float just past
+// the range; the larger ones stand for any float the state can hold.
 TEST_F(SettingsDialogTest, AThresholdBeyondTheIntRangeShowsAndAppliesHeld)
 {
-    for (const float threshold : {3e9f, 1e11f}) {
+    for (const float threshold : {2147483648.0f, 3e9f, 1e11f}) {
         g_app.gpu_temp_threshold = threshold;
         open();
         EXPECT_EQ(text(IDC_SET_MAX_TEMP), "2147483647") << threshold;

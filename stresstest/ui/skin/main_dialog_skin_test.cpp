@@ -273,6 +273,25 @@ TEST_F(MainDialogSkinTest, WithoutThePictureTheDialogKeepsItsFrame)
     EXPECT_EQ(g_app.skin_bitmap, nullptr);
     EXPECT_EQ(g_app.button_skins[0].bitmap, nullptr);
     EXPECT_TRUE(m_log.contains("skin could not be loaded"));
+
+    // The buttons stay ordinary buttons that draw their own texts.
+    for (const ButtonSkinArt& art : kButtonSkinTable) {
+        HWND button = GetDlgItem(dialog, art.control_id);
+        ASSERT_NE(button, nullptr) << art.control_id;
+        EXPECT_NE(GetWindowLongPtrA(button, GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW) << art.control_id;
+        EXPECT_GT(GetWindowTextLengthA(button), 0) << art.control_id;
+    }
+    char close_text[8] = {};
+    GetDlgItemTextA(dialog, IDC_CLOSE, close_text, sizeof close_text);
+    EXPECT_STREQ(close_text, "X");
+
+    // Texts that would show the skin through them get the black brush.
+    HWND name = GetDlgItem(dialog, IDC_GPU_NAME);
+    HDC dc = GetDC(name);
+    EXPECT_EQ(reinterpret_cast<HBRUSH>(SendMessageA(dialog, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                                    reinterpret_cast<LPARAM>(name))),
+              g_black_brush);
+    ReleaseDC(name, dc);
 }
 
 TEST_F(MainDialogSkinTest, TransparentTextsShowTheSkinAlignedWithTheDialog)
