@@ -1,8 +1,9 @@
 // Milliseconds of one Julia4D frame at 64x48 on one OpenCL device of the
 // machine's runtime (under Wine: PoCL) for rows of render settings, each
 // under a scene state the other setters can make: the defaults, a set with
-// an interior, a camera inside a set, a NaN mu. A row whose settings the
-// renderer refuses runs with the settings it kept (the defaults). Wall time
+// an interior, a camera inside a set, a NaN mu. A value the renderer
+// refuses (a negative iteration count, a non-finite epsilon or mu) leaves
+// the one it kept (the default) in the row's frame. Wall time
 // only: Wine counts none of PoCL's worker threads in the process's times.
 //   julia4d_params_bench          every row, in this process
 //   julia4d_params_bench ROW      one row (run each apart with a time limit
@@ -42,9 +43,24 @@ const Row kRows[] = {
     {State_Defaults, 1, 2, 1, -1, kInf},
     {State_Defaults, 1, 2, 1, -1, 0.00225f},
     {State_Defaults, 1, 8, 0, 16, 0.00225f},
+    // Many samples x iterations, yet cheap: the rays stop early.
+    {State_Defaults, 1, 4, 0, 100, 0.00225f},
+    {State_Defaults, 1, 1, 1, 2000, 0.00225f},
+    {State_Defaults, 1, 2, 0, 257, 0.00225f},
+    {State_Defaults, 1, 1, 1, 100000, 0.00225f},
+    {State_Defaults, 1, 8, 0, 20, 0.00225f},
+    // Few, yet dear: with an epsilon at or below 0 (or tiny) every ray
+    // marches all its steps.
+    {State_Defaults, 1, 8, 0, 16, -1e30f},
+    {State_Defaults, 1, 8, 0, 16, -1.0f},
+    {State_Defaults, 1, 8, 0, 16, 1e-30f},
+    {State_Defaults, 1, 4, 0, 64, -1.0f},
     {State_Interior, 1, 2, 1, -1, 0.00225f},
     {State_Interior, 1, 2, 1, 1024, 0.00225f},
+    {State_Interior, 1, 2, 1, 100000, 0.00225f},
+    {State_Interior, 1, 2, 1, 2000000000, 0.00225f},
     {State_CameraInside, 1, 2, 1, 100000, 0.00225f},
+    {State_CameraInside, 1, 2, 1, 1000000, 0.00225f},
     {State_CameraInside, 1, 8, 0, 10, -1e30f},
     {State_CameraInside, 1, 8, 0, 16, -1e30f},
     {State_CameraInside, 1, 8, 0, 64, -1e30f},

@@ -1,13 +1,15 @@
 // The Julia4D renderer on this machine's OpenCL runtime (PoCL through
 // Wine's opencl.dll; the test runs with POCL_DEVICES giving three CPU
 // devices): with mu = 0 it draws the unit ball as the CPU ray tracer does,
-// and one, three and shared-context renders agree band for band; no row of
-// render settings keeps a frame from returning. Skipped where no runtime or
+// and one, three and shared-context renders agree band for band; every row
+// of render settings is written as given, bar the refused values, and no row
+// keeps a frame from returning. Skipped where no runtime or
 // no platform exists.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -128,39 +130,71 @@ class FrameWatch {
   HANDLE thread_;
 };
 
-// Rows of render settings, each under a scene the other setters can make,
-// and a frame at 64 x 48 after each. A NaN or infinite epsilon with a large
-// iteration count, and a negative count under a set with an interior, never
-// let the frame end.
-TEST_F(JuliaOnPocl, EveryRenderSettingsRowIsFollowedByAFrameThatReturns) {
+double now_ms() {
+  LARGE_INTEGER frequency, counter;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&counter);
+  return 1e3 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// Rows of render settings, each under a scene the other setters can make
+// (a mu that is not finite is refused and the previous one kept), written
+// as given unless refused, and a frame at 64 x 48 after each, timed. A NaN
+// or infinite epsilon with a large iteration count, a negative count under
+// a set with an interior, and a NaN mu never let the frame end.
+TEST_F(JuliaOnPocl, EveryRenderSettingsRowIsWrittenAndFollowedByAFrameThatReturns) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
+  const float kDefaultMu[4] = {-0.278f, -0.479f, -0.231f, 0.235f};
   struct Row {
     float mu[4];
     int shadow, super_sampling, fast, iterations;
     float epsilon;
+    bool iterations_taken, epsilon_taken;
   } rows[] = {
-      {{-0.278f, -0.479f, -0.231f, 0.235f}, 1, 1, 0, -1, nan},
-      {{-0.278f, -0.479f, -0.231f, 0.235f}, 1, 2, 1, 2000000000, nan},
-      {{-0.278f, -0.479f, -0.231f, 0.235f}, 1, 2, 1, -1, inf},
-      {{0, 0, 0, -1}, 1, 2, 1, -1, 0.00225f},
-      {{0, 0, 0, -1}, 1, 2, 1, 2000000000, 0.00225f},
-      {{-0.278f, -0.479f, -0.231f, 0.235f}, 1, 2, 1, 10, 0.00225f},
-      {{0, 0, 0, -1}, 1, 8, 0, 16, 0.00225f},
+      {{-0.278f, -0.479f, -0.231f, 0.235f}, 1, 4, 0, 100, 0.00225f, true, true},
+      {{-0.278f, -0.479f, -0.231f, 0.235f}, 1, 1, 1, 2000, 0.00225f, true, true},
+      {{-0.278f, -0.479f, -0.231f, 0.235f}, 1, 2, 0, 257, 0.00225f, true, true},
+      {{-0.278f, -0.479f, -0.231f, 0.235f}, 1, 1, 1, 100000, 0.00225f, true, true},
+      {{-0.278f, -0.479f, -0.231f, 0.235f}, 1, 8, 0, 16, -1e30f, true, true},
+      {{-0.278f, -0.479f, -0.231f, 0.235f}, 1, 8, 0, 16, -1.0f, true, true},
+      {{-0.278f, -0.479f, -0.231f, 0.235f}, 1, 8, 0, 16, 1e-30f, true, true},
+      {{-0.278f, -0.479f, -0.231f, 0.235f}, 1, 4, 0, 64, -1.0f, true, true},
+      {{-0.278f, -0.479f, -0.231f, 0.235f}, 1, 8, 0, 20, 0.00225f, true, true},
+      {{-0.278f, -0.479f, -0.231f, 0.235f}, 1, 1, 0, -1, nan, false, false},
+      {{-0.278f, -0.479f, -0.231f, 0.235f}, 1, 2, 1, 2000000000, nan, true, false},
+      {{-0.278f, -0.479f, -0.231f, 0.235f}, 1, 2, 1, -1, inf, false, false},
+      {{0, 0, 0, -1}, 1, 2, 1, -1, 0.00225f, false, true},
+      {{0, 0, 0, -1}, 1, 2, 1, 1024, 0.00225f, true, true},
+      {{nan, nan, nan, nan}, 1, 2, 1, 1024, -1.0f, true, true},
+      {{0, 0, 0, inf}, 1, 8, 0, 16, 0.00225f, true, true},
   };
   ASSERT_TRUE(plugin_.cl_device_indices_init(0, 1));
   const KernelText k = kernel_text();
   ASSERT_TRUE(plugin_.julia4d_init_from_source(nullptr, nullptr, 0, 64, 48, k.text, k.length,
                                                false, nullptr, 1.0f));
+  // The runtime builds the kernel at its first launch: not a row's time.
+  ASSERT_TRUE(plugin_.julia4d_compute(nullptr, 0.0f, nullptr));
+  const RenderingConfig& c = plugin_.julia().config();
   for (const Row& r : rows) {
-    const std::string row = "mu.w " + std::to_string(r.mu[3]) + ": " +
-                            std::to_string(r.super_sampling) + ", " + std::to_string(r.fast) +
-                            ", " + std::to_string(r.iterations) + ", " + std::to_string(r.epsilon);
+    char text[128];
+    std::snprintf(text, sizeof(text), "mu.w %g: (%d, %d, %d, %d, %g)", static_cast<double>(r.mu[3]),
+                  r.shadow, r.super_sampling, r.fast, r.iterations, static_cast<double>(r.epsilon));
+    const std::string row = text;
+    plugin_.julia4d_update_mu_params(&kDefaultMu);
+    plugin_.julia4d_update_render_params(1, 2, 1, 10, 0.00225f, 0);
     plugin_.julia4d_update_mu_params(&r.mu);
     plugin_.julia4d_update_render_params(r.shadow, r.super_sampling, r.fast, r.iterations,
                                          r.epsilon, 0);
+    EXPECT_EQ(c.superSamplingSize, r.super_sampling) << row;
+    EXPECT_EQ(c.actvateFastRendering, r.fast) << row;
+    EXPECT_EQ(c.maxIterations, r.iterations_taken ? static_cast<unsigned>(r.iterations) : 10u) << row;
+    EXPECT_EQ(c.epsilon, r.epsilon_taken ? r.epsilon : 0.00225f) << row;
+    EXPECT_TRUE(std::isfinite(c.mu[0]) && std::isfinite(c.mu[3])) << row;
     FrameWatch watch(row);
+    const double start = now_ms();
     EXPECT_TRUE(plugin_.julia4d_compute(nullptr, 0.0f, nullptr)) << row;
+    std::printf("frame at 64 x 48 after %s: %.1f ms\n", row.c_str(), now_ms() - start);
   }
 }
 

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <limits>
 
-#include "julia4d_sampling.h"
 #include "vexa3d/plugin.h"
 #include "vexa3d/renderer.h"
 #include "vexa3d/texture.h"
@@ -15,13 +14,24 @@ namespace {
 const char* const kFastMathOptions = "-cl-mad-enable -cl-fast-relaxed-math";
 constexpr std::size_t kConfigBytes = sizeof(RenderingConfig);
 
+// The length is taken in double: the squares of a float vector's parts
+// neither overflow nor underflow there, so every finite vector that is not
+// zero comes out of unit length.
 void normalize3(float* v) {
-  const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-  if (length > 0.0f) {
-    v[0] /= length;
-    v[1] /= length;
-    v[2] /= length;
+  const double length = std::sqrt(static_cast<double>(v[0]) * v[0] +
+                                   static_cast<double>(v[1]) * v[1] +
+                                   static_cast<double>(v[2]) * v[2]);
+  if (length > 0.0) {
+    for (int k = 0; k < 3; ++k) v[k] = static_cast<float>(v[k] / length);
   }
+}
+
+template <std::size_t N>
+bool all_finite(const float (&values)[N]) {
+  for (float v : values) {
+    if (!std::isfinite(v)) return false;
+  }
+  return true;
 }
 
 int vendor_of(const char* platform_name) {
@@ -113,18 +123,15 @@ void Julia4DRenderer::set_render_params(int enable_shadow, int super_sampling, i
                                         int max_iterations, float epsilon,
                                         int show_device_rendering) {
   m_config.enableShadow = enable_shadow;
-  // The three values that set a pixel's work are taken together, so the
-  // kept ones never meet new ones past the budget.
-  if (julia_sampling_fits(super_sampling, fast_rendering, max_iterations)) {
-    m_config.superSamplingSize = super_sampling;
-    m_config.actvateFastRendering = fast_rendering;
+  m_config.superSamplingSize = super_sampling;
+  m_config.actvateFastRendering = fast_rendering;
+  // NOTE: a negative count has no meaning; the kernel would read -1 as 4.29
+  // billion iterations an estimate.
+  if (max_iterations >= 0) {
     m_config.maxIterations = static_cast<std::uint32_t>(max_iterations);
   } else {
-    m_log->tracef_error(
-        "Julia4D sampling refused: %d iterations at %d samples a pixel (at most %d "
-        "iterations x samples); %u iterations kept.",
-        max_iterations, julia_samples_per_pixel(super_sampling, fast_rendering),
-        kJuliaSampleIterationBudget, static_cast<unsigned>(m_config.maxIterations));
+    m_log->tracef_error("Julia4D iterations refused: %d is negative; %u kept.", max_iterations,
+                        static_cast<unsigned>(m_config.maxIterations));
   }
   // NOTE: epsilon also sets the steps of a hit's normal and shadow ray: a NaN
   // or infinite one puts their estimates at non-finite points, which never
@@ -144,22 +151,49 @@ void Julia4DRenderer::set_global_params(int processing_ratio_mode, bool one_cont
 }
 
 void Julia4DRenderer::set_light(const float (&light)[3]) {
+  // A non-finite light leaves every lit pixel without a colour.
+  if (!all_finite(light)) {
+    const float* kept = m_config.light;
+    m_log->tracef_error("Julia4D light refused: not finite numbers; (%g, %g, %g) kept.",
+                        static_cast<double>(kept[0]), static_cast<double>(kept[1]),
+                        static_cast<double>(kept[2]));
+    return;
+  }
   std::memcpy(m_config.light, light, sizeof(light));
 }
 
-void Julia4DRenderer::set_mu(const float (&mu)[4]) { std::memcpy(m_config.mu, mu, sizeof(mu)); }
+void Julia4DRenderer::set_mu(const float (&mu)[4]) {
+  // NOTE: a non-finite mu makes every orbit non-finite: it never escapes, so
+  // every distance estimate runs all its iterations.
+  if (!all_finite(mu)) {
+    const float* kept = m_config.mu;
+    m_log->tracef_error("Julia4D mu refused: not finite numbers; (%g, %g, %g, %g) kept.",
+                        static_cast<double>(kept[0]), static_cast<double>(kept[1]),
+                        static_cast<double>(kept[2]), static_cast<double>(kept[3]));
+    return;
+  }
+  std::memcpy(m_config.mu, mu, sizeof(mu));
+}
 
 bool Julia4DRenderer::set_camera(const float* origin, const float* target) {
-  const float* o = origin != nullptr ? origin : m_config.camera.orig;
-  const float* t = target != nullptr ? target : m_config.camera.target;
-  // A camera looking at its own position has no direction.
-  if (o[0] == t[0] && o[1] == t[1] && o[2] == t[2]) {
+  float orig[3], targ[3];
+  std::memcpy(orig, origin != nullptr ? origin : m_config.camera.orig, sizeof(orig));
+  std::memcpy(targ, target != nullptr ? target : m_config.camera.target, sizeof(targ));
+  // Each of these leaves the camera without a direction (a NaN or zero one),
+  // and every ray with it.
+  if (!all_finite(orig) || !all_finite(targ)) {
+    m_log->tracef_error("Julia4D camera refused: not finite numbers.");
+    return false;
+  }
+  if (orig[0] == targ[0] && orig[1] == targ[1] && orig[2] == targ[2]) {
     m_log->tracef_error("Julia4D camera refused: the origin equals the target.");
     return false;
   }
-  float orig[3], targ[3];
-  std::memcpy(orig, o, sizeof(orig));
-  std::memcpy(targ, t, sizeof(targ));
+  const float way[3] = {targ[0] - orig[0], targ[1] - orig[1], targ[2] - orig[2]};
+  if (!all_finite(way)) {
+    m_log->tracef_error("Julia4D camera refused: the target is past the float range from the origin.");
+    return false;
+  }
   std::memcpy(m_config.camera.orig, orig, sizeof(orig));
   std::memcpy(m_config.camera.target, targ, sizeof(targ));
   derive_camera_basis();

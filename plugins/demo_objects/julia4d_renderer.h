@@ -72,16 +72,17 @@ class Julia4DRenderer {
   void release();
   bool initialized() const { return m_initialized; }
 
-  // Keeps, with one line each, an epsilon that is not finite and a sampling
-  // (grid, fast rendering and iterations together) past the budget of
-  // julia4d_sampling.h; writes the rest.
+  // Keeps, with one line each, a negative iteration count and an epsilon
+  // that is not finite; writes the rest.
   void set_render_params(int enable_shadow, int super_sampling, int fast_rendering,
                          int max_iterations, float epsilon, int show_device_rendering);
   void set_global_params(int processing_ratio_mode, bool one_context_per_device);
   void set_current_platform(std::uint64_t platform) { m_platform = platform; }
   std::uint64_t current_platform() const { return m_platform; }
+  // Each keeps, with one line, values that are not all finite.
   void set_light(const float (&light)[3]);
-  // False (nothing changed) when the origin would equal the target.
+  // False (nothing changed, one line) when a value is not finite, the origin
+  // would equal the target, or the way between them passes the float range.
   bool set_camera(const float* origin, const float* target);
   void set_mu(const float (&mu)[4]);
   const RenderingConfig& config() const { return m_config; }

@@ -4,6 +4,7 @@
 #include "vexa3d/core.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace physx;
 
@@ -104,16 +105,22 @@ bool PhysX3::run_simulation(int scene, float elapsed, float step) {
   PxScene* s = find_scene(scene);
   if (!s) return false;
   // NOTE: the accumulator is carried from call to call: an elapsed time
-  // that is NaN, infinite or negative, or a NaN step, would stop every
-  // later step, and a step of 0 or less is none. Such a call is refused
-  // whole, with a line for each argument that was wrong.
+  // that is NaN, infinite or negative, a step that is NaN or infinite, or a
+  // sum past the float range would stop or run away every later step (an
+  // infinite accumulator less an infinite step is NaN), and a step of 0 or
+  // less is none. Such a call is refused whole, the accumulator as it was,
+  // with a line for each argument that was wrong.
   const bool elapsed_ok = std::isfinite(elapsed) && elapsed >= 0;
-  const bool step_ok = step > 0;
+  const bool step_ok = std::isfinite(step) && step > 0;
   if (!elapsed_ok) log_error("PhysX3::run_simulation(): the elapsed time must be a finite time of 0 or more.");
-  if (!step_ok) log_error("PhysX3::run_simulation(): the step must be a positive time.");
+  if (!step_ok) log_error("PhysX3::run_simulation(): the step must be a finite time above 0.");
   if (!elapsed_ok || !step_ok) return false;
-  m_time_accumulator += elapsed;
-  // An infinite step is never reached: the time gathers as for any long one.
+  const float gathered = m_time_accumulator + elapsed;
+  if (!std::isfinite(gathered)) {
+    log_error("PhysX3::run_simulation(): the elapsed time would take the gathered time past the float range.");
+    return false;
+  }
+  m_time_accumulator = gathered;
   if (m_time_accumulator < step) return false;
   m_time_accumulator -= step;
   if (!m_scratch_block) {

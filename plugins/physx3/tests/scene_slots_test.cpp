@@ -1,5 +1,6 @@
 #include "fake_system.h"
 
+#include <cfloat>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -30,12 +31,35 @@ TEST_F(SceneSlots, AccumulatorTakesOneStepPerCallAtMost) {
 namespace {
 
 const char kElapsedRefused[] = "[PhysX3] PhysX3::run_simulation(): the elapsed time must be a finite time of 0 or more.";
-const char kStepRefused[] = "[PhysX3] PhysX3::run_simulation(): the step must be a positive time.";
+const char kStepRefused[] = "[PhysX3] PhysX3::run_simulation(): the step must be a finite time above 0.";
+const char kGatheredRefused[] =
+    "[PhysX3] PhysX3::run_simulation(): the elapsed time would take the gathered time past the float range.";
+const float kFrame = 1.0f / 60.0f;
 
 struct TimesRow {
   float elapsed, step;
   std::vector<std::string> lines;  // error lines, in order; none: the call is taken
 };
+
+// The error lines written since line `first`.
+std::vector<std::string> error_lines_since(const LogCapture& log, size_t first) {
+  std::vector<std::string> lines;
+  for (size_t i = first; i < log.lines.size(); ++i) {
+    EXPECT_EQ(log.lines[i].level, vexa3d::LOG_LEVEL_ERROR);
+    lines.push_back(log.lines[i].text);
+  }
+  return lines;
+}
+
+// Sixty frames of 1/60 s each take a step and move a falling ball down by
+// more than a second's free fall from rest.
+void sixty_frames_move_the_ball(vexa3d::PhysX* host, int scene, int ball) {
+  vexa3d::vec4 before{}, after{};
+  ASSERT_TRUE(host->actor_get_position(ball, &before));
+  for (int frame = 0; frame < 60; ++frame) EXPECT_TRUE(host->run_simulation(scene, kFrame, kFrame)) << frame;
+  ASSERT_TRUE(host->actor_get_position(ball, &after));
+  EXPECT_LT(after.y, before.y - 4.5f) << "the ball falls";
+}
 
 }  // namespace
 
@@ -51,39 +75,63 @@ TEST_F(SceneSlots, RefusedTimesNameTheirArgumentAndTheNextFramesStillStep) {
       {0.01f, 0.0f, {kStepRefused}},
       {0.01f, -0.01f, {kStepRefused}},
       {0.01f, NAN, {kStepRefused}},
+      {kFrame, INFINITY, {kStepRefused}},
+      {kFrame, -INFINITY, {kStepRefused}},
+      {0.0f, INFINITY, {kStepRefused}},
       {-1.0f, -1.0f, {kElapsedRefused, kStepRefused}},
       {NAN, NAN, {kElapsedRefused, kStepRefused}},
+      {INFINITY, INFINITY, {kElapsedRefused, kStepRefused}},
       {0.0f, 0.01f, {}},
       {-0.0f, 0.01f, {}},
   };
+  const int ball = host->create_sphere(scene, 0.5f, 0, 0, 0, 1000, material);
+  ASSERT_GT(ball, 0);
   EXPECT_FALSE(host->run_simulation(scene, 0.004f, 0.01f));
   for (const TimesRow& row : rows) {
     SCOPED_TRACE(testing::Message() << "elapsed " << row.elapsed << ", step " << row.step);
     const float before = plugin->time_accumulator();
     const size_t first = log.lines.size();
     for (int call = 0; call < 3; ++call) EXPECT_FALSE(host->run_simulation(scene, row.elapsed, row.step));
-    std::vector<std::string> lines;
-    for (size_t i = first; i < log.lines.size(); ++i) {
-      EXPECT_EQ(log.lines[i].level, vexa3d::LOG_LEVEL_ERROR);
-      lines.push_back(log.lines[i].text);
-    }
     std::vector<std::string> expected;
     for (int call = 0; call < 3; ++call) expected.insert(expected.end(), row.lines.begin(), row.lines.end());
-    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(error_lines_since(log, first), expected);
     EXPECT_EQ(plugin->time_accumulator(), before) << "the accumulator as it was";
-    for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(host->run_simulation(scene, 0.01f, 0.01f)) << frame;
+    sixty_frames_move_the_ball(host, scene, ball);
   }
 }
 
-// A step of infinite length is one the time never reaches: no step, no
-// error, and the time gathers for the next call as it would for any step.
-TEST_F(SceneSlots, AnInfiniteStepIsNeverReached) {
-  size_t errors_before = log.lines.size();
-  EXPECT_FALSE(host->run_simulation(scene, 0.006f, INFINITY));
-  EXPECT_EQ(log.lines.size(), errors_before) << "no line";
-  EXPECT_FLOAT_EQ(plugin->time_accumulator(), 0.006f);
-  EXPECT_TRUE(host->run_simulation(scene, 0.006f, 0.01f));
-  EXPECT_NEAR(plugin->time_accumulator(), 0.002f, 1e-6f);
+// A call whose elapsed time would take the accumulator past the float range
+// is refused with its line; the time gathered before it stays, and later
+// frames step. Each row starts from an empty accumulator (a new scene).
+TEST_F(SceneSlots, AnElapsedTimeThatWouldMakeTheGatheredTimeInfiniteIsRefused) {
+  const struct {
+    float first, second;
+  } rows[] = {
+      {3e38f, 3e38f},
+      {FLT_MAX, FLT_MAX},
+      {2e38f, 3e38f},
+      {0.0f, FLT_MAX},  // fits: the sum is FLT_MAX
+  };
+  const int ball = host->create_sphere(scene, 0.5f, 0, 0, 0, 1000, material);
+  ASSERT_GT(ball, 0);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.first << " then " << row.second);
+    ASSERT_GT(host->create_scene(false, 0.2f), 0);
+    ASSERT_EQ(plugin->time_accumulator(), 0.0f);
+    EXPECT_EQ(host->run_simulation(scene, row.first, kFrame), row.first >= kFrame);
+    const float gathered = plugin->time_accumulator();
+    const bool overflows = !std::isfinite(gathered + row.second);
+    const size_t first = log.lines.size();
+    EXPECT_EQ(host->run_simulation(scene, row.second, kFrame), !overflows);
+    if (overflows) {
+      EXPECT_EQ(error_lines_since(log, first), std::vector<std::string>{kGatheredRefused});
+      EXPECT_EQ(plugin->time_accumulator(), gathered) << "the accumulator as it was";
+    } else {
+      EXPECT_TRUE(error_lines_since(log, first).empty());
+    }
+    EXPECT_TRUE(std::isfinite(plugin->time_accumulator()));
+    sixty_frames_move_the_ball(host, scene, ball);
+  }
 }
 
 TEST_F(SceneSlots, FirstSceneIsSceneZeroUntilReleased) {
