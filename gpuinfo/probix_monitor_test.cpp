@@ -16,6 +16,7 @@
 #include "gpuinfo_platform.h"
 #include "nvapi_sim_control.h"
 #include "probix_state.h"
+#include "readings_shown_whole.h"
 
 namespace {
 
@@ -139,6 +140,25 @@ TEST_F(MonitorBuildThroughProbix, MemoryUseOfAHugeBoardDoesNotOverflow) {
     float percent = -1.0f;
     ASSERT_TRUE(Probix::getGPUMemoryUsage(0, nullptr, nullptr, &percent));
     EXPECT_FLOAT_EQ(50.0f, percent);
+}
+
+// The driver reads total and free memory apart, so free may read above the
+// total: the percent in use is held to 0..100 where it is worked out, and
+// whatever shows it shows no share below nothing or above all.
+TEST_F(MonitorBuildThroughProbix, MemoryUseIsHeldToNoneToAll) {
+    json s = scenario();
+    start(s);
+    for (const MemoryUseShown& row : kMemoryUseShown) {
+        SCOPED_TRACE(row.name);
+        s["gpus"][0]["memory_info"] = {{"dedicated_kb", row.totalKB}, {"current_available_kb", row.freeKB}};
+        ASSERT_EQ(0, sim().loadScenario(s.dump().c_str())) << sim().lastError();
+        int total = 0, free = 0;
+        float percent = -1.0f;
+        ASSERT_TRUE(Probix::getGPUMemoryUsage(0, &total, &free, &percent));
+        EXPECT_EQ(row.totalKB, static_cast<std::uint32_t>(total));
+        EXPECT_EQ(row.freeKB, static_cast<std::uint32_t>(free));
+        EXPECT_EQ(row.percent, percent);
+    }
 }
 
 // The location text ("GPU dedicated") is cut to the caller's buffer and

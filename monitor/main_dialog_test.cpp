@@ -13,8 +13,12 @@
 #include <gtest/gtest.h>
 
 #include "about_dialog.h"
+#include "gpu_detection.h"
 #include "monitor_ids.h"
 #include "monitor_state.h"
+#include "nvapi_sim_control.h"
+#include "percent_of_use.h"
+#include "probix.h"
 #include "readings_shown_whole.h"
 
 namespace {
@@ -247,7 +251,10 @@ TEST_F(VantixDialog, ReadingsOutsideTheIntRangeShowHeldToIt) {
         SCOPED_TRACE(row.name);
         give({{"GeForce GTX 680", 0x1180, row.value}});
         MonitoredGpu& gpu = g_monitor.gpus[0];
-        gpu.boardTemperature = gpu.gpuUsage = gpu.memoryControllerUsage = gpu.memoryUsage = row.value;
+        gpu.boardTemperature = gpu.gpuUsage = gpu.memoryControllerUsage = row.value;
+        // A share in use is the library's own figure, held where it is
+        // worked out: the dialog gets it as the library hands it on.
+        gpu.memoryUsage = heldPercent(row.value);
         gpu.fanPercent = 40.0f;
         gpu.fanRPM = row.value;
         gpu.currentClocks = {-1, row.value, row.value, 0.0f, 0.0f};
@@ -260,13 +267,49 @@ TEST_F(VantixDialog, ReadingsOutsideTheIntRangeShowHeldToIt) {
         EXPECT_EQ(window.text(IDC_TEXT_PCB_TEMP), whole + "\xB0" "C");
         EXPECT_EQ(window.text(IDC_TEXT_GPU_LOAD), whole + "%");
         EXPECT_EQ(window.text(IDC_TEXT_MCU_LOAD), whole + "%");
-        EXPECT_EQ(window.text(IDC_TEXT_MEM_LOAD), whole + "%, 0MB");
+        EXPECT_EQ(window.text(IDC_TEXT_MEM_LOAD), std::string(row.percentOfUse) + "%, 0MB");
         EXPECT_EQ(window.text(IDC_TEXT_FAN), row.value > 0 ? "40%, " + whole + " RPM" : "40%");
         for (int id : {IDC_CLOCK_GPU, IDC_CLOCK_MEM, IDC_BASE_CLOCK, IDC_BOOST_CLOCK})
             EXPECT_EQ(window.text(id), whole + "MHz") << id;
         EXPECT_EQ(window.gauge(IDC_GAUGE_GPU_LOAD), beside[k].loadGauge);
         TearDown();
     }
+}
+
+NvapiSimControl& sim() {
+    static NvapiSimControl control{};
+    static bool opened = nvapiSimControlOpen(&control);
+    EXPECT_TRUE(opened) << "the simulated driver must sit beside the test";
+    return control;
+}
+
+std::string memoryScenario(const MemoryUseShown& row) {
+    return R"({"gpus": [{"name": "GeForce GTX 980", "bus": 1, "device_id": "0x13C010DE",
+      "subsystem_id": "0x31701462", "memory_info": {"dedicated_kb": )" +
+           std::to_string(row.totalKB) + R"(, "current_available_kb": )" + std::to_string(row.freeKB) + "}}]}";
+}
+
+// The memory the driver reports, through the library and a poll, to the Mem
+// load text (control 1053) and its gauge: a free figure above the total
+// shows no share below nothing, text and gauge alike.
+TEST(VantixMemoryLoad, TheDriversMemoryFiguresShowAsAShareOfNoneToAll) {
+    ASSERT_EQ(0, sim().loadScenario(memoryScenario(kMemoryUseShown[0]).c_str())) << sim().lastError();
+    initAppState();
+    Probix::getInstance();
+    ASSERT_TRUE(Probix::startup(0, 0, 32, 32, 4, 2, 1));
+    ASSERT_TRUE(detectGpus());
+    for (const MemoryUseShown& row : kMemoryUseShown) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(0, sim().loadScenario(memoryScenario(row).c_str())) << sim().lastError();
+        ASSERT_TRUE(updateSensors());
+        MainDialogWindow window;
+        ASSERT_TRUE(showGpu(0, window.hwnd()));
+        EXPECT_EQ(window.text(IDC_TEXT_MEM_LOAD), row.memLoad);
+        EXPECT_EQ(window.gauge(IDC_GAUGE_MEM_LOAD), static_cast<int>(row.percent));
+    }
+    Probix::shutdown();
+    delete[] g_monitor.gpus;
+    initAppState();
 }
 
 // One stamp for the whole program: the test program's own, which no text

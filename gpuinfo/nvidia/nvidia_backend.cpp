@@ -20,6 +20,7 @@
 #include "hardware_caps.h"
 #include "log_file.h"
 #include "nvapi_driver.h"
+#include "percent_of_use.h"
 #include "probix_state.h"
 
 // [SECTION] Names
@@ -646,10 +647,8 @@ bool HardwareCaps::NVAPI_ReadMemoryUsage(GpuInfo* record) {
         return false;
     record->memoryTotalKB = info.dedicatedKB;
     record->memoryFreeKB = info.currentAvailableDedicatedKB;
-    // NOTE: in double precision: free x 100 overflows 32 bits from 42 GB on.
     if (record->memoryTotalKB != 0)
-        record->memoryUsagePercent = static_cast<float>(
-            100.0 - static_cast<double>(record->memoryFreeKB) * 100.0 / record->memoryTotalKB);
+        record->memoryUsagePercent = memoryUsePercent(record->memoryTotalKB, record->memoryFreeKB);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "other_gpus.h"
+#include "srw_lock_guard.h"
 #include "whole_reading.h"
 #include "vexa3d/core.h"
 #include "vexa3d/log_mgr.h"
@@ -33,28 +34,49 @@ bool GpuMonitorKOSM::initialize() {
     tracef("Operating system detected: %s", m_system.os_description);
   query_display_devices(&m_displays);
   detect_gpus();
-  log_gpus();
   m_initialized = true;
   return true;
 }
 
+// Detection fills a list of its own, handed over once complete: a host
+// that connected to a tool's block before initialize shows that block's
+// GPUs, possibly polled meanwhile, and the drivers' GPUs must then wait
+// aside for the block to list none, as they do when the block comes later.
 void GpuMonitorKOSM::detect_gpus() {
-  m_nvidia.nv_detect_gpus(&m_gpus, m_displays, &m_active_gpu_count);
-  m_amd.amd_detect_gpus(&m_gpus, m_displays, &m_active_gpu_count, log_amd_adapters, this);
-  add_other_gpus(&m_gpus, m_displays);
-  apply_board_name_fixups(&m_gpus);
+  GpuList found;
+  u64 active = 0;
+  m_nvidia.nv_detect_gpus(&found, m_displays, &active);
+  m_amd.amd_detect_gpus(&found, m_displays, &active, log_amd_adapters, this);
+  add_other_gpus(&found, m_displays);
+  apply_board_name_fixups(&found);
+  log_gpus(found);
+  take_driver_gpus(found);
+}
+
+void GpuMonitorKOSM::take_driver_gpus(const GpuList& found) {
+  SrwExclusiveGuard lock(&m_update_lock);
+  if (m_gpu_list_from_shm) {
+    m_driver_gpus.clear();
+    for (u64 i = 0; i < found.size(); ++i) m_driver_gpus.push_back(*found.at(i));
+    return;
+  }
+  for (u64 i = 0; i < found.size(); ++i) {
+    GpuData* gpu = m_gpus.append();
+    *gpu = *found.at(i);
+    if (gpu->active) ++m_active_gpu_count;
+  }
 }
 
 void GpuMonitorKOSM::log_amd_adapters(void* self, int adapters) {
   static_cast<GpuMonitorKOSM*>(self)->tracef_debug("AMD/ADL - number of valid adapters present: %d", adapters);
 }
 
-void GpuMonitorKOSM::log_gpus() {
+void GpuMonitorKOSM::log_gpus(const GpuList& found) {
   char line[1024];
-  std::snprintf(line, sizeof(line), "Num GPUs found: %d", static_cast<int>(m_gpus.size()));
+  std::snprintf(line, sizeof(line), "Num GPUs found: %d", static_cast<int>(found.size()));
   vexa3d::LogMgr::get()->tracef("[%s] %s", get_name(), line);
-  for (u64 i = 0; i < m_gpus.size(); ++i) {
-    const GpuData* gpu = m_gpus.at(i);
+  for (u64 i = 0; i < found.size(); ++i) {
+    const GpuData* gpu = found.at(i);
     const unsigned long index = static_cast<unsigned long>(i);
     tracef("GPU%lu - %s", index, gpu->fullname);
     if (gpu->vendor_id && gpu->device_id)

@@ -107,6 +107,9 @@ class GpuMonitorKOSM : public kova_frame::PluginFrame<GpuMonitorKOSM, GpuMonitor
 
  private:
   void detect_gpus();
+  // The GPUs detection found become the list, or wait aside while the list
+  // shows a tool's block.
+  void take_driver_gpus(const GpuList& found);
   // Hardware-monitor updates (the caller holds m_update_lock).
   bool shm_update_records(u32 signature);
   // The GPU list's switch between the drivers' GPUs and a tool's (the
@@ -123,7 +126,7 @@ class GpuMonitorKOSM : public kova_frame::PluginFrame<GpuMonitorKOSM, GpuMonitor
   // The graph's axes and curves, drawn with the line program.
   void draw_graph(vexa3d::Renderer* renderer, float x, float y, float width, float height);
   static DWORD WINAPI gpu_monitor_polling_thread(void* self);
-  void log_gpus();
+  void log_gpus(const GpuList& found);
   void free_gl_extensions();
   static void log_amd_adapters(void* self, int adapters);
 
@@ -141,7 +144,8 @@ class GpuMonitorKOSM : public kova_frame::PluginFrame<GpuMonitorKOSM, GpuMonitor
   SRWLOCK m_graph_lock = SRWLOCK_INIT;
   // True while the GPU list holds the GPUs of a hardware-monitor block.
   bool m_gpu_list_from_shm = false;
-  // The drivers' GPUs as they were when a block's GPUs replaced them.
+  // The drivers' GPUs, aside while a block's GPUs are the list: as they were
+  // when the block's GPUs replaced them, or as detection found them.
   std::vector<GpuData> m_driver_gpus;
   SystemFacts m_system;
   DisplayDeviceTable m_displays;

@@ -225,6 +225,111 @@ TEST_F(GpuMonitorShmTest, AConnectionRebuildsTheToolsPartOfTheList) {
   }
 }
 
+// The host may connect to a tool's block before or after initialize: either
+// way the list is the block's GPUs while it lists any, and the drivers' GPUs
+// once a connection finds it listing none. Detection that comes after the
+// connection puts the drivers' GPUs aside, neither in the list beside the
+// tool's (where an update took them for GPUs the block no longer lists and
+// read them as 0 degC) nor lost.
+using NameList = std::vector<std::string>;
+
+NameList names_of(GpuMonitor* monitor) {
+  NameList names;
+  for (GpuMonitor::u64 i = 0; i < monitor->get_num_gpus(); ++i) names.push_back(monitor->get_gpu_data(i)->fullname);
+  return names;
+}
+
+struct OwnedMonitor {
+  explicit OwnedMonitor(kova_host::PluginHost& host)
+      : monitor(static_cast<GpuMonitor*>(host.get_create()())), destroy(host.get_destroy()) {}
+  ~OwnedMonitor() {
+    monitor->shm_disconnect();
+    monitor->terminate();
+    destroy(monitor);
+  }
+  GpuMonitor* monitor;
+  vexa3d_destroy_plugin_fn destroy;
+};
+
+// What detection alone finds, with no block connected.
+NameList driver_names(kova_host::PluginHost& host) {
+  OwnedMonitor alone(host);
+  alone.monitor->initialize();
+  return names_of(alone.monitor);
+}
+
+void connect_and_detect_in_order(kova_host::PluginHost& host, NvapiSimControl& sim, bool connect_first,
+                                 const NameList& drivers) {
+  const NameList tool = {"Sim GPU 0", "Sim GPU 1"};
+  OwnedMonitor owner(host);
+  GpuMonitor* monitor = owner.monitor;
+  PublishedBlock block("QRHMSharedMemory", hw_monitor_block_image(hw_monitor_sample_plan(kThrustlineSignature, 2)));
+  ASSERT_TRUE(block.ok());
+  if (connect_first) {
+    EXPECT_TRUE(monitor->shm_connect(kThrustlineSignature));
+    EXPECT_EQ(tool, names_of(monitor)) << "connected";
+    ASSERT_TRUE(monitor->initialize());
+  } else {
+    ASSERT_TRUE(monitor->initialize());
+    EXPECT_EQ(drivers, names_of(monitor)) << "initialized";
+    EXPECT_TRUE(monitor->shm_connect(kThrustlineSignature));
+  }
+  EXPECT_EQ(tool, names_of(monitor)) << "connected and initialized";
+  sim.resetCounts();
+  EXPECT_TRUE(monitor->update_dynamic_data());
+  EXPECT_EQ(0u, sim.callCount(0)) << "the block's GPUs are read from the block";
+  EXPECT_EQ(tool, names_of(monitor)) << "updated";
+  for (GpuMonitor::u64 i = 0; i < monitor->get_num_gpus(); ++i) {
+    EXPECT_EQ(60.0f + i, monitor->get_gpu_data(i)->core_temp) << i;
+  }
+
+  block.rewrite(hw_monitor_block_image(hw_monitor_sample_plan(kThrustlineSignature, 0)));
+  EXPECT_TRUE(monitor->shm_connect(kThrustlineSignature));
+  EXPECT_EQ(drivers, names_of(monitor)) << "connected to a block of no GPU";
+  // The drivers' GPUs come back with what detection read, then are read
+  // from the drivers again.
+  for (GpuMonitor::u64 i = 0; i < monitor->get_num_gpus(); ++i) {
+    const GpuData* gpu = monitor->get_gpu_data(i);
+    if (gpu->vendor_id == 0x10DE) {
+      EXPECT_GT(gpu->core_temp, 0.0f) << i << " as detection read it";
+    }
+  }
+  sim.resetCounts();
+  EXPECT_EQ(!drivers.empty(), monitor->update_dynamic_data());
+  EXPECT_EQ(drivers, names_of(monitor)) << "updated from the drivers";
+  for (GpuMonitor::u64 i = 0; i < monitor->get_num_gpus(); ++i) {
+    const GpuData* gpu = monitor->get_gpu_data(i);
+    if (gpu->vendor_id == 0x10DE) {
+      EXPECT_GT(gpu->core_temp, 0.0f) << i << " read from the driver";
+      EXPECT_GT(gpu->core_clock, 0.0f) << i << " read from the driver";
+    }
+  }
+}
+
+TEST_F(GpuMonitorShmTest, TheListDoesNotDependOnWhetherConnectionOrDetectionComesFirst) {
+  for (bool with_nvidia : {true, false}) {
+    if (!with_nvidia) {
+      // The simulated driver finding no NVIDIA GPU, as on a machine without one.
+      ASSERT_EQ(0, sim_.loadScenario(R"({"gpus": []})")) << sim_.lastError();
+    }
+    const NameList drivers = driver_names(host_);
+    const NameList nvidia = {"GeForce GTX 980", "GeForce GTX 580"};
+    if (with_nvidia) {
+      ASSERT_GE(drivers.size(), 2u);
+      EXPECT_EQ(nvidia, NameList(drivers.begin(), drivers.begin() + 2)) << "the NVIDIA GPUs come first";
+    } else {
+      for (const std::string& name : nvidia) {
+        EXPECT_EQ(drivers.end(), std::find(drivers.begin(), drivers.end(), name));
+      }
+    }
+    for (bool connect_first : {true, false}) {
+      SCOPED_TRACE(std::string(connect_first ? "connect, initialize" : "initialize, connect") +
+                   (with_nvidia ? ", simulated NVIDIA GPUs" : ", no NVIDIA GPU"));
+      connect_and_detect_in_order(host_, sim_, connect_first, drivers);
+    }
+  }
+}
+
 TEST_F(GpuMonitorShmTest, ClosedBlockClearsTheValuesUntilItsToolReturns) {
   initialize_with_drivers();
   PublishedBlock block("QRHMSharedMemory", sample(kThrustlineSignature, 1));

@@ -1,4 +1,0 @@
-#include "build_stamp.h"
-
-const char kVantixBuildDate[] = __DATE__;
-const char kVantixBuildTime[] = __TIME__;
