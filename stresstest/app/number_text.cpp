@@ -76,6 +76,12 @@ bool scanInt(const char* text, int* value)
     return parseLeadingInt(text, value);
 }
 
+bool leadingIntIsPastTheIntRange(const char* text)
+{
+    long long whole = 0;
+    return leadingWholeNumber(text, &whole) && (whole < INT_MIN || whole > INT_MAX);
+}
+
 int leadingInt(const char* text)
 {
     int value = 0;
