@@ -443,6 +443,12 @@ void expectTheHandWrittenSettings(const cAppState& app)
     EXPECT_EQ(formatStartupOptions(*expected), formatStartupOptions(app));
 }
 
+// `text` as a file saved as UTF-8 with its byte-order mark.
+std::string utf8File(const std::string& text)
+{
+    return "\xEF\xBB\xBF" + text;
+}
+
 // A UTF-16 file of one setting whose text holds `characters`.
 std::string utf16FolderFile(const std::u16string& characters)
 {
@@ -578,14 +584,20 @@ std::vector<HostileCase> hostileCases()
          false, expectDefaults, "is not a UTF-16 text file: defaults used", true},
         {"UTF-16 with a NUL character", utf16File(widened(std::string("<r>\0</r>", 8)), Utf16Mark_BigEndian),
          false, expectDefaults, "is not an XML text file", true},
-        // A character the ANSI code page lacks reads as '?', and written back
-        // it would be lost.
+        // A character the ANSI code page lacks would read as '?', which no
+        // folder name holds: the text is not taken, and the file is kept.
         {"UTF-16 with a character the ANSI code page lacks", utf16FolderFile(u"\U0001F600 shots"), false,
          [](const cAppState& a) {
-             EXPECT_EQ(0u, a.screenshots_folder.find("D:\\?"));
-             EXPECT_NE(std::string::npos, a.screenshots_folder.find(" shots"));
+             if (GetACP() != CP_UTF8) {
+                 EXPECT_EQ("./", a.screenshots_folder);
+             }
          },
-         "holds characters the ANSI code page lacks: they read as '?'.", true},
+         "holds characters the ANSI code page lacks: a text that holds one is not taken.", true, 2},
+        {"UTF-16 with half a surrogate pair", utf16FolderFile(u"shots\xD83D"), false,
+         [](const cAppState& a) { EXPECT_EQ("./", a.screenshots_folder); },
+         "Startup option screenshots_folder=\"D:\\shots?\" not taken: it holds characters the ANSI code page "
+         "lacks. The old text kept.",
+         true, 2},
         // As a file saved in the Western code page would read.
         {"UTF-16 with a character of the ANSI code page", utf16FolderFile(u"caf\u00E9"), false,
          [](const cAppState& a) {
@@ -594,6 +606,56 @@ std::vector<HostileCase> hostileCases()
              }
          },
          nullptr},
+        {"UTF-8 with its byte-order mark and a character of the ANSI code page",
+         utf8File(optionsFile("screenshots_folder=\"D:\\shots\\caf\xC3\xA9\\\"")), false,
+         [](const cAppState& a) {
+             if (GetACP() == 1252) {
+                 EXPECT_EQ("D:\\shots\\caf\xE9\\", a.screenshots_folder);
+             }
+         },
+         nullptr},
+        {"UTF-8 with its byte-order mark and characters the ANSI code page lacks",
+         utf8File(optionsFile("width=\"640\" screenshots_folder=\"D:\\\xF0\x9F\x98\x80 shots\" "
+                              "custom_bkg_img=\"C:\\\xC4\x81.png\" custom_fur_diffuse_map=\"C:\\fur.png\"")),
+         false,
+         [](const cAppState& a) {
+             EXPECT_EQ(640, a.width);
+             EXPECT_STREQ("C:\\fur.png", a.custom_fur_diffuse_map);
+             if (GetACP() != CP_UTF8) {
+                 EXPECT_EQ("./", a.screenshots_folder);
+                 EXPECT_STREQ("", a.custom_bkg_img);
+             }
+         },
+         "not taken: it holds characters the ANSI code page lacks. The old text kept.", true, 3},
+        // Bytes of another code page after the mark: each reads as a
+        // character no code page has.
+        {"UTF-8 with its byte-order mark and bytes that are no UTF-8",
+         utf8File(optionsFile("fxaa=\"0\" screenshots_folder=\"D:\\caf\xE9\\\" "
+                              "custom_bkg_img=\"\xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80 \xE2\x82\"")),
+         false,
+         [](const cAppState& a) {
+             EXPECT_FALSE(a.fxaa);
+             EXPECT_EQ("./", a.screenshots_folder);
+             EXPECT_STREQ("", a.custom_bkg_img);
+         },
+         "Startup option screenshots_folder=\"D:\\caf?\\\" not taken: it holds characters the ANSI code page "
+         "lacks. The old text kept.",
+         true, 3},
+        {"UTF-8 with its byte-order mark and a lost character outside every setting",
+         utf8File("<!-- \xF0\x9F\x98\x80 -->" + kHandWrittenSettings), false,
+         [](const cAppState& a) {
+             if (GetACP() != CP_UTF8) {
+                 expectTheHandWrittenSettings(a);
+             }
+         },
+         "holds characters the ANSI code page lacks", true, 1},
+        // The lost character's mark is a control character: the file cannot
+        // give it.
+        {"UTF-8 with its byte-order mark and a control character",
+         utf8File(optionsFile("screenshots_folder=\"D:\\\x02\"")), false, expectDefaults,
+         "is not an XML text file: defaults used.", true},
+        {"8-bit with the lost character's byte", optionsFile("screenshots_folder=\"D:\\\x02\""), false,
+         expectDefaults, "is not an XML text file: defaults used.", true},
         // Found by fuzzing: irrXML read this as UTF-16 and ran past its buffer.
         {"UTF-16 byte-order mark and no NUL", "\xFE\xFFova<?\"\xBF" "e>_00", false, expectDefaults,
          "holds no startup_options element", true},
