@@ -21,14 +21,9 @@ bool no_replace(const char*, const char*) { return false; }
 bool no_delete(const char*) { return false; }
 RenameResult no_rename(const char*, const char*) { return Rename_Failed; }
 // The ANSI code page of a Western system in its first 256 characters.
-bool latin1_from_utf16(const char16_t* units, size_t count, std::string* text, bool* lost) {
+bool latin1_from_utf16(const char16_t* units, size_t count, char lost_character, std::string* text) {
   text->clear();
-  *lost = false;
-  for (size_t i = 0; i < count; ++i) {
-    const bool held = units[i] < 0x100;
-    *lost = *lost || !held;
-    text->push_back(held ? static_cast<char>(units[i]) : '?');
-  }
+  for (size_t i = 0; i < count; ++i) text->push_back(units[i] < 0x100 ? static_cast<char>(units[i]) : lost_character);
   return true;
 }
 DWORD no_wait(HANDLE, DWORD) { return WAIT_TIMEOUT; }

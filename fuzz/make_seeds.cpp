@@ -98,11 +98,28 @@ void options_seeds() {
   app->screenshots_folder = "D:\\shots & more";
   app->max_gpu_load = 87.5f;
   seed("options_file", "texts_and_entities", bytes_of(formatStartupOptions(*app)));
+  // Saved as UTF-8 with its byte-order mark: a character the Western code
+  // page holds, one it lacks, and bytes of no UTF-8 sequence.
+  app->screenshots_folder = "D:\\shots\\caf\xC3\xA9\\";
+  strcpy(app->custom_bkg_img, "C:\\\xF0\x9F\x98\x80.png");
+  strcpy(app->custom_fur_diffuse_map, "C:\\fur\xE9\xC0\xAF.png");
+  seed("options_file", "utf8_mark_and_accents", bytes_of("\xEF\xBB\xBF" + formatStartupOptions(*app)));
+  // Numbers at and past the ends of the int range, as irrXML's integer
+  // accessor wraps some of them.
+  std::string numbers = formatStartupOptions(cAppState());
+  for (const char* edit : {"width=\"5000000000\"", "height=\"-2147483648\"", "scanner_polling_interval=\"3000000000\"",
+                           "dlgbox_pos_x=\"-9999999999\"", "gpu_temp_threshold=\"2147483647\""}) {
+    const std::string key = std::string(edit, strchr(edit, '=') + 2);
+    const size_t at = numbers.find(key);
+    numbers.replace(at, numbers.find('"', at + key.size()) + 1 - at, edit);
+  }
+  seed("options_file", "ints_past_the_range", bytes_of(numbers));
 
   // The dictionary: every key of the file, from the list the reader uses.
   std::string dict = "\"<?xml version=\\\"1.0\\\"?>\"\n\"<kova_torvane>\"\n\"</kova_torvane>\"\n"
                      "\"<startup_options\"\n\"/>\"\n\"=\\\"\"\n\"&amp;\"\n\"&#x41;\"\n\"<!--\"\n\"-->\"\n"
-                     "\"<![CDATA[\"\n\"]]>\"\n\"\\xFE\\xFF\"\n\"\\xFF\\xFE\"\n\"\\xEF\\xBB\\xBF\"\n";
+                     "\"<![CDATA[\"\n\"]]>\"\n\"\\xFE\\xFF\"\n\"\\xFF\\xFE\"\n\"\\xEF\\xBB\\xBF\"\n"
+                     "\"\\xC3\\xA9\"\n\"\\xF0\\x9F\\x98\\x80\"\n\"\\xED\\xA0\\x80\"\n\"5000000000\"\n\"2147483648\"\n";
 #define OPTION_KEY(key) dict += "\"" #key "=\\\"\"\n";
 #define OPTION_INT(key, usable) OPTION_KEY(key)
 #define OPTION_INT_AS_FLOAT(key) OPTION_KEY(key)

@@ -67,10 +67,9 @@ RenameResult win32RenameFile(const char* from, const char* to)
     }
 }
 
-bool win32AnsiFromUtf16(const char16_t* units, size_t count, std::string* text, bool* lost)
+bool win32AnsiFromUtf16(const char16_t* units, size_t count, char lost_character, std::string* text)
 {
     text->clear();
-    *lost = false;
     if (count == 0)
         return true;
     if (count > static_cast<size_t>(INT_MAX / 2))
@@ -79,19 +78,16 @@ bool win32AnsiFromUtf16(const char16_t* units, size_t count, std::string* text, 
     const int length = static_cast<int>(count);
     // NOTE: a best fit would turn a character into another one unseen ("ā"
     // into "a"). The UTF-8 code page holds every character and takes
-    // neither the flag nor the report.
+    // neither the flag nor a character of its own for the lost ones.
     const bool utf8 = GetACP() == CP_UTF8;
     const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
-    BOOL used_default = FALSE;
-    BOOL* report = utf8 ? nullptr : &used_default;
-    const int size = WideCharToMultiByte(CP_ACP, flags, wide, length, nullptr, 0, nullptr, report);
+    const char lost[2] = {lost_character, '\0'};
+    const char* lost_form = utf8 ? nullptr : lost;
+    const int size = WideCharToMultiByte(CP_ACP, flags, wide, length, nullptr, 0, lost_form, nullptr);
     if (size <= 0)
         return false;
     text->resize(static_cast<size_t>(size));
-    if (WideCharToMultiByte(CP_ACP, flags, wide, length, &(*text)[0], size, nullptr, report) != size)
-        return false;
-    *lost = used_default != FALSE;
-    return true;
+    return WideCharToMultiByte(CP_ACP, flags, wide, length, &(*text)[0], size, lost_form, nullptr) == size;
 }
 
 DWORD win32WaitForSingleObject(HANDLE object, DWORD ms)

@@ -31,9 +31,9 @@ struct AppPlatform {
     // Renames `from` to `to`; never replaces a file named `to`.
     RenameResult (*renameFile)(const char* from, const char* to);
     // UTF-16 text in the ANSI code page, the one the program's texts are
-    // in. `lost` tells that a character has no form there (it became '?').
+    // in; each character that has no form there becomes `lost_character`.
     // False when the text cannot be converted at all.
-    bool (*ansiFromUtf16)(const char16_t* units, size_t count, std::string* text, bool* lost);
+    bool (*ansiFromUtf16)(const char16_t* units, size_t count, char lost_character, std::string* text);
     // Waits at most `ms` milliseconds for `object`, as WaitForSingleObject.
     DWORD (*waitForSingleObject)(HANDLE object, DWORD ms);
 };

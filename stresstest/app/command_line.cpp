@@ -11,14 +11,14 @@
 
 namespace {
 
-// A numeric option's value, read right after its name as a "%d" scan reads
-// it (held to the int range); the field is left as it is when no number
-// follows at once.
+// A numeric option's value, read after its name as the option's "%d" scan
+// reads it (white space skipped, held to the int range); the field is left
+// as it is when no number follows.
 void readOptionNumber(const char* command_line, const char* option, int* value)
 {
     const char* found = strstr(command_line, option);
     if (found)
-        parseLeadingInt(found + strlen(option), value);
+        scanInt(found + strlen(option), value);
 }
 
 bool hasOption(const char* command_line, const char* option)

@@ -71,7 +71,13 @@ TEST_F(CommandLineTest, OptionsGiveTheirSettings)
         {"/max_scan_time=0", {false, false, false, 0, false, 500, false}},
         {"/max_scan_time=10 /toon", {false, false, false, 10, true, 500, false}},
         {"/max_scan_time=+25", {false, false, false, 25, false, 500, false}},
-        {"/max_scan_time= 10", d},
+        // The "%d" scan skips white space before the number.
+        {"/max_scan_time= 10", {false, false, false, 10, false, 500, false}},
+        {"/max_scan_time=\t 10", {false, false, false, 10, false, 500, false}},
+        {"/gpu_sensors_sampling_interval_ms= 250", {false, false, false, 7200, false, 250, false}},
+        {"/max_scan_time= abc", d},
+        {"/max_scan_time=- 10", d},
+        {"/max_scan_time= /toon", {false, false, false, 7200, true, 500, false}},
         {"/max_scan_time", d},
         {"/max_scan_time=abc", d},
         {"/max_scan_time=-1", {false, false, false, -1, false, 500, false}},
@@ -94,22 +100,26 @@ TEST_F(CommandLineTest, OptionsGiveTheirSettings)
 }
 
 // A number follows its option as the option's "%d" scan reads it with this
-// build's C library, past the int range too: held to the range.
+// build's C library: white space skipped, past the int range too (held to
+// the range); where the scan reads no number the field is unchanged.
 TEST_F(CommandLineTest, NumbersReadAsTheScanOfTheirPatternReadsThem)
 {
     const char* const numbers[] = {"2147483647", "2147483648", "3000000000", "4294967306",
                                    "99999999999999999999999", "-2147483648", "-2147483649",
-                                   "-4294967297", "+25", "007", "12abc"};
+                                   "-4294967297", "+25", "007", "12abc", " 10", "\t\r\n\v\f-7",
+                                   "   +25", "- 5", "+ 5", " ", "", "x10", " \t"};
     for (const char* number : numbers) {
         const std::string max_scan_time = std::string("/max_scan_time=") + number;
         const std::string sampling = std::string("/gpu_sensors_sampling_interval_ms=") + number;
-        std::unique_ptr<cAppState> app(new cAppState);
-        parseCommandLine((max_scan_time + " " + sampling).c_str(), *app);
-        int scanned_time = 7200, scanned_sampling = 500;
-        EXPECT_EQ(1, sscanf(max_scan_time.c_str(), "/max_scan_time=%d", &scanned_time));
-        EXPECT_EQ(1, sscanf(sampling.c_str(), "/gpu_sensors_sampling_interval_ms=%d", &scanned_sampling));
-        EXPECT_EQ(scanned_time, app->max_scan_time) << number;
-        EXPECT_EQ(scanned_sampling, app->gpu_sensors_sampling_interval_ms) << number;
+        for (const std::string& command_line : {max_scan_time, sampling}) {
+            std::unique_ptr<cAppState> app(new cAppState);
+            parseCommandLine(command_line.c_str(), *app);
+            int scanned_time = 7200, scanned_sampling = 500;
+            sscanf(command_line.c_str(), "/max_scan_time=%d", &scanned_time);
+            sscanf(command_line.c_str(), "/gpu_sensors_sampling_interval_ms=%d", &scanned_sampling);
+            EXPECT_EQ(scanned_time, app->max_scan_time) << '"' << command_line << '"';
+            EXPECT_EQ(scanned_sampling, app->gpu_sensors_sampling_interval_ms) << '"' << command_line << '"';
+        }
     }
 }
 

@@ -18,6 +18,33 @@ const char* skipBlanks(const char* text)
     return text;
 }
 
+// The white space a "%d" scan skips.
+bool isScanSpace(char c)
+{
+    return isBlank(c) || c == '\v' || c == '\f';
+}
+
+// The optional sign and the digits at the start of `text`; a value past the
+// int range is pinned just beyond it, so that further digits cannot bring it
+// back. False when no digit follows.
+bool leadingWholeNumber(const char* text, long long* value)
+{
+    if (!text)
+        return false;
+    const bool negative = *text == '-';
+    if (*text == '-' || *text == '+')
+        ++text;
+    if (*text < '0' || *text > '9')
+        return false;
+    long long magnitude = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        if (magnitude <= INT_MAX)
+            magnitude = magnitude * 10 + (*text - '0');
+    }
+    *value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 // True when `text` opens with a number in plain decimal notation.
 bool startsWithDecimal(const char* text)
 {
@@ -33,22 +60,26 @@ bool startsWithDecimal(const char* text)
 
 bool parseLeadingInt(const char* text, int* value)
 {
+    long long whole = 0;
+    if (!leadingWholeNumber(text, &whole))
+        return false;
+    *value = static_cast<int>(heldToIntRange(static_cast<double>(whole)));
+    return true;
+}
+
+bool scanInt(const char* text, int* value)
+{
     if (!text)
         return false;
-    const bool negative = *text == '-';
-    if (*text == '-' || *text == '+')
+    while (isScanSpace(*text))
         ++text;
-    if (*text < '0' || *text > '9')
-        return false;
-    long long magnitude = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) {
-        // Further digits cannot bring a pinned value back into range.
-        if (magnitude <= INT_MAX)
-            magnitude = magnitude * 10 + (*text - '0');
-    }
-    const long long signed_value = negative ? -magnitude : magnitude;
-    *value = static_cast<int>(heldToIntRange(static_cast<double>(signed_value)));
-    return true;
+    return parseLeadingInt(text, value);
+}
+
+bool leadingIntIsPastTheIntRange(const char* text)
+{
+    long long whole = 0;
+    return leadingWholeNumber(text, &whole) && (whole < INT_MIN || whole > INT_MAX);
 }
 
 int leadingInt(const char* text)

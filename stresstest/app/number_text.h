@@ -8,6 +8,15 @@
 // digit follows.
 bool parseLeadingInt(const char* text, int* value);
 
+// The integer a "%d" scan reads from `text`: white space skipped (as the C
+// locale's isspace knows it), then as parseLeadingInt. False when no digit
+// follows.
+bool scanInt(const char* text, int* value);
+
+// True when the integer that starts `text` at once (optional sign, then
+// digits) lies outside the int range; false when no digit follows.
+bool leadingIntIsPastTheIntRange(const char* text);
+
 // What the C conversions atoi and atof make of typed text: blanks skipped,
 // then the leading number; 0 when no number starts the text. The integer is
 // pinned to the int range instead of overflowing; the decimal takes plain

@@ -6,7 +6,7 @@
 #include "kept_file.h"
 #include "number_text.h"
 #include "usable_settings.h"
-#include "utf16_text.h"
+#include "unicode_file.h"
 #include "xml_text.h"
 
 #include <irrXML.h>
@@ -72,6 +72,19 @@ struct OptionsElement {
 
     bool has(const char* key) const { return xml.getAttributeValue(key) != nullptr; }
 
+    // The value as irrXML's accessors read it, stand-ins and all; null when
+    // the key is absent.
+    const char* raw(const char* key) const { return xml.getAttributeValue(key); }
+
+    // True when the value holds a character the conversion of a Unicode
+    // file lost. Looked for before the references are decoded, which may
+    // give any byte.
+    bool holdsLostCharacter(const char* key) const
+    {
+        const char* value = raw(key);
+        return value && strchr(value, kLostCharacter) != nullptr;
+    }
+
     // The attribute's decoded value; false when the key is absent.
     bool value(const char* key, std::string* out) const
     {
@@ -124,13 +137,28 @@ const char* refusal(IntRule rule, int value)
     return nullptr;
 }
 
+// NOTE: irrXML's integer accessor reads every text of the int range right,
+// holds a number from there up to 2^32 - 1 to the range, and past that
+// misses some of its own wraps: "5000000000" reads 705032704, "9999999999"
+// 1410065407 (measured: 37% of the ten-digit numbers from 2^32 on read as a
+// number inside the range). A number of the file past the range is not
+// taken: an int setting cannot hold it, and written back it would not be
+// the number the file held.
+constexpr const char* kPastTheIntRange = "the number is past the int range";
+
+bool isPastTheIntRange(const OptionsElement& element, const char* key)
+{
+    return leadingIntIsPastTheIntRange(element.raw(key));
+}
+
 // irrXML's integer accessor: sign and leading digits, 0 when there are none.
 void readInt(const OptionsElement& element, const char* key, int& field, IntRule rule)
 {
     if (!element.has(key))
         return;
     const int value = element.xml.getAttributeValueAsInt(key);
-    if (const char* reason = refusal(rule, value)) {
+    const char* reason = isPastTheIntRange(element, key) ? kPastTheIntRange : refusal(rule, value);
+    if (reason) {
         char kept[32];
         snprintf(kept, sizeof(kept), "%d", field);
         logKept(element, key, reason, kept);
@@ -141,8 +169,15 @@ void readInt(const OptionsElement& element, const char* key, int& field, IntRule
 
 void readIntAsFloat(const OptionsElement& element, const char* key, float& field)
 {
-    if (element.has(key))
-        field = static_cast<float>(element.xml.getAttributeValueAsInt(key));
+    if (!element.has(key))
+        return;
+    if (isPastTheIntRange(element, key)) {
+        char kept[64];
+        snprintf(kept, sizeof(kept), "%g", static_cast<double>(field));
+        logKept(element, key, kPastTheIntRange, kept);
+        return;
+    }
+    field = static_cast<float>(element.xml.getAttributeValueAsInt(key));
 }
 
 void readBool(const OptionsElement& element, const char* key, bool& field)
@@ -196,11 +231,24 @@ void readFloat(const OptionsElement& element, const char* key, float& field,
     field = value;
 }
 
-// A text value bounded to the path buffers; false when the key is absent.
+// NOTE: a character the ANSI code page lacks would be taken as '?', which
+// no file or folder name can hold: the setting would name nothing, and the
+// user's own text would be lost at the next save.
+bool refusedAsLost(const OptionsElement& element, const char* key)
+{
+    if (!element.holdsLostCharacter(key))
+        return false;
+    logKept(element, key, "it holds characters the ANSI code page lacks", "The old text");
+    return true;
+}
+
+// A text value bounded to the path buffers; false when the key is absent or
+// the text is not taken.
 bool readBoundedText(const OptionsElement& element, const char* key, std::string* text)
 {
-    if (!element.value(key, text))
+    if (!element.has(key) || refusedAsLost(element, key))
         return false;
+    element.value(key, text);
     if (text->size() > kMaxTextLength) {
         writeLog("Startup option %s is %u characters long: cut to %u.", key,
                  static_cast<unsigned>(text->size()), static_cast<unsigned>(kMaxTextLength));
@@ -229,7 +277,7 @@ constexpr size_t kMaxWrittenTextLength = kMaxOptionsFileSize / 2;
 void readText(const OptionsElement& element, const char* key, std::string& field)
 {
     std::string text;
-    if (!element.value(key, &text))
+    if (!element.value(key, &text) || refusedAsLost(element, key))
         return;
     if (escapeXmlAttribute(text.c_str()).size() > kMaxWrittenTextLength) {
         logKept(element, key, "written back, the options file would be too large to read", "The old text");
@@ -253,32 +301,46 @@ void applyOptionsElement(irr::io::IrrXMLReader& xml, cAppState& app)
 #include "startup_options.inc"
 }
 
-// A UTF-16 file's text in the ANSI code page, as a file saved in it would
-// read; other files are read as they are. False when the file's UTF-16 is
-// broken.
-bool convertUtf16File(const char* path, std::string* text, cAppState& app)
+// A Unicode file's text in the ANSI code page, as a file saved in it would
+// read; other files are read as they are. False when the file gives no text.
+bool convertUnicodeFile(const char* path, std::string* text, bool* converted, cAppState& app)
 {
-    const Utf16Mark mark = utf16MarkOf(*text);
-    if (mark == Utf16Mark_None)
+    *converted = false;
+    switch (ansiFromUnicodeFile(text)) {
+    case UnicodeFile_None:
         return true;
-    std::u16string units;
-    bool lost = false;
-    if (!utf16Units(*text, mark, &units) ||
-        !g_app_platform.ansiFromUtf16(units.data(), units.size(), text, &lost)) {
+    case UnicodeFile_Converted:
+        break;
+    case UnicodeFile_OddUtf16:
         writeLog("Startup options file %s is not a UTF-16 text file: defaults used.", path);
         return false;
+    case UnicodeFile_NotXmlText:
+        writeLog("Startup options file %s is not an XML text file: defaults used.", path);
+        return false;
+    case UnicodeFile_Failed:
+        writeLog("Startup options file %s could not be read in the ANSI code page: defaults used.", path);
+        return false;
     }
-    if (lost) {
-        writeLog("Startup options file %s holds characters the ANSI code page lacks: they read as '?'.", path);
+    *converted = true;
+    if (text->find(kLostCharacter) != std::string::npos) {
+        writeLog("Startup options file %s holds characters the ANSI code page lacks: a text that holds one is not taken.",
+                 path);
         app.keep_options_file = true;
     }
     return true;
 }
 
 // Makes the file's text safe for irrXML; false when it is not XML text.
-bool prepareForIrrXml(const char* path, std::string* text)
+bool prepareForIrrXml(const char* path, std::string* text, bool converted)
 {
-    if (!isXmlText(*text)) {
+    // In a converted text a lost character counts as the '?' it would have
+    // been; in a file read as it is, its mark is a control byte like any.
+    std::string lost_as_question_marks;
+    if (converted) {
+        lost_as_question_marks = *text;
+        std::replace(lost_as_question_marks.begin(), lost_as_question_marks.end(), kLostCharacter, '?');
+    }
+    if (!isXmlText(converted ? lost_as_question_marks : *text)) {
         writeLog("Startup options file %s is not an XML text file: defaults used.", path);
         return false;
     }
@@ -374,7 +436,8 @@ bool applyStartupOptionsText(const char* path, std::string text, cAppState& app)
 {
     // NOTE: a file of no bytes holds nothing to keep.
     const bool holds_bytes = !text.empty();
-    if (!convertUtf16File(path, &text, app) || !prepareForIrrXml(path, &text)) {
+    bool converted = false;
+    if (!convertUnicodeFile(path, &text, &converted, app) || !prepareForIrrXml(path, &text, converted)) {
         if (holds_bytes)
             app.keep_options_file = true;
         return true;

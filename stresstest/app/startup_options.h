@@ -2,8 +2,10 @@
 // normal exit. The file is user-editable: numbers are taken as irrXML reads
 // them, except the few the program cannot use or the file cannot give back,
 // which leave their setting as it was (and the log says so); texts are
-// bounded, a UTF-16 file is read in the ANSI code page, and a broken file
-// gives the defaults and is kept, not written over.
+// bounded, a file saved in UTF-8 or UTF-16 with its byte-order mark is read
+// in the ANSI code page (a text holding a character the code page lacks is
+// not taken), and a broken file gives the defaults and is kept, not written
+// over.
 #pragma once
 
 #include <cstddef>

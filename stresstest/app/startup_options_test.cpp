@@ -210,14 +210,47 @@ TEST_F(StartupOptionsTest, HandEditedValuesReadAsTheAccessorsReadThem)
          [](const cAppState& a) { EXPECT_EQ(-2147483648.0f, a.gpu_temp_threshold); }, nullptr},
         {"gpu_temp_threshold=\"-3000000000\"", [](const cAppState& a) { EXPECT_EQ(85.0f, a.gpu_temp_threshold); },
          "gpu_temp_threshold=\"-3000000000\" not taken"},
-        // irrXML's integer accessor reads every number past the int range
-        // as 2147483647.
+        {"gpu_temp_threshold=\"5000000000\"", [](const cAppState& a) { EXPECT_EQ(85.0f, a.gpu_temp_threshold); },
+         "gpu_temp_threshold=\"5000000000\" not taken"},
+        // irrXML's integer accessor holds a number up to 2^32 - 1 to the int
+        // range and wraps some beyond ("5000000000" reads 705032704): a
+        // number past the range is not taken, for every int key.
         {"scanner_polling_interval=\"2147483647\"",
          [](const cAppState& a) { EXPECT_EQ(2147483648.0f, a.scanner_polling_interval); }, nullptr},
+        {"scanner_polling_interval=\"-2147483648\"",
+         [](const cAppState& a) { EXPECT_EQ(-2147483648.0f, a.scanner_polling_interval); }, nullptr},
         {"scanner_polling_interval=\"2147483648\"",
-         [](const cAppState& a) { EXPECT_EQ(2147483648.0f, a.scanner_polling_interval); }, nullptr},
+         [](const cAppState& a) { EXPECT_EQ(1000.0f, a.scanner_polling_interval); },
+         "Startup option scanner_polling_interval=\"2147483648\" not taken: the number is past the int range. "
+         "1000 kept."},
         {"scanner_polling_interval=\"3000000000\"",
-         [](const cAppState& a) { EXPECT_EQ(2147483648.0f, a.scanner_polling_interval); }, nullptr},
+         [](const cAppState& a) { EXPECT_EQ(1000.0f, a.scanner_polling_interval); },
+         "scanner_polling_interval=\"3000000000\" not taken"},
+        {"scanner_polling_interval=\"5000000000\"",
+         [](const cAppState& a) { EXPECT_EQ(1000.0f, a.scanner_polling_interval); },
+         "scanner_polling_interval=\"5000000000\" not taken"},
+        {"scanner_polling_interval=\"-2147483649\"",
+         [](const cAppState& a) { EXPECT_EQ(1000.0f, a.scanner_polling_interval); },
+         "scanner_polling_interval=\"-2147483649\" not taken"},
+        {"width=\"5000000000\"", [](const cAppState& a) { EXPECT_EQ(800, a.width); },
+         "Startup option width=\"5000000000\" not taken: the number is past the int range. 800 kept."},
+        {"width=\"3000000000\"", [](const cAppState& a) { EXPECT_EQ(800, a.width); }, "width=\"3000000000\" not taken"},
+        {"hardware_polling_interval=\"9999999999\"",
+         [](const cAppState& a) { EXPECT_EQ(250, a.hardware_polling_interval); },
+         "hardware_polling_interval=\"9999999999\" not taken"},
+        {"dlgbox_pos_x=\"-5000000000\"", [](const cAppState& a) { EXPECT_EQ(20, a.dlgbox_pos_x); },
+         "dlgbox_pos_x=\"-5000000000\" not taken"},
+        {"stress_test_max_artifacts_value=\"+0000000004294967296\"",
+         [](const cAppState& a) { EXPECT_EQ(1, a.stress_test_max_artifacts_value); },
+         "stress_test_max_artifacts_value=\"+0000000004294967296\" not taken"},
+        // The ends of the range, and leading zeros, read right.
+        {"dlgbox_pos_x=\"-2147483648\"", [](const cAppState& a) { EXPECT_EQ(INT_MIN, a.dlgbox_pos_x); }, nullptr},
+        {"stress_test_max_duration_value_sec=\"2147483647\"",
+         [](const cAppState& a) { EXPECT_EQ(INT_MAX, a.stress_test_max_duration_value_sec); }, nullptr},
+        {"tone_down_delay_ms=\"00000000000000000042\"", [](const cAppState& a) { EXPECT_EQ(42, a.tone_down_delay_ms); },
+         nullptr},
+        // As the integer accessor reads it: the digits before the 'e'.
+        {"width=\"3e9\"", [](const cAppState& a) { EXPECT_EQ(3, a.width); }, nullptr},
         {"gpu_temp_threshold=\"-1e9\"", [](const cAppState& a) { EXPECT_EQ(-1e9f, a.gpu_temp_threshold); },
          nullptr},
         {"max_gpu_load=\"-4294967040.999\"", [](const cAppState& a) { EXPECT_EQ(-4294967040.0f, a.max_gpu_load); },
@@ -375,6 +408,7 @@ struct HostileCase {
     std::function<void(const cAppState&)> check;     // the settings after reading
     const char* log_fragment;                        // expected in the log; null: no line
     bool kept = false;                               // kept aside, not written over, at the save
+    int log_lines = -1;                              // lines the reading logs; -1: not counted
 };
 
 std::u16string widened(const std::string& ascii)
@@ -409,6 +443,12 @@ void expectTheHandWrittenSettings(const cAppState& app)
     EXPECT_EQ(formatStartupOptions(*expected), formatStartupOptions(app));
 }
 
+// `text` as a file saved as UTF-8 with its byte-order mark.
+std::string utf8File(const std::string& text)
+{
+    return "\xEF\xBB\xBF" + text;
+}
+
 // A UTF-16 file of one setting whose text holds `characters`.
 std::string utf16FolderFile(const std::u16string& characters)
 {
@@ -438,8 +478,35 @@ std::vector<HostileCase> hostileCases()
         {"missing file", "", true, expectDefaults, nullptr},
         // Nothing to lose: not kept.
         {"empty file", "", false, expectDefaults, "holds no startup_options element"},
-        {"huge width, as the integer accessor reads it", optionsFile("width=\"99999999999\" height=\"600\""),
-         false, [](const cAppState& a) { EXPECT_EQ(INT_MAX, a.width); EXPECT_EQ(600, a.height); }, nullptr},
+        {"huge width", optionsFile("width=\"99999999999\" height=\"600\""), false,
+         [](const cAppState& a) { EXPECT_EQ(512, a.width); EXPECT_EQ(600, a.height); },
+         "Startup option width=\"99999999999\" not taken: the number is past the int range. 512 kept."},
+        // irrXML's integer accessor reads "5000000000" as 705032704 and
+        // "3000000000" as 2147483647: one line for each number.
+        {"numbers past the int range",
+         optionsFile("scanner_polling_interval=\"5000000000\" gpu_temp_threshold=\"3000000000\" "
+                     "width=\"5000000000\" height=\"3000000000\" hardware_polling_interval=\"5000000000\""),
+         false,
+         [](const cAppState& a) {
+             EXPECT_EQ(1000.0f, a.scanner_polling_interval);
+             EXPECT_EQ(100.0f, a.gpu_temp_threshold);
+             EXPECT_EQ(512, a.width);
+             EXPECT_EQ(512, a.height);
+             EXPECT_EQ(1000, a.hardware_polling_interval);
+         },
+         "Startup option scanner_polling_interval=\"5000000000\" not taken: the number is past the int range. "
+         "1000 kept.",
+         false, 5},
+        {"numbers past the int range written in float notation",
+         optionsFile("scanner_polling_interval=\"3e9\" gpu_temp_threshold=\"3e9\" width=\"3e9\""), false,
+         [](const cAppState& a) {
+             EXPECT_EQ(3.0f, a.scanner_polling_interval);
+             EXPECT_EQ(100.0f, a.gpu_temp_threshold);
+             EXPECT_EQ(3, a.width);
+         },
+         "Startup option gpu_temp_threshold=\"3e9\" not taken: the options file cannot give that number back. "
+         "100 kept.",
+         false, 1},
         {"negative height", optionsFile("height=\"-5\""), false,
          [](const cAppState& a) { EXPECT_EQ(512, a.height); },
          "Startup option height=\"-5\" not taken: a window side needs at least 1 pixel. 512 kept."},
@@ -517,14 +584,20 @@ std::vector<HostileCase> hostileCases()
          false, expectDefaults, "is not a UTF-16 text file: defaults used", true},
         {"UTF-16 with a NUL character", utf16File(widened(std::string("<r>\0</r>", 8)), Utf16Mark_BigEndian),
          false, expectDefaults, "is not an XML text file", true},
-        // A character the ANSI code page lacks reads as '?', and written back
-        // it would be lost.
+        // A character the ANSI code page lacks would read as '?', which no
+        // folder name holds: the text is not taken, and the file is kept.
         {"UTF-16 with a character the ANSI code page lacks", utf16FolderFile(u"\U0001F600 shots"), false,
          [](const cAppState& a) {
-             EXPECT_EQ(0u, a.screenshots_folder.find("D:\\?"));
-             EXPECT_NE(std::string::npos, a.screenshots_folder.find(" shots"));
+             if (GetACP() != CP_UTF8) {
+                 EXPECT_EQ("./", a.screenshots_folder);
+             }
          },
-         "holds characters the ANSI code page lacks: they read as '?'.", true},
+         "holds characters the ANSI code page lacks: a text that holds one is not taken.", true, 2},
+        {"UTF-16 with half a surrogate pair", utf16FolderFile(u"shots\xD83D"), false,
+         [](const cAppState& a) { EXPECT_EQ("./", a.screenshots_folder); },
+         "Startup option screenshots_folder=\"D:\\shots?\" not taken: it holds characters the ANSI code page "
+         "lacks. The old text kept.",
+         true, 2},
         // As a file saved in the Western code page would read.
         {"UTF-16 with a character of the ANSI code page", utf16FolderFile(u"caf\u00E9"), false,
          [](const cAppState& a) {
@@ -533,6 +606,56 @@ std::vector<HostileCase> hostileCases()
              }
          },
          nullptr},
+        {"UTF-8 with its byte-order mark and a character of the ANSI code page",
+         utf8File(optionsFile("screenshots_folder=\"D:\\shots\\caf\xC3\xA9\\\"")), false,
+         [](const cAppState& a) {
+             if (GetACP() == 1252) {
+                 EXPECT_EQ("D:\\shots\\caf\xE9\\", a.screenshots_folder);
+             }
+         },
+         nullptr},
+        {"UTF-8 with its byte-order mark and characters the ANSI code page lacks",
+         utf8File(optionsFile("width=\"640\" screenshots_folder=\"D:\\\xF0\x9F\x98\x80 shots\" "
+                              "custom_bkg_img=\"C:\\\xC4\x81.png\" custom_fur_diffuse_map=\"C:\\fur.png\"")),
+         false,
+         [](const cAppState& a) {
+             EXPECT_EQ(640, a.width);
+             EXPECT_STREQ("C:\\fur.png", a.custom_fur_diffuse_map);
+             if (GetACP() != CP_UTF8) {
+                 EXPECT_EQ("./", a.screenshots_folder);
+                 EXPECT_STREQ("", a.custom_bkg_img);
+             }
+         },
+         "not taken: it holds characters the ANSI code page lacks. The old text kept.", true, 3},
+        // Bytes of another code page after the mark: each reads as a
+        // character no code page has.
+        {"UTF-8 with its byte-order mark and bytes that are no UTF-8",
+         utf8File(optionsFile("fxaa=\"0\" screenshots_folder=\"D:\\caf\xE9\\\" "
+                              "custom_bkg_img=\"\xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80 \xE2\x82\"")),
+         false,
+         [](const cAppState& a) {
+             EXPECT_FALSE(a.fxaa);
+             EXPECT_EQ("./", a.screenshots_folder);
+             EXPECT_STREQ("", a.custom_bkg_img);
+         },
+         "Startup option screenshots_folder=\"D:\\caf?\\\" not taken: it holds characters the ANSI code page "
+         "lacks. The old text kept.",
+         true, 3},
+        {"UTF-8 with its byte-order mark and a lost character outside every setting",
+         utf8File("<!-- \xF0\x9F\x98\x80 -->" + kHandWrittenSettings), false,
+         [](const cAppState& a) {
+             if (GetACP() != CP_UTF8) {
+                 expectTheHandWrittenSettings(a);
+             }
+         },
+         "holds characters the ANSI code page lacks", true, 1},
+        // The lost character's mark is a control character: the file cannot
+        // give it.
+        {"UTF-8 with its byte-order mark and a control character",
+         utf8File(optionsFile("screenshots_folder=\"D:\\\x02\"")), false, expectDefaults,
+         "is not an XML text file: defaults used.", true},
+        {"8-bit with the lost character's byte", optionsFile("screenshots_folder=\"D:\\\x02\""), false,
+         expectDefaults, "is not an XML text file: defaults used.", true},
         // Found by fuzzing: irrXML read this as UTF-16 and ran past its buffer.
         {"UTF-16 byte-order mark and no NUL", "\xFE\xFFova<?\"\xBF" "e>_00", false, expectDefaults,
          "holds no startup_options element", true},
@@ -565,6 +688,9 @@ TEST_F(StartupOptionsTest, HostileFilesGiveSafeSettingsALogLineAndAFileThatReads
                 EXPECT_TRUE(log.contains(c.log_fragment)) << log.text();
             else
                 EXPECT_EQ("", log.text());
+            if (c.log_lines >= 0) {
+                EXPECT_EQ(static_cast<size_t>(c.log_lines), log.lines().size()) << log.text();
+            }
         }
         {
             LogCapture log;

@@ -92,6 +92,11 @@ std::string decodeXmlEntities(const char* text)
     return decoded;
 }
 
+bool isAllowedInXml(unsigned character)
+{
+    return character >= 0x20 || character == '\t' || character == '\r' || character == '\n';
+}
+
 bool isXmlText(const std::string& text)
 {
     // NOTE: irrXML reads a text that starts with a UTF-16 byte-order mark
@@ -102,8 +107,7 @@ bool isXmlText(const std::string& text)
     if (utf16_mark)
         return false;
     for (const char c : text) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n')
+        if (!isAllowedInXml(static_cast<unsigned char>(c)))
             return false;
     }
     return true;

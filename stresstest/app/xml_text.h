@@ -12,9 +12,12 @@ std::string escapeXmlAttribute(const char* text);
 // anything else is kept as written.
 std::string decodeXmlEntities(const char* text);
 
-// True when `text` holds only characters XML allows (no control bytes other
-// than tab, CR and LF, so no NUL) and does not start with a UTF-16
-// byte-order mark.
+// False for the control characters XML does not allow: those below 0x20
+// other than tab, CR and LF (so NUL too).
+bool isAllowedInXml(unsigned character);
+
+// True when `text` holds only characters XML allows and does not start with
+// a UTF-16 byte-order mark.
 bool isXmlText(const std::string& text);
 
 // The length of the longest start of `text` that irrXML parses without

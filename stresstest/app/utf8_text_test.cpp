@@ -1,0 +1,36 @@
+#include "utf8_text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Well-formed UTF-8 gives its characters; every byte that starts no
+// well-formed sequence gives one unit that is no character (a lone low
+// surrogate), so that nothing of another encoding passes as a character.
+TEST(Utf8Text, DecodesWellFormedSequencesAndMarksEveryOtherByte)
+{
+    const char16_t none = 0xDC00;
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::u16string units;
+    } cases[] = {
+        {"ASCII after the mark", "\xEF\xBB\xBF" "a=\"1\"", u"a=\"1\""},
+        {"no mark", "caf\xC3\xA9", u"caf\u00E9"},
+        {"ends of the lengths", "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
+         u"\u007F\u0080\u07FF\u0800\uFFFF\U00010000\U0010FFFF"},
+        {"a character past the basic plane", "\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"a byte of another code page", "caf\xE9!", std::u16string(u"caf") + none + u"!"},
+        {"overlong forms", "\xC0\xAF\xC1\xBF\xE0\x9F\xBF\xF0\x8F\xBF\xBF",
+         std::u16string(11, none)},
+        {"a surrogate", "\xED\xA0\x80", std::u16string(3, none)},
+        {"past U+10FFFF", "\xF4\x90\x80\x80\xF5\x80", std::u16string(6, none)},
+        {"cut off by the end", "a\xE2\x82", std::u16string(u"a") + none + none},
+        {"a lone continuation byte", "\x80x", std::u16string(1, none) + u"x"},
+        {"only part of a mark", "\xEF\xBB", std::u16string(2, none)},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(c.units == utf8Units(c.bytes)) << c.name;
+}
+
+} // namespace
