@@ -157,7 +157,8 @@ void fillChoices(HWND dialog)
     SendDlgItemMessageA(dialog, IDC_GPU_CHOICE, CB_SETCURSEL, 0, 0);
 }
 
-// Whether the dialog at (x, y) would show on some monitor. Without an
+// Whether the dialog at (x, y) would show a piece the user can see and
+// take hold of on some monitor; the piece grows with the skin. Without an
 // answer from the screens the position is taken as it is.
 bool positionShowsDialog(HWND dialog, int x, int y)
 {
@@ -166,7 +167,10 @@ bool positionShowsDialog(HWND dialog, int x, int y)
     RECT rect;
     if (count <= 0 || !GetWindowRect(dialog, &rect))
         return true;
-    return windowMeetsAWorkArea(x, y, rect.right - rect.left, rect.bottom - rect.top, areas, count);
+    const int piece_long = static_cast<int>(kShownPieceLong * g_skin_scale);
+    const int piece_short = static_cast<int>(kShownPieceShort * g_skin_scale);
+    return windowShowsAPieceOnOneWorkArea(x, y, rect.right - rect.left, rect.bottom - rect.top, piece_long,
+                                          piece_short, areas, count);
 }
 
 void placeDialog(HWND dialog)
@@ -176,8 +180,9 @@ void placeDialog(HWND dialog)
     if (x < 0 && y < 0)
         return;
     // NOTE: the close stores where the dialog was, so a position on no
-    // screen (a monitor since unplugged) would hide the dialog at every
-    // start; it opens at its default place instead and is stored from there.
+    // screen (a monitor since unplugged), or one that leaves only a sliver
+    // or a see-through corner on it, would hide the dialog at every start;
+    // it opens at its default place instead and is stored from there.
     if (positionShowsDialog(dialog, x, y))
         SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     else

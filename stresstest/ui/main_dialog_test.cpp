@@ -248,9 +248,10 @@ private:
 std::vector<RECT> FakeScreens::s_work_areas;
 
 // A position that shows nothing of the dialog on any monitor (one since
-// unplugged, say) opens it where it opens without a position, with one log
-// line; a position that shows any of it, on either monitor, is taken as it
-// is. The title is the version title either way.
+// unplugged, say), or only a sliver or its see-through corner, opens it
+// where it opens without a position, with one log line; a position that
+// shows a piece the user can see and take hold of, on either monitor, is
+// taken as it is. The title is the version title either way.
 TEST_F(MainDialogTest, ASavedPositionOnNoScreenOpensTheDialogWhereItOpensWithoutOne)
 {
     // A 1600 x 1200 monitor with a task bar, and a 1920 x 1080 one to its right.
@@ -265,6 +266,10 @@ TEST_F(MainDialogTest, ASavedPositionOnNoScreenOpensTheDialogWhereItOpensWithout
         bool taken;
     } cases[] = {
         {"partly on the first monitor", 1500, 1100, true},
+        {"its header along the first monitor's task bar", 100, 1128, true},
+        {"its see-through corner on the first monitor", 1597, 1157, false},
+        {"a 1-pixel row above the first monitor's task bar", 100, 1159, false},
+        {"a 10-pixel strip at the second monitor's right", 3510, 100, false},
         {"on the second monitor", 2000, 100, true},
         {"left of the first monitor", -1000, 100, false},
         {"below the second monitor", 2000, 1100, false},
