@@ -294,12 +294,26 @@ void prepareRun(bool benchmark)
     g_app.gpu_load_limiter_delay_us = 0;
 }
 
+// Gives the 3D score its first frame before a test window makes it rest;
+// false when no start may follow. NOTE: its set-up may show an error box,
+// whose modal loop runs the dialog's timers and commands: the dialog may be
+// closed there, or a test started ("/scan", or a start pressed meanwhile),
+// which a second start would stop.
+bool score3DReadyForTest(HWND dialog)
+{
+    const HWND test_window = g_app.test_window;
+    score3DFirstFrameBeforeTest(dialog, MainDialogTimer_Score3D);
+    return g_app.main_dialog == dialog && g_app.test_window == test_window;
+}
+
 void startStressTestCommand(HWND dialog)
 {
     if (cpuBurnerChosen(dialog)) {
         openCpuBurnerDialog();
         return;
     }
+    if (!score3DReadyForTest(dialog))
+        return;
     readStressTestChoice(dialog);
     disableControls(dialog, kStartDisabledControls);
     resetLiveSceneScannerCounters();
@@ -311,6 +325,8 @@ void startStressTestCommand(HWND dialog)
 
 void startBenchmarkCommand(HWND dialog)
 {
+    if (!score3DReadyForTest(dialog))
+        return;
     readBenchmarkChoice(dialog);
     disableControls(dialog, kBenchmarkDisabledControls);
     prepareRun(true);
@@ -436,7 +452,10 @@ void autoStartTick(HWND dialog)
     // NOTE: stopped before the start: a refused start shows its box, whose
     // modal loop runs this timer too, and each tick would start again.
     KillTimer(dialog, MainDialogTimer_AutoStart);
-    autoStartScan();
+    // NOTE: a test started meanwhile is left alone by the start itself.
+    score3DFirstFrameBeforeTest(dialog, MainDialogTimer_Score3D);
+    if (g_app.main_dialog == dialog)
+        autoStartScan();
 }
 
 void onTimer(HWND dialog, UINT_PTR timer)
