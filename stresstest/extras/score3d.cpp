@@ -22,6 +22,8 @@ namespace {
 // [SECTION] State
 
 bool g_score3d_initialized = false;
+// The control holds a frame of the display: what it shows while it rests.
+bool g_score3d_frame_drawn = false;
 bool g_score3d_tick_under_way = false;
 Trelm_RenderWindow* g_score_render_window = nullptr;
 // What the display draws into and reads back from: a hidden window may own
@@ -214,6 +216,7 @@ bool renderScore3D(float delta)
     takeScoreFrame();
     g_score_render_window->swapBuffers();
     showScoreFrame();
+    g_score3d_frame_drawn = true;
     return true;
 }
 
@@ -239,9 +242,23 @@ void score3DTimerTick(HWND dialog, UINT_PTR timer, float delta)
     KillTimer(dialog, timer);
 }
 
+void score3DFirstFrameBeforeTest(HWND dialog, UINT_PTR timer)
+{
+    // NOTE: until its first frame the control paints itself in its own
+    // colour (a static black rectangle: grey (106, 106, 106) under Wine).
+    // The first frame comes at the timer's first tick, and a start can come
+    // before it: a click is taken before any timer message, and "/scan"
+    // with a sampling period under 20 ms ticks first. A display resting
+    // without a frame left that grey for the whole test.
+    if (g_score3d_frame_drawn)
+        return;
+    score3DTimerTick(dialog, timer, 0.0f);
+}
+
 void freeScore3D()
 {
     g_score3d_initialized = false;
+    g_score3d_frame_drawn = false;
     if (g_score_font) {
         g_score_font->destroy();
         delete g_score_font;

@@ -21,6 +21,11 @@ bool renderScore3D(float delta);
 // another is under way (inside a set-up error box) does nothing.
 void score3DTimerTick(HWND dialog, UINT_PTR timer, float delta);
 
+// Draws the display's first frame now, with no animation step, when it has
+// drawn none yet; a test window is to follow, during which the display
+// rests on that frame. Set-up failures go as at a tick of timer `timer`.
+void score3DFirstFrameBeforeTest(HWND dialog, UINT_PTR timer);
+
 // Render window (in a hidden window of its own) with the render target the
 // display draws into, lighting program and outline font, and the painting of
 // control 1104.

@@ -46,6 +46,21 @@ LRESULT CALLBACK scoreControlProc(HWND window, UINT message, WPARAM wparam, LPAR
         EndPaint(window, &paint);
         return 0;
     }
+    case WM_PRINTCLIENT:
+        // NOTE: a print of the dialog (PrintWindow) asks each control for
+        // its picture: the static control would give its own colour.
+        paintFrame(reinterpret_cast<HDC>(wparam));
+        return 0;
+    case WM_ENABLE:
+    case WM_SYSCOLORCHANGE: {
+        // NOTE: the static control fills itself in its own colour at once
+        // on these, outside any paint message; the kept frame goes back
+        // over it, as nothing else repaints the control while the display
+        // rests.
+        const LRESULT result = CallWindowProcA(g_control_proc, window, message, wparam, lparam);
+        showScoreFrame();
+        return result;
+    }
     default:
         return CallWindowProcA(g_control_proc, window, message, wparam, lparam);
     }

@@ -258,4 +258,59 @@ TEST(Score3D, ASetUpErrorBoxOpensOnceWhileTheTimerRunsUnderIt)
     g_app.main_dialog = nullptr;
 }
 
+// What asks control 1104 to paint while the display rests (a test window
+// exists, so nothing is drawn): each leaves the last frame in the control.
+// The static control behind it would fill itself with its own colour at
+// once on some of them, outside any paint message.
+TEST(Score3D, WhileItRestsTheControlKeepsItsLastFrameWhateverAsksItToPaint)
+{
+    constexpr int kWidth = 240;
+    constexpr int kHeight = 60;
+    freeScore3D();
+    g_score3d_available = true;
+    TestTopWindow dialog(kWidth + 16, kHeight + 16);
+    HWND control = dialog.addControl(IDC_SCORE_3D, kWidth, kHeight);
+    ASSERT_NE(nullptr, control);
+    g_app.main_dialog = dialog.hwnd();
+    setScoreTexts(g_app, "12340", "(205 FPS)");
+    ASSERT_TRUE(renderScore3D(0.02f));
+    const std::vector<unsigned char> last = drawnScoreFrame(kWidth, kHeight);
+    ASSERT_GT(scoreTextPixels(last), 100);
+
+    TestTopWindow test_window(64, 64);
+    g_app.test_window = test_window.hwnd();
+    setScoreTexts(g_app, "0", "(0 FPS)");
+    score3DTimerTick(dialog.hwnd(), 200, 0.02f);   // rests: the new texts are not drawn
+
+    const struct {
+        const char* name;
+        void (*ask)(HWND control);
+    } askers[] = {
+        {"a repaint", [](HWND window) {
+             InvalidateRect(window, nullptr, TRUE);
+             UpdateWindow(window);
+         }},
+        {"disabled", [](HWND window) { EnableWindow(window, FALSE); }},
+        {"enabled again", [](HWND window) { EnableWindow(window, TRUE); }},
+        {"a change of the system colours", [](HWND window) { SendMessageA(window, WM_SYSCOLORCHANGE, 0, 0); }},
+        {"a repaint of the whole dialog", [](HWND window) {
+             RedrawWindow(GetParent(window), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN |
+                                                                  RDW_UPDATENOW);
+         }},
+    };
+    for (const auto& asker : askers) {
+        asker.ask(control);
+        EXPECT_EQ(-1, firstDifferentRow(last, shownControlFrame(control, kWidth, kHeight), kWidth, kHeight))
+            << asker.name;
+    }
+    EXPECT_EQ(-1, firstDifferentRow(last, printedControlFrame(control, kWidth, kHeight), kWidth, kHeight))
+        << "a print of the dialog";
+
+    g_app.test_window = nullptr;
+    freeScore3D();
+    g_score3d_available = true;
+    g_app.main_dialog = nullptr;
+    setScoreTexts(g_app, "0", "(0 FPS)");
+}
+
 } // namespace

@@ -16,16 +16,18 @@ std::vector<unsigned char> drawnScoreFrame(int width, int height)
     return bgra;
 }
 
-std::vector<unsigned char> shownControlFrame(HWND control, int width, int height)
+namespace {
+
+// The pixels `fill` leaves in a bitmap of width x height.
+std::vector<unsigned char> frameFilledBy(int width, int height, HWND control,
+                                         void (*fill)(HDC memory, HWND control, int width, int height))
 {
     BITMAPINFO info = bottomUpRgb32Info(width, height);
     void* bits = nullptr;
     HDC memory = CreateCompatibleDC(nullptr);
     HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ previous = SelectObject(memory, bitmap);
-    HDC dc = GetDC(control);
-    BitBlt(memory, 0, 0, width, height, dc, 0, 0, SRCCOPY);
-    ReleaseDC(control, dc);
+    fill(memory, control, width, height);
     GdiFlush();
     const unsigned char* bgra = static_cast<const unsigned char*>(bits);
     std::vector<unsigned char> frame(bgra, bgra + static_cast<size_t>(width) * height * 4);
@@ -33,6 +35,24 @@ std::vector<unsigned char> shownControlFrame(HWND control, int width, int height
     DeleteObject(bitmap);
     DeleteDC(memory);
     return frame;
+}
+
+} // namespace
+
+std::vector<unsigned char> shownControlFrame(HWND control, int width, int height)
+{
+    return frameFilledBy(width, height, control, [](HDC memory, HWND window, int w, int h) {
+        HDC dc = GetDC(window);
+        BitBlt(memory, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+        ReleaseDC(window, dc);
+    });
+}
+
+std::vector<unsigned char> printedControlFrame(HWND control, int width, int height)
+{
+    return frameFilledBy(width, height, control, [](HDC memory, HWND window, int, int) {
+        SendMessageA(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+    });
 }
 
 bool sameColour(const unsigned char* a, const unsigned char* b)

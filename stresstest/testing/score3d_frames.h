@@ -14,6 +14,10 @@ std::vector<unsigned char> drawnScoreFrame(int width, int height);
 // display's context draws in a window that is never shown.
 std::vector<unsigned char> shownControlFrame(HWND control, int width, int height);
 
+// What the control gives a print of its window (WM_PRINTCLIENT), as
+// PrintWindow asks each control for its picture.
+std::vector<unsigned char> printedControlFrame(HWND control, int width, int height);
+
 // Pixels of a frame that are not the display's grey background.
 int scoreTextPixels(const std::vector<unsigned char>& bgra);
 

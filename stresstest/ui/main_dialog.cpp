@@ -157,7 +157,8 @@ void fillChoices(HWND dialog)
     SendDlgItemMessageA(dialog, IDC_GPU_CHOICE, CB_SETCURSEL, 0, 0);
 }
 
-// Whether the dialog at (x, y) would show on some monitor. Without an
+// Whether the dialog at (x, y) would show a piece the user can see and
+// take hold of on some monitor; the piece grows with the skin. Without an
 // answer from the screens the position is taken as it is.
 bool positionShowsDialog(HWND dialog, int x, int y)
 {
@@ -166,7 +167,10 @@ bool positionShowsDialog(HWND dialog, int x, int y)
     RECT rect;
     if (count <= 0 || !GetWindowRect(dialog, &rect))
         return true;
-    return windowMeetsAWorkArea(x, y, rect.right - rect.left, rect.bottom - rect.top, areas, count);
+    const int piece_long = static_cast<int>(kShownPieceLong * g_skin_scale);
+    const int piece_short = static_cast<int>(kShownPieceShort * g_skin_scale);
+    return windowShowsAPieceOnOneWorkArea(x, y, rect.right - rect.left, rect.bottom - rect.top, piece_long,
+                                          piece_short, areas, count);
 }
 
 void placeDialog(HWND dialog)
@@ -176,8 +180,9 @@ void placeDialog(HWND dialog)
     if (x < 0 && y < 0)
         return;
     // NOTE: the close stores where the dialog was, so a position on no
-    // screen (a monitor since unplugged) would hide the dialog at every
-    // start; it opens at its default place instead and is stored from there.
+    // screen (a monitor since unplugged), or one that leaves only a sliver
+    // or a see-through corner on it, would hide the dialog at every start;
+    // it opens at its default place instead and is stored from there.
     if (positionShowsDialog(dialog, x, y))
         SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     else
@@ -289,12 +294,26 @@ void prepareRun(bool benchmark)
     g_app.gpu_load_limiter_delay_us = 0;
 }
 
+// Gives the 3D score its first frame before a test window makes it rest;
+// false when no start may follow. NOTE: its set-up may show an error box,
+// whose modal loop runs the dialog's timers and commands: the dialog may be
+// closed there, or a test started ("/scan", or a start pressed meanwhile),
+// which a second start would stop.
+bool score3DReadyForTest(HWND dialog)
+{
+    const HWND test_window = g_app.test_window;
+    score3DFirstFrameBeforeTest(dialog, MainDialogTimer_Score3D);
+    return g_app.main_dialog == dialog && g_app.test_window == test_window;
+}
+
 void startStressTestCommand(HWND dialog)
 {
     if (cpuBurnerChosen(dialog)) {
         openCpuBurnerDialog();
         return;
     }
+    if (!score3DReadyForTest(dialog))
+        return;
     readStressTestChoice(dialog);
     disableControls(dialog, kStartDisabledControls);
     resetLiveSceneScannerCounters();
@@ -306,6 +325,8 @@ void startStressTestCommand(HWND dialog)
 
 void startBenchmarkCommand(HWND dialog)
 {
+    if (!score3DReadyForTest(dialog))
+        return;
     readBenchmarkChoice(dialog);
     disableControls(dialog, kBenchmarkDisabledControls);
     prepareRun(true);
@@ -431,7 +452,10 @@ void autoStartTick(HWND dialog)
     // NOTE: stopped before the start: a refused start shows its box, whose
     // modal loop runs this timer too, and each tick would start again.
     KillTimer(dialog, MainDialogTimer_AutoStart);
-    autoStartScan();
+    // NOTE: a test started meanwhile is left alone by the start itself.
+    score3DFirstFrameBeforeTest(dialog, MainDialogTimer_Score3D);
+    if (g_app.main_dialog == dialog)
+        autoStartScan();
 }
 
 void onTimer(HWND dialog, UINT_PTR timer)

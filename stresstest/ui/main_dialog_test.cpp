@@ -248,9 +248,10 @@ private:
 std::vector<RECT> FakeScreens::s_work_areas;
 
 // A position that shows nothing of the dialog on any monitor (one since
-// unplugged, say) opens it where it opens without a position, with one log
-// line; a position that shows any of it, on either monitor, is taken as it
-// is. The title is the version title either way.
+// unplugged, say), or only a sliver or its see-through corner, opens it
+// where it opens without a position, with one log line; a position that
+// shows a piece the user can see and take hold of, on either monitor, is
+// taken as it is. The title is the version title either way.
 TEST_F(MainDialogTest, ASavedPositionOnNoScreenOpensTheDialogWhereItOpensWithoutOne)
 {
     // A 1600 x 1200 monitor with a task bar, and a 1920 x 1080 one to its right.
@@ -265,6 +266,10 @@ TEST_F(MainDialogTest, ASavedPositionOnNoScreenOpensTheDialogWhereItOpensWithout
         bool taken;
     } cases[] = {
         {"partly on the first monitor", 1500, 1100, true},
+        {"its header along the first monitor's task bar", 100, 1128, true},
+        {"its see-through corner on the first monitor", 1597, 1157, false},
+        {"a 1-pixel row above the first monitor's task bar", 100, 1159, false},
+        {"a 10-pixel strip at the second monitor's right", 3510, 100, false},
         {"on the second monitor", 2000, 100, true},
         {"left of the first monitor", -1000, 100, false},
         {"below the second monitor", 2000, 1100, false},
@@ -537,6 +542,55 @@ TEST_F(MainDialogTest, WhileARefusedStartsBoxIsOpenTheScoreShowsItsLastFrame)
     DestroyWindow(dialog);
     freeScore3D();
     g_score3d_available = true;
+}
+
+// A test started before the 3D score's first tick: a click is taken before
+// any timer message, and "/scan" with a sampling period under the score's
+// 20 ms ticks first. While the test window exists the display rests, and
+// the control, also when it repaints, shows the score's first frame, not
+// its own grey of a display never set up.
+TEST_F(MainDialogTest, ATestStartedBeforeTheScoresFirstTickFindsTheScoreDrawn)
+{
+    const struct {
+        const char* name;
+        bool scan;
+    } starts[] = {{"Start benchmark pressed at once", false}, {"\"/scan\" with a 1 ms sampling period", true}};
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.name);
+        freeScore3D();
+        g_score3d_available = true;
+        g_app.auto_start_scan = start.scan;
+        g_app.gpu_sensors_sampling_interval_ms = start.scan ? 1 : 60000;
+        g_app.benchmark_duration_ms = 60000;
+        HWND dialog = open();
+        // NOTE: shown, as the program shows it: GDI keeps no pixels of a
+        // hidden window.
+        ShowWindow(dialog, SW_SHOWNOACTIVATE);
+        if (start.scan)
+            dispatchMessagesUntil([] { return g_app.test_window != nullptr; }, kFirstTickLimitMs);
+        else
+            command(dialog, IDC_START_BENCHMARK);
+        ASSERT_NE(nullptr, g_app.test_window);
+        dispatchMessagesFor(10 * 20);   // ten periods of the score's timer, resting
+
+        HWND control = GetDlgItem(dialog, IDC_SCORE_3D);
+        RECT client = {0, 0, 0, 0};
+        ASSERT_TRUE(GetClientRect(control, &client));
+        const int width = client.right, height = client.bottom;
+        InvalidateRect(control, nullptr, TRUE);
+        UpdateWindow(control);
+        const std::vector<unsigned char> shown = shownControlFrame(control, width, height);
+        EXPECT_EQ(-1, firstDifferentRow(shown, drawnScoreFrame(width, height), width, height))
+            << "the control shows another picture than the score's frame";
+        EXPECT_GT(scoreTextPixels(shown), 100) << "\"0\" above \"(0 FPS)\" is shown";
+        EXPECT_LT(scoreTextPixels(shown), width * height / 2) << "the score's grey is shown";
+        EXPECT_FALSE(m_log.contains("ERROR: unable to render the 3D score.")) << m_log.text();
+
+        stopStressTest();
+        DestroyWindow(dialog);
+        freeScore3D();
+        g_score3d_available = true;
+    }
 }
 
 TEST_F(MainDialogTest, ABenchmarkRunsWithoutTheScannerButKeepsTheCheckBox)

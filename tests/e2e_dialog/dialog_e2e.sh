@@ -286,6 +286,21 @@ position_off_screen)
   { [ -n "$x" ] && [ -n "$y" ] && [ "$x" -ge 0 ] && [ "$x" -lt 1600 ] && [ "$y" -ge 0 ] && [ "$y" -lt 1200 ]; } ||
     fail "the stored position ($x, $y) is not on the screen"
   ;;
+position_sliver)
+  # A position that leaves only the see-through corner of the dialog, 3 x 3
+  # pixels, on the screen (1600 x 1200): nothing of it shows, so it opens
+  # where it opens without one and the close stores a position on the screen.
+  write_scenario 45 45
+  write_options 'dlgbox_pos_x="1597" dlgbox_pos_y="1197"'
+  drive sleep 500 close "$title" waitexit 30000
+  grep -qx "The saved position of the main dialog (1597, 1197) is on no screen: the dialog opens at its default place." \
+    <<<"$(log_messages)" || fail "no line for the position that shows a corner only"
+  options=$work/program/startup_options.xml
+  x=$(sed -n 's/^\t\tdlgbox_pos_x="\(-\{0,1\}[0-9]*\)"\r$/\1/p' "$options")
+  y=$(sed -n 's/^\t\tdlgbox_pos_y="\(-\{0,1\}[0-9]*\)"\r$/\1/p' "$options")
+  { [ -n "$x" ] && [ -n "$y" ] && [ "$x" -ge 0 ] && [ "$x" -le 1200 ] && [ "$y" -ge 0 ] && [ "$y" -le 720 ]; } ||
+    fail "the stored position ($x, $y) does not show the whole dialog"
+  ;;
 hung_driver)
   # The first poll's limit-status call for the second GPU never returns
   # (start-up asks for none). The close must still end the program within
