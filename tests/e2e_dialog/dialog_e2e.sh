@@ -53,6 +53,23 @@ export WINEDLLOVERRIDES="nvapi,nvapi64,atiadlxx,atiadlxy=n"
 # gives it the version title.
 title="KOVA Torvane X 2.3.4"
 dialog="#32770:$title"
+
+# saved_position_is_not_used X Y MAX_X MAX_Y WHY: a start with the saved
+# position (X, Y) logs that it is on no screen, and the close stores a
+# position within (0..MAX_X, 0..MAX_Y) instead.
+saved_position_is_not_used() {
+  local x y options=$work/program/startup_options.xml
+  write_scenario 45 45
+  write_options "dlgbox_pos_x=\"$1\" dlgbox_pos_y=\"$2\""
+  drive sleep 500 close "$title" waitexit 30000
+  grep -qx "The saved position of the main dialog ($1, $2) is on no screen: the dialog opens at its default place." \
+    <<<"$(log_messages)" || fail "no line for the position ($1, $2)"
+  x=$(sed -n 's/^\t\tdlgbox_pos_x="\(-\{0,1\}[0-9]*\)"\r$/\1/p' "$options")
+  y=$(sed -n 's/^\t\tdlgbox_pos_y="\(-\{0,1\}[0-9]*\)"\r$/\1/p' "$options")
+  { [ -n "$x" ] && [ -n "$y" ] && [ "$x" -ge 0 ] && [ "$x" -le "$3" ] && [ "$y" -ge 0 ] && [ "$y" -le "$4" ]; } ||
+    fail "the stored position ($x, $y) $5"
+}
+
 drive() {
   run_driver 200 start "\"$(windows_path "$work/program/kova_torvane.exe")\"" \
     wait "$title" 60000 "$@"
@@ -275,31 +292,13 @@ position_off_screen)
   # The position a monitor unplugged since leaves behind: the dialog opens
   # where it opens without one, and the close stores a position on the
   # screen (1600 x 1200), so the next start shows it too.
-  write_scenario 45 45
-  write_options 'dlgbox_pos_x="5000" dlgbox_pos_y="5000"'
-  drive sleep 500 close "$title" waitexit 30000
-  grep -qx "The saved position of the main dialog (5000, 5000) is on no screen: the dialog opens at its default place." \
-    <<<"$(log_messages)" || fail "no line for the position on no screen"
-  options=$work/program/startup_options.xml
-  x=$(sed -n 's/^\t\tdlgbox_pos_x="\(-\{0,1\}[0-9]*\)"\r$/\1/p' "$options")
-  y=$(sed -n 's/^\t\tdlgbox_pos_y="\(-\{0,1\}[0-9]*\)"\r$/\1/p' "$options")
-  { [ -n "$x" ] && [ -n "$y" ] && [ "$x" -ge 0 ] && [ "$x" -lt 1600 ] && [ "$y" -ge 0 ] && [ "$y" -lt 1200 ]; } ||
-    fail "the stored position ($x, $y) is not on the screen"
+  saved_position_is_not_used 5000 5000 1599 1199 "is not on the screen"
   ;;
 position_sliver)
   # A position that leaves only the see-through corner of the dialog, 3 x 3
   # pixels, on the screen (1600 x 1200): nothing of it shows, so it opens
   # where it opens without one and the close stores a position on the screen.
-  write_scenario 45 45
-  write_options 'dlgbox_pos_x="1597" dlgbox_pos_y="1197"'
-  drive sleep 500 close "$title" waitexit 30000
-  grep -qx "The saved position of the main dialog (1597, 1197) is on no screen: the dialog opens at its default place." \
-    <<<"$(log_messages)" || fail "no line for the position that shows a corner only"
-  options=$work/program/startup_options.xml
-  x=$(sed -n 's/^\t\tdlgbox_pos_x="\(-\{0,1\}[0-9]*\)"\r$/\1/p' "$options")
-  y=$(sed -n 's/^\t\tdlgbox_pos_y="\(-\{0,1\}[0-9]*\)"\r$/\1/p' "$options")
-  { [ -n "$x" ] && [ -n "$y" ] && [ "$x" -ge 0 ] && [ "$x" -le 1200 ] && [ "$y" -ge 0 ] && [ "$y" -le 720 ]; } ||
-    fail "the stored position ($x, $y) does not show the whole dialog"
+  saved_position_is_not_used 1597 1197 1200 720 "does not show the whole dialog"
   ;;
 hung_driver)
   # The first poll's limit-status call for the second GPU never returns
