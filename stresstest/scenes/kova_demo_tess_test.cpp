@@ -112,9 +112,6 @@ int litPixelsOfRow(const RgbImage& image, int y) {
 // height (bench/tess_scenes with "scan": 256x255 against 256x256, and this
 // test's 384x127); the bound here is the test's own time limit.
 TEST_F(KovaDemoTess, ScannedFrameWithARowOnTheHorizonDrawsThatRowBlack) {
-  if (emulated32BitProgram())
-    GTEST_SKIP() << "the 32-bit build draws no frame of this size in time under qemu-user emulation; the "
-                    "x86_64 tree runs this test";
   const int width = 384, height = 127;
   const int horizon = height / 2;
   RgbImage frame, background;

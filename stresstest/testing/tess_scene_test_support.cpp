@@ -1,7 +1,6 @@
 #include "tess_scene_test_support.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "app_state.h"
 #include "glframework/trelm_gl.h"
@@ -54,14 +53,6 @@ bool runTessScene(cKOVADemo* scene, int frames, const std::function<void(cKOVADe
     delete scene;
   });
   return init_ok;
-}
-
-bool emulated32BitProgram() {
-  // NOTE: Wine hands the test session's environment to the program;
-  // tools/wine-session sets KOVA_WINE_32BIT to how 32-bit programs run.
-  char mode[16] = "";
-  const DWORD length = GetEnvironmentVariableA("KOVA_WINE_32BIT", mode, sizeof(mode));
-  return sizeof(void*) == 4 && length > 0 && length < sizeof(mode) && std::strcmp(mode, "emulated") == 0;
 }
 
 RgbImage frameWithout(cKOVADemo& scene, cMesh*& mesh, int width, int height) {

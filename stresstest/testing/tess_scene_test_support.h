@@ -32,10 +32,6 @@ bool runTessScene(cKOVADemo* scene, int frames, const std::function<void(cKOVADe
                   const std::function<void(cKOVADemo&)>& inspect, int width = kTessTestSize,
                   int height = kTessTestSize);
 
-// True in a 32-bit test program run under qemu-user emulation, where
-// llvmpipe takes minutes for a frame of more than a few pixels.
-bool emulated32BitProgram();
-
 class cMesh;
 
 // The scene's next frame drawn with `mesh` (one of the scene's own) left
