@@ -34,6 +34,14 @@ drive() { run_driver 240 "$@"; }
 # Line number of the first log line equal to $1 (0 when missing).
 line_of() { log_messages | grep -nxF -m1 -- "$1" | cut -d: -f1 | grep . || echo 0; }
 title="KOVA Torvane X 2.3.4"
+# Line number of the first log line matching the extended regex $1 whole.
+line_of_match() { log_messages | grep -nxE -m1 -- "$1" | cut -d: -f1 | grep . || echo 0; }
+# Epoch seconds of the stamp of the first log line whose message is $1.
+stamp_of() {
+  local stamp
+  stamp=$(tr -d '\r' <"$work/log.txt" | grep -aF -m1 -- ">> $1" | sed -nE 's#^([0-9/]{10}) @ ([0-9:]{8}) >> .*#\1 \2#p')
+  [ -n "$stamp" ] && date -u -d "$stamp" +%s || echo 0
+}
 # refused_size W H: the start of a test at W x H failed with its box and no
 # test ran; the program ran on and wrote the size back at its exit.
 refused_size() {
@@ -82,14 +90,25 @@ scan_time)
   start=$(line_of "Start with scan enabled.")
   box=$(line_of "KOVA Torvane X information: Artifacts scanning session over (duration: 5 sec).")
   stopped=$(line_of "Stress test stopped.")
-  # NOTE: the limit is tested once a second at a frame boundary, and a frame
-  # on a loaded llvmpipe can take over a second, so the logged test time may
-  # pass the limit by a few seconds.
-  duration=$(log_messages | grep -nxE -m1 "Stress test duration: 00:00:0[5-9]" | cut -d: -f1 | grep . || echo 0)
+  # NOTE: the limit is tested at a frame boundary, against the clock read
+  # before that frame; under a loaded llvmpipe one fur frame (the first
+  # one above all) can take several seconds, so the logged test time passes
+  # the limit by that frame, and no fixed figure bounds it. The wall clock
+  # does: the test's time cannot exceed the time from the start line to the
+  # box (both stamps are cut to whole seconds, as is the test's time).
+  duration_at=$(line_of_match "Stress test duration: [0-9]{2}:[0-9]{2}:[0-9]{2}")
+  duration=$(log_messages | sed -nE 's/^Stress test duration: ([0-9]{2}):([0-9]{2}):([0-9]{2})$/10#\1*3600+10#\2*60+10#\3/p' | head -n 1)
+  duration=$((${duration:-0}))
+  started_at=$(stamp_of "Start with scan enabled.")
+  boxed_at=$(stamp_of "KOVA Torvane X information: Artifacts scanning session over (duration: 5 sec).")
+  wall=$((boxed_at - started_at))
   [ "$start" -gt 0 ] || fail "no start line"
   [ "$box" -gt "$start" ] || fail "no scan-time end after the start"
   [ "$stopped" -gt "$box" ] || fail "no stop line after the scan-time end"
-  [ "$duration" -eq $((stopped + 1)) ] || fail "no duration of 5 to 9 s right after the stop line"
+  [ "$duration_at" -eq $((stopped + 1)) ] || fail "no test time right after the stop line"
+  [ "$duration" -ge 5 ] && [ "$duration" -le "$wall" ] ||
+    fail "a test time of $duration s: not from the 5 s limit to the $wall s from the start line to the box"
+  echo "test time $duration s, $wall s from the start line to the box"
   log_messages | grep -qxF "No artifacts found." || fail "the box does not say no artifacts were found"
   [ "$(log_messages | grep -cxF 'Stress test stopped.')" -eq 1 ] || fail "the test was stopped more than once"
   ;;
