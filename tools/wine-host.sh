@@ -79,3 +79,18 @@ wine_server_folder() {
     wine-*) echo "${TMPDIR:-/tmp}/$name" ;;
   esac
 }
+
+# tests_ended_before_kill OUTPUT RC ELAPSED LIMIT: true when a run that
+# reads as killed (RC 137, SIGKILL) was a Google Test program that had
+# already passed all its tests, and was not ended by its time limit.
+# NOTE: once a process's last Windows thread has gone, wineserver gives its
+# Unix side about half a second to exit and then sends SIGKILL; on a loaded
+# machine the exit handlers of the Unix libraries the program loaded
+# (llvmpipe, PoCL) can take longer, and the Windows exit code is lost. The
+# passing summary is printed only after the last test, so it is the verdict.
+tests_ended_before_kill() {
+  local output=$1 rc=$2 elapsed=$3 limit=$4
+  [ "$rc" -eq 137 ] && [ "$elapsed" -lt "$limit" ] || return 1
+  tr -d '\r' <"$output" | grep -qE '^\[  PASSED  \] [0-9]+ tests?\.$' || return 1
+  ! tr -d '\r' <"$output" | grep -qE '^\[  FAILED  \] '
+}
