@@ -131,6 +131,15 @@ class GpuList {
   uint64_t m_size = 0;
 };
 
+// Copies of the list's records, in list order.
+inline std::vector<GpuData> copies_of(const GpuList& list) {
+  std::vector<GpuData> copies;
+  copies.reserve(static_cast<size_t>(list.size()));
+  for (uint64_t i = 0; i < list.size(); ++i) copies.push_back(*list.at(i));
+  return copies;
+}
+
+
 // Texts copied into record fields: at most size - 1 characters and at most
 // src_max bytes of the source (driver texts need not be terminated), always
 // terminated; a null source gives the empty text.

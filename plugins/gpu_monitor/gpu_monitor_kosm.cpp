@@ -55,14 +55,16 @@ void GpuMonitorKOSM::detect_gpus() {
 
 void GpuMonitorKOSM::take_driver_gpus(const GpuList& found) {
   SrwExclusiveGuard lock(&m_update_lock);
-  if (m_gpu_list_from_shm) {
-    m_driver_gpus.clear();
-    for (u64 i = 0; i < found.size(); ++i) m_driver_gpus.push_back(*found.at(i));
-    return;
-  }
-  for (u64 i = 0; i < found.size(); ++i) {
+  if (m_gpu_list_from_shm)
+    m_driver_gpus = copies_of(found);
+  else
+    append_gpus(copies_of(found));
+}
+
+void GpuMonitorKOSM::append_gpus(const std::vector<GpuData>& gpus) {
+  for (const GpuData& source : gpus) {
     GpuData* gpu = m_gpus.append();
-    *gpu = *found.at(i);
+    *gpu = source;
     if (gpu->active) ++m_active_gpu_count;
   }
 }

@@ -116,6 +116,8 @@ class GpuMonitorKOSM : public kova_frame::PluginFrame<GpuMonitorKOSM, GpuMonitor
   // caller holds m_update_lock).
   void keep_driver_gpus();
   void show_driver_gpus();
+  // Appends copies of `gpus` to the list, counting the active ones.
+  void append_gpus(const std::vector<GpuData>& gpus);
   void clear_shm_live_values(GpuData* gpu);
   // The overlay graph's curve of GPU i, -1 for none. The curves were made
   // for the active GPUs in list order, so curve c is the c-th active GPU's:

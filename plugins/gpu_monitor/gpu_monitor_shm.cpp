@@ -84,10 +84,7 @@ bool GpuMonitorKOSM::shm_build_gpu_list() {
   return true;
 }
 
-void GpuMonitorKOSM::keep_driver_gpus() {
-  m_driver_gpus.clear();
-  for (u64 i = 0; i < m_gpus.size(); ++i) m_driver_gpus.push_back(*m_gpus.at(i));
-}
+void GpuMonitorKOSM::keep_driver_gpus() { m_driver_gpus = copies_of(m_gpus); }
 
 // Into the same records, in the same order: a pointer the host holds stays
 // the record of its index.
@@ -95,11 +92,7 @@ void GpuMonitorKOSM::show_driver_gpus() {
   if (!m_gpu_list_from_shm) return;
   m_gpus.clear_keeping_records();
   m_active_gpu_count = 0;
-  for (const GpuData& kept : m_driver_gpus) {
-    GpuData* gpu = m_gpus.append();
-    *gpu = kept;
-    if (gpu->active) ++m_active_gpu_count;
-  }
+  append_gpus(m_driver_gpus);
   m_driver_gpus.clear();
   m_gpu_list_from_shm = false;
 }

@@ -6,9 +6,9 @@
 
 bool hasUtf8Mark(const std::string& bytes);
 
-// The UTF-16 code units of the text (after the mark, when it has one). Only well-formed UTF-8
-// is decoded (no overlong forms, no surrogates, nothing past U+10FFFF); each
-// byte that starts no such sequence gives one lone low surrogate, a unit
-// that stands for no character, so that it reads as a character no code
-// page holds.
+// The UTF-16 code units of the text (after the mark, when it has one). Only
+// well-formed UTF-8 is decoded (no overlong forms, no surrogates, nothing
+// past U+10FFFF); each byte that starts no such sequence gives one lone low
+// surrogate, a unit that stands for no character, so that it reads as a
+// character no code page holds.
 std::u16string utf8Units(const std::string& bytes);

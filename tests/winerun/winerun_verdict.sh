@@ -15,7 +15,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 printf '#include <unistd.h>\n__attribute__((destructor)) static void slow_exit(void) { sleep(2); }\n' >"$work/slow_exit.c"
 cc -shared -fPIC -o "$work/slow_exit.so" "$work/slow_exit.c" || { echo "FAIL: cannot build the slow-exit library"; exit 1; }
 
-# case NAME EXPECTED_RC NOTE(yes|no) TIMEOUT ENV... -- WINERUN_ARGS...
+# case_run NAME EXPECTED_RC NOTE(yes|no) TIMEOUT [ENV...] -- PROGRAM_ARGS...
 case_run() {
   local name=$1 expected=$2 note=$3 limit=$4 rc
   shift 4
@@ -41,8 +41,8 @@ case_run() {
 slow="LD_PRELOAD=$work/slow_exit.so"
 case_run passed_slow_exit 0 yes 60 "$slow" -- --gtest_filter=Fixture.Passes
 case_run failed_slow_exit nonzero no 60 "$slow" -- --gtest_filter=Fixture.Fails
-case_run passed 0 no 60 KOVA_FIXTURE_NONE=1 -- --gtest_filter=Fixture.Passes
-case_run failed 1 no 60 KOVA_FIXTURE_NONE=1 -- --gtest_filter=Fixture.Fails
+case_run passed 0 no 60 -- --gtest_filter=Fixture.Passes
+case_run failed 1 no 60 -- --gtest_filter=Fixture.Fails
 # Passed, then hung on the Windows side until the time limit: the limit
 # holds, whatever the summary says.
 case_run passed_then_hung nonzero no 5 KOVA_FIXTURE_HANG_AT_EXIT=1 -- --gtest_filter=Fixture.Passes
