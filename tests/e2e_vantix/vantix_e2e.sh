@@ -45,6 +45,10 @@ drive() {
 
 # expect_texts WINDOW ID TEXT ...: the driver waits for each control to
 # read exactly its text (the first poll may still be on its way).
+# NOTE: the wait bounds no figure: the texts come with the start's detection
+# and first poll, which under a loaded CI machine (PoCL loaded for the
+# OpenCL line) took over 5 s; a text that never comes still fails.
+text_wait_ms=30000
 # NOTE: Wine hands a program its command line as UTF-8, where the ANSI
 # degree sign 0xB0 is no character: such a text is waited for by its
 # longest plain part, printed, and compared here (check_texts).
@@ -59,10 +63,10 @@ expect_texts() {
     shift 2
     if [[ "$text" == *$'\xB0'* ]]; then
       fragment=$(tr '\260' '\n' <<<"$text" | awk '{ if (length($0) > length(best)) best = $0 } END { print best }')
-      expect_args+=(waittext "$window" "$id" "$fragment" 5000 text "$window" "$id")
+      expect_args+=(waittext "$window" "$id" "$fragment" "$text_wait_ms" text "$window" "$id")
       exact_texts+=("text $id: \"$text\"")
     else
-      expect_args+=(waittext "$window" "$id" "=$text" 5000)
+      expect_args+=(waittext "$window" "$id" "=$text" "$text_wait_ms")
     fi
   done
 }
