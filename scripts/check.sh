@@ -5,11 +5,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ "$(id -u)" -eq 0 ]; then bash "$root/scripts/setup.sh"; else sudo bash "$root/scripts/setup.sh"; fi
 bash "$root/build.sh"
-# No folder may include from a folder that builds on it.
 # Each stage's output is kept, so that a failure is repeated at the end, where
 # a reader of only the last lines (a CI page) sees it.
 reports=$(mktemp -d)
 trap 'rm -rf "$reports"' EXIT
+# No folder may include from a folder that builds on it.
 layout_status=0
 python3 "$root/tools/check_layout.py" "${KOVA_BUILD_DIR:-$root/build}/i686" "${KOVA_BUILD_DIR:-$root/build}/x86_64" \
   2>&1 | tee "$reports/layout" || layout_status=1
@@ -25,7 +25,7 @@ if [ "$layout_status" -ne 0 ]; then
   echo "=== check: the layering's report again:"; grep -v '^files call each other' "$reports/layout"
 fi
 if [ "$fuzz_status" -ne 0 ]; then
-  echo "=== check: the fuzz report again:"; sed -n '/^fuzz: .* FAILED\|^fuzz: .* failed\|^fuzz: build failed\|^fuzz: clang/,$p' "$reports/fuzz"
+  echo "=== check: the fuzz report again:"; grep -v -e '^=== fuzz' -e ' executions  cov: ' "$reports/fuzz"
 fi
 if [ "$test_status" -ne 0 ]; then
   echo "=== check: the trees' verdicts again:"; grep -e '^=== tests' -e 'tests passed, .* failed' -e '^[[:space:]]*[0-9]* - .*(\(Failed\|Timeout\|Not Run\|SEGFAULT\|Exception\|Subprocess\)' "$reports/tests"

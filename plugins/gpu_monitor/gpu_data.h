@@ -139,7 +139,6 @@ inline std::vector<GpuData> copies_of(const GpuList& list) {
   return copies;
 }
 
-
 // Texts copied into record fields: at most size - 1 characters and at most
 // src_max bytes of the source (driver texts need not be terminated), always
 // terminated; a null source gives the empty text.

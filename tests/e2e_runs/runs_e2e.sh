@@ -34,8 +34,6 @@ drive() { run_driver 240 "$@"; }
 # Line number of the first log line equal to $1 (0 when missing).
 line_of() { log_messages | grep -nxF -m1 -- "$1" | cut -d: -f1 | grep . || echo 0; }
 title="KOVA Torvane X 2.3.4"
-# Line number of the first log line matching the extended regex $1 whole.
-line_of_match() { log_messages | grep -nxE -m1 -- "$1" | cut -d: -f1 | grep . || echo 0; }
 # Epoch seconds of the stamp of the first log line whose message is $1.
 stamp_of() {
   local stamp
@@ -96,9 +94,13 @@ scan_time)
   # the limit by that frame, and no fixed figure bounds it. The wall clock
   # does: the test's time cannot exceed the time from the start line to the
   # box (both stamps are cut to whole seconds, as is the test's time).
-  duration_at=$(line_of_match "Stress test duration: [0-9]{2}:[0-9]{2}:[0-9]{2}")
-  duration=$(log_messages | sed -nE 's/^Stress test duration: ([0-9]{2}):([0-9]{2}):([0-9]{2})$/10#\1*3600+10#\2*60+10#\3/p' | head -n 1)
-  duration=$((${duration:-0}))
+  duration_line=$(log_messages | grep -nxE -m1 "Stress test duration: [0-9]{2}:[0-9]{2}:[0-9]{2}")
+  duration_at=0 duration=0
+  if [ -n "$duration_line" ]; then
+    duration_at=${duration_line%%:*}
+    IFS=: read -r h m sec <<<"${duration_line##* }"
+    duration=$((10#$h * 3600 + 10#$m * 60 + 10#$sec))
+  fi
   started_at=$(stamp_of "Start with scan enabled.")
   boxed_at=$(stamp_of "KOVA Torvane X information: Artifacts scanning session over (duration: 5 sec).")
   wall=$((boxed_at - started_at))
