@@ -3,12 +3,13 @@
 // devices): with mu = 0 it draws the unit ball as the CPU ray tracer does,
 // and one, three and shared-context renders agree band for band; every row
 // of render settings is written as given, bar the refused values, and no row
-// keeps a frame from returning. Skipped where no runtime or
-// no platform exists.
+// keeps a frame from returning; a camera straight above or below its target
+// draws the scene. Skipped where no runtime or no platform exists.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,7 @@
 
 #include "data_library_loader.h"
 #include "demo_lib.h"
+#include "julia_camera_test_support.h"
 #include "julia_unit_ball.h"
 
 namespace {
@@ -205,6 +207,35 @@ TEST_F(JuliaOnPocl, UnitBallMatchesTheCpuReference) {
   EXPECT_EQ(r.bands[0].rows, kHeight);
   julia_reference::expectUnitBall(julia_reference::unitBallConfig(kWidth, kHeight), r.pixels,
                                   kHeight);
+}
+
+// A camera straight above or below its target, near and far: the config
+// its kernel gets holds a full basis, and the frame shows the scene (the
+// unit ball, the sky's shading) rather than one colour, which is what every
+// ray along the direction gives.
+TEST_F(JuliaOnPocl, AVerticalCameraSeesTheScene) {
+  const struct Row {
+    const char* name;
+    float origin[3], target[3];
+  } rows[] = {
+      {"1 above", {0, 2.5f, 0}, {0, 1.5f, 0}},
+      {"1 below", {0, -2.5f, 0}, {0, -1.5f, 0}},
+      {"1e20 above", {0, 2.5f, 0}, {0, 2.5f - 1e20f, 0}},
+      {"1e20 below", {0, -2.5f, 0}, {0, 1e20f - 2.5f, 0}},
+      // Only by 0 is 1e-30 apart from the target: beside the ball there.
+      {"1e-30 above", {0, 1e-30f, 1.05f}, {0, 0, 1.05f}},
+      {"1e-30 below", {0, -1e-30f, 1.05f}, {0, 0, 1.05f}},
+  };
+  ASSERT_TRUE(init(1, true));
+  for (const Row& r : rows) {
+    plugin_.julia4d_update_camera_params(&r.origin, &r.target);
+    const Render frame_seen = frame();
+    julia_camera::expect_full_basis(plugin_.julia().device_config(0).camera,
+                                    kWidth * 0.51f / kHeight, r.name);
+    const std::vector<std::uint32_t>& p = frame_seen.pixels;
+    const std::size_t like_first = static_cast<std::size_t>(std::count(p.begin(), p.end(), p[0]));
+    EXPECT_LT(like_first, p.size()) << r.name << ": one colour, 0x" << std::hex << p[0];
+  }
 }
 
 void expect_same_pixels(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {

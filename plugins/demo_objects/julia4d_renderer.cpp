@@ -107,6 +107,13 @@ void Julia4DRenderer::derive_camera_basis() {
   for (int k = 0; k < 3; ++k) cam.dir[k] = cam.target[k] - cam.orig[k];
   normalize3(cam.dir);
   float x[3] = {-cam.dir[2], 0.0f, cam.dir[0]};
+  // A camera straight above or below its target has no right vector across
+  // the vertical, which would leave every ray on the direction and the
+  // frame one colour. It takes (1, 0, 0): the right vector of a camera just
+  // off vertical on the +z side of its target (where the default camera
+  // stands), so a camera rising over its target from there turns smoothly.
+  // Any other tilt, however small, still normalises (in double).
+  if (x[0] == 0.0f && x[2] == 0.0f) x[0] = 1.0f;
   normalize3(x);
   const float aspect = m_config.height != 0
                            ? static_cast<float>(m_config.width) * 0.51f / m_config.height

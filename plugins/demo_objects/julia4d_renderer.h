@@ -95,6 +95,8 @@ class Julia4DRenderer {
   const std::vector<std::uint8_t>& device_pixels(std::size_t i) const {
     return m_devices[i].host_pixels;
   }
+  // The config the last frame wrote to device i's buffer for its kernel.
+  const RenderingConfig& device_config(std::size_t i) const { return m_devices[i].config; }
   bool image_output() const { return m_image_output; }
   bool gl_buffer_output() const { return m_gl_buffer_output; }
   bool gl_sharing_active() const { return m_gl_sharing_active; }

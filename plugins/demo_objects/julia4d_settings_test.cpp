@@ -1,17 +1,19 @@
 // The scene settings of slots 29 and 33 to 35: grid, fast rendering and
 // iterations are written as given; a negative iteration count, a
 // non-finite epsilon, mu or light, and a camera without a direction are
-// refused with one line each, the values they would replace kept.
+// refused with one line each, the values they would replace kept; every
+// camera taken, straight above or below its target too, gets a full basis.
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "demo_lib.h"
+#include "julia_camera_test_support.h"
 #include "log_capture.h"
 
 namespace {
@@ -119,9 +121,9 @@ struct CameraRow {
   const char* line;  // null: taken
 };
 
-// Every camera taken has a unit direction; the others keep the camera
-// (origin, target and basis) with one line.
-TEST(JuliaSceneParams, ACameraWithoutADirectionIsRefusedAndEveryOtherHasAUnitOne) {
+// Every camera taken has a full basis; the others keep the camera (origin,
+// target and basis) with one line.
+TEST(JuliaSceneParams, ACameraWithoutADirectionIsRefusedAndEveryOtherHasAFullBasis) {
   const char* const not_finite = "Julia4D camera refused: not finite numbers.";
   const CameraRow rows[] = {
       {{kNaN, 0, 4}, {0, 0, 0}, not_finite},
@@ -133,13 +135,22 @@ TEST(JuliaSceneParams, ACameraWithoutADirectionIsRefusedAndEveryOtherHasAUnitOne
       {{0, 0, 1e20f}, {0, 0, 0}, nullptr},
       {{0, 0, 1e-30f}, {0, 0, 0}, nullptr},
       {{3e38f, 0, 0}, {0, 0, 0}, nullptr},
-      {{0, 5, 0}, {0, 0, 0}, nullptr},  // straight down: no right or up, yet a direction
+      // Straight above and below the target, near and far.
+      {{0, 1, 0}, {0, 0, 0}, nullptr},
+      {{0, -1, 0}, {0, 0, 0}, nullptr},
+      {{0, 1e20f, 0}, {0, 0, 0}, nullptr},
+      {{0, -1e20f, 0}, {0, 0, 0}, nullptr},
+      {{0, 1e-30f, 0}, {0, 0, 0}, nullptr},
+      {{0, -1e-30f, 0}, {0, 0, 0}, nullptr},
+      {{2, 7, -3}, {2, 4, -3}, nullptr},
+      {{0, 2.5f, 0}, {0, 2.5f - 1e20f, 0}, nullptr},
+      {{0, 1, 1e-40f}, {0, 0, 0}, nullptr},  // off vertical by less than a float's normal range
   };
   for (const CameraRow& r : rows) {
-    const std::string row = "(" + std::to_string(r.origin[0]) + ", " + std::to_string(r.origin[1]) +
-                            ", " + std::to_string(r.origin[2]) + ") to (" +
-                            std::to_string(r.target[0]) + ", " + std::to_string(r.target[1]) +
-                            ", " + std::to_string(r.target[2]) + ")";
+    char text[160];
+    std::snprintf(text, sizeof(text), "(%g, %g, %g) to (%g, %g, %g)", r.origin[0], r.origin[1],
+                  r.origin[2], r.target[0], r.target[1], r.target[2]);
+    const std::string row = text;
     DemoLib plugin;
     const RenderingConfig& c = plugin.julia().config();
     const RenderingCamera before = c.camera;
@@ -152,11 +163,24 @@ TEST(JuliaSceneParams, ACameraWithoutADirectionIsRefusedAndEveryOtherHasAUnitOne
       EXPECT_EQ(c.camera.orig[2], r.origin[2]) << row;
       EXPECT_TRUE(log.lines().empty()) << row;
     }
-    const float* d = c.camera.dir;
-    EXPECT_NEAR(d[0] * d[0] + d[1] * d[1] + d[2] * d[2], 1.0f, 1e-5f) << row;
-    for (int k = 0; k < 3; ++k) {
-      EXPECT_TRUE(std::isfinite(c.camera.x[k]) && std::isfinite(c.camera.y[k])) << row;
-    }
+    // Before any init the picture has no size: the right vector keeps 0.51.
+    julia_camera::expect_full_basis(c.camera, 0.51f, row);
+  }
+}
+
+// A camera straight above its target turns on from one just off vertical on
+// the side of +z, rather than jumping a quarter turn.
+TEST(JuliaSceneParams, AVerticalCameraHasTheBasisOfOneJustOffVertical) {
+  const float target[3] = {0, 0, 0};
+  const float above[3] = {0, 5, 0}, off_vertical[3] = {0, 5, 1e-4f};
+  DemoLib vertical, tilted;
+  vertical.julia4d_update_camera_params(&above, &target);
+  tilted.julia4d_update_camera_params(&off_vertical, &target);
+  const RenderingCamera& a = vertical.julia().config().camera;
+  const RenderingCamera& b = tilted.julia().config().camera;
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(a.x[k], b.x[k], 1e-4f) << k;
+    EXPECT_NEAR(a.y[k], b.y[k], 1e-4f) << k;
   }
 }
 
