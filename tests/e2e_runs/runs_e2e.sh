@@ -34,12 +34,6 @@ drive() { run_driver 240 "$@"; }
 # Line number of the first log line equal to $1 (0 when missing).
 line_of() { log_messages | grep -nxF -m1 -- "$1" | cut -d: -f1 | grep . || echo 0; }
 title="KOVA Torvane X 2.3.4"
-# Epoch seconds of the stamp of the first log line whose message is $1.
-stamp_of() {
-  local stamp
-  stamp=$(tr -d '\r' <"$work/log.txt" | grep -aF -m1 -- ">> $1" | sed -nE 's#^([0-9/]{10}) @ ([0-9:]{8}) >> .*#\1 \2#p')
-  [ -n "$stamp" ] && date -u -d "$stamp" +%s || echo 0
-}
 # refused_size W H: the start of a test at W x H failed with its box and no
 # test ran; the program ran on and wrote the size back at its exit.
 refused_size() {
@@ -82,18 +76,13 @@ scan_box_left_open() {
 # gives it the version title.
 case $scenario in
 scan_time)
+  box_title="KOVA Torvane Information"
   drive start "\"$program_windows_path\" /scan /max_scan_time=5" timeout 120000 \
-    wait "KOVA Torvane X 2.3.4" 60000 dismiss "KOVA Torvane Information" \
-    close "KOVA Torvane X 2.3.4" waitexit 60000
+    wait "KOVA Torvane X 2.3.4" 60000 titlegaps KOVA_Torvane_3D_Window "$box_title" 120000 \
+    dismiss "$box_title" close "KOVA Torvane X 2.3.4" waitexit 60000
   start=$(line_of "Start with scan enabled.")
   box=$(line_of "KOVA Torvane X information: Artifacts scanning session over (duration: 5 sec).")
   stopped=$(line_of "Stress test stopped.")
-  # NOTE: the limit is tested at a frame boundary, against the clock read
-  # before that frame; under a loaded llvmpipe one fur frame (the first
-  # one above all) can take several seconds, so the logged test time passes
-  # the limit by that frame, and no fixed figure bounds it. The wall clock
-  # does: the test's time cannot exceed the time from the start line to the
-  # box (both stamps are cut to whole seconds, as is the test's time).
   duration_line=$(log_messages | grep -nxE -m1 "Stress test duration: [0-9]{2}:[0-9]{2}:[0-9]{2}")
   duration_at=0 duration=0
   if [ -n "$duration_line" ]; then
@@ -101,16 +90,30 @@ scan_time)
     IFS=: read -r h m sec <<<"${duration_line##* }"
     duration=$((10#$h * 3600 + 10#$m * 60 + 10#$sec))
   fi
-  started_at=$(stamp_of "Start with scan enabled.")
-  boxed_at=$(stamp_of "KOVA Torvane X information: Artifacts scanning session over (duration: 5 sec).")
-  wall=$((boxed_at - started_at))
   [ "$start" -gt 0 ] || fail "no start line"
   [ "$box" -gt "$start" ] || fail "no scan-time end after the start"
   [ "$stopped" -gt "$box" ] || fail "no stop line after the scan-time end"
   [ "$duration_at" -eq $((stopped + 1)) ] || fail "no test time right after the stop line"
-  [ "$duration" -ge 5 ] && [ "$duration" -le "$wall" ] ||
-    fail "a test time of $duration s: not from the 5 s limit to the $wall s from the start line to the box"
-  echo "test time $duration s, $wall s from the start line to the box"
+  # NOTE: the limit is tested after each frame against the clock read
+  # before it, so the test time passes the limit by at most the frame under
+  # way when the limit passed; under a loaded llvmpipe one fur frame can
+  # take seconds, so no fixed figure bounds it. The run itself does: the
+  # program retitles the 3D window at the end of a frame once a second and
+  # opens the box after its last frame. The frame under way at the limit
+  # either followed the last title change, and lies within the span from it
+  # to the box, or made that change, and lies within the span before it.
+  # The logged time is cut to whole seconds, which only lowers it; 200 ms
+  # allow for the driver seeing a change a poll late.
+  spans=$(tr -d '\r' <"$work/driver.out" | grep -a -m1 '^titlegaps:' | sed -nE 's/^titlegaps:(( [0-9]+)+) ms until .*/\1/p')
+  frame=$(tr ' ' '\n' <<<"$spans" | grep . | tail -n 2 | sort -n | tail -n 1)
+  if [ -z "$frame" ]; then
+    fail "no title spans in: $(grep -a '^titlegaps:' "$work/driver.out")"
+  else
+    limit_ms=$((5000 + frame + 200))
+    [ "$duration" -ge 5 ] && [ $((duration * 1000)) -le "$limit_ms" ] ||
+      fail "a test time of $duration s: not from the 5 s limit to $limit_ms ms (the limit, the last frame's span of $frame ms and 200 ms)"
+    echo "test time $duration s, last frame within $frame ms (limit $limit_ms ms); spans (ms):$spans"
+  fi
   log_messages | grep -qxF "No artifacts found." || fail "the box does not say no artifacts were found"
   [ "$(log_messages | grep -cxF 'Stress test stopped.')" -eq 1 ] || fail "the test was stopped more than once"
   ;;

@@ -29,12 +29,16 @@ struct Driver {
     HANDLE job;                   // holds the started programs; ends them when closed
 };
 
+double countsToMs(const Driver& driver, LONGLONG counts)
+{
+    return static_cast<double>(counts) * 1000.0 / static_cast<double>(driver.clock_frequency.QuadPart);
+}
+
 double elapsedMs(const Driver& driver)
 {
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart - driver.clock_start.QuadPart) * 1000.0 /
-           static_cast<double>(driver.clock_frequency.QuadPart);
+    return countsToMs(driver, now.QuadPart - driver.clock_start.QuadPart);
 }
 
 bool parseMs(const char* text, DWORD* ms)
@@ -351,10 +355,8 @@ bool runCloseClass(Driver& driver, char** args)
         return fail("window of class \"%s\" stayed open", args[0]);
     LARGE_INTEGER gone;
     QueryPerformanceCounter(&gone);
-    const double ms_per_count = 1000.0 / static_cast<double>(driver.clock_frequency.QuadPart);
     printf("closeclass: \"%s\" hidden after %.0f ms, gone after %.0f ms\n", title,
-           static_cast<double>(hidden.QuadPart - posted.QuadPart) * ms_per_count,
-           static_cast<double>(gone.QuadPart - posted.QuadPart) * ms_per_count);
+           countsToMs(driver, hidden.QuadPart - posted.QuadPart), countsToMs(driver, gone.QuadPart - posted.QuadPart));
     fflush(stdout);
     return true;
 }
@@ -379,6 +381,40 @@ HANDLE createKillOnCloseJob()
     return job;
 }
 
+enum TitleWatch {
+    TitleWatch_Changed,   // the title differs from the one last seen
+    TitleWatch_Box,       // the dialog asked for appeared
+    TitleWatch_Gone,      // the window went away
+    TitleWatch_TimedOut,  // the limit passed
+};
+
+// Polls a window's title every millisecond until it differs from `title`
+// (which then takes the new one), a dialog titled `box` (null: none) of the
+// started program appears, the window goes away or `limit_ms` from `start`
+// pass. `seen` gets the counter of the poll that saw the change or the box.
+TitleWatch watchTitle(const Driver& driver, HWND window, const char* box, DWORD start, DWORD limit_ms,
+                      char (&title)[256], LARGE_INTEGER* seen)
+{
+    for (;;) {
+        if (GetTickCount() - start >= limit_ms)
+            return TitleWatch_TimedOut;
+        if (!IsWindow(window))
+            return TitleWatch_Gone;
+        QueryPerformanceCounter(seen);
+        // NOTE: the title is read before the box is looked for, so a title
+        // set just before the box opened counts as the change it was.
+        char now[256] = "";
+        GetWindowTextA(window, now, sizeof(now));
+        if (strcmp(now, title) != 0) {
+            strcpy(title, now);
+            return TitleWatch_Changed;
+        }
+        if (box && findWindowNow(driver, "#32770", box))
+            return TitleWatch_Box;
+        Sleep(1);
+    }
+}
+
 // Waits for two title changes of the window of a class in a row and prints
 // the time between them with the title they led to. A program that retitles
 // its window at the end of a frame once a second gives the time a frame can
@@ -395,23 +431,54 @@ bool runTitleGap(Driver& driver, char** args)
     char title[256] = "";
     GetWindowTextA(window, title, sizeof(title));
     LARGE_INTEGER changes[2];
-    for (int seen = 0; seen < 2;) {
-        if (GetTickCount() - start >= limit)
-            return fail("the title of \"%s\" did not change twice in time", args[0]);
-        if (!IsWindow(window))
+    for (LARGE_INTEGER& change : changes) {
+        const TitleWatch event = watchTitle(driver, window, nullptr, start, limit, title, &change);
+        if (event == TitleWatch_Gone)
             return fail("window of class \"%s\" went away", args[0]);
-        char now[256] = "";
-        GetWindowTextA(window, now, sizeof(now));
-        if (strcmp(now, title) != 0) {
-            QueryPerformanceCounter(&changes[seen++]);
-            strcpy(title, now);
-        }
-        Sleep(1);
+        if (event != TitleWatch_Changed)
+            return fail("the title of \"%s\" did not change twice in time", args[0]);
     }
-    printf("titlegap: %.0f ms before \"%s\"\n",
-           static_cast<double>(changes[1].QuadPart - changes[0].QuadPart) * 1000.0 /
-               static_cast<double>(driver.clock_frequency.QuadPart),
+    printf("titlegap: %.0f ms before \"%s\"\n", countsToMs(driver, changes[1].QuadPart - changes[0].QuadPart),
            title);
+    fflush(stdout);
+    return true;
+}
+
+// Prints, in order, the times between the window of a class appearing, each
+// change of its title and a dialog <box> of the program appearing; the box
+// is left open. A program that retitles its window at the end of a frame
+// once a second and opens the box after a frame has every frame within one
+// of these spans, and its last frame within one of the last two: that frame
+// either follows the last title change or is the frame that made it.
+bool runTitleGaps(Driver& driver, char** args)
+{
+    DWORD limit = 0;
+    if (!parseMs(args[2], &limit))
+        return fail("bad time '%s'", args[2]);
+    const DWORD start = GetTickCount();
+    HWND window = findWindow(driver, args[0], nullptr, limit);
+    if (!window)
+        return fail("no window of class \"%s\"", args[0]);
+    LARGE_INTEGER last;
+    QueryPerformanceCounter(&last);
+    char title[256] = "";
+    GetWindowTextA(window, title, sizeof(title));
+    std::string spans;
+    for (;;) {
+        LARGE_INTEGER seen;
+        const TitleWatch event = watchTitle(driver, window, args[1], start, limit, title, &seen);
+        if (event == TitleWatch_Gone)
+            return fail("window of class \"%s\" went away", args[0]);
+        if (event == TitleWatch_TimedOut)
+            return fail("no dialog \"%s\" appeared in time", args[1]);
+        char span[32];
+        snprintf(span, sizeof(span), " %.0f", countsToMs(driver, seen.QuadPart - last.QuadPart));
+        spans += span;
+        last = seen;
+        if (event == TitleWatch_Box)
+            break;
+    }
+    printf("titlegaps:%s ms until \"%s\"\n", spans.c_str(), args[1]);
     fflush(stdout);
     return true;
 }
@@ -804,6 +871,8 @@ const Command kCommands[] = {
     {"closeclass", 1, runCloseClass, "closeclass <class>    close the window of <class>, print its title and times"},
     {"titlegap", 2, runTitleGap, "titlegap <class> <ms>  time between the next two title changes of the window\n"
                                  "                        of <class>, with the title they led to"},
+    {"titlegaps", 3, runTitleGaps, "titlegaps <class> <box> <ms>  times between the window of <class> appearing,\n"
+                                   "                        each change of its title and the dialog <box> appearing"},
     {"start", 1, runStart, "start <command line>  start a program; later commands look only at its\n"
                            "                        windows and time from its start; it ends with the driver"},
     {"signal", 1, runSignal, "signal <path>         make the empty file <path>"},
