@@ -94,25 +94,27 @@ scan_time)
   [ "$box" -gt "$start" ] || fail "no scan-time end after the start"
   [ "$stopped" -gt "$box" ] || fail "no stop line after the scan-time end"
   [ "$duration_at" -eq $((stopped + 1)) ] || fail "no test time right after the stop line"
-  # NOTE: the limit is tested after each frame against the clock read
-  # before it, so the test time passes the limit by at most the frame under
-  # way when the limit passed; under a loaded llvmpipe one fur frame can
-  # take seconds, so no fixed figure bounds it. The run itself does: the
-  # program retitles the 3D window at the end of a frame once a second and
-  # opens the box after its last frame. The frame under way at the limit
-  # either followed the last title change, and lies within the span from it
-  # to the box, or made that change, and lies within the span before it.
-  # The logged time is cut to whole seconds, which only lowers it; 200 ms
-  # allow for the driver seeing a change a poll late.
+  # NOTE: each frame starts with a reading of the clock, and the limit is
+  # tested after the frame against that reading, which is also the test
+  # time logged; so the logged time passes the limit by at most the frame
+  # under way when the limit passed, the last frame but one. Under a loaded
+  # llvmpipe one fur frame can take seconds, so no fixed figure bounds it.
+  # The run itself does: the program retitles the 3D window at the end of a
+  # frame once a second and opens the box after its last frame. The last
+  # frame but one lies within the span before the change it made, or, when
+  # it made none, within the span it shares with the last frame, and so
+  # within one of the last three spans. The logged time is cut to whole
+  # seconds, which only lowers it; 200 ms allow for the driver seeing a
+  # change a poll late.
   spans=$(tr -d '\r' <"$work/driver.out" | grep -a -m1 '^titlegaps:' | sed -nE 's/^titlegaps:(( [0-9]+)+) ms until .*/\1/p')
-  frame=$(tr ' ' '\n' <<<"$spans" | grep . | tail -n 2 | sort -n | tail -n 1)
+  frame=$(tr ' ' '\n' <<<"$spans" | grep . | tail -n 3 | sort -n | tail -n 1)
   if [ -z "$frame" ]; then
     fail "no title spans in: $(grep -a '^titlegaps:' "$work/driver.out")"
   else
     limit_ms=$((5000 + frame + 200))
     [ "$duration" -ge 5 ] && [ $((duration * 1000)) -le "$limit_ms" ] ||
-      fail "a test time of $duration s: not from the 5 s limit to $limit_ms ms (the limit, the last frame's span of $frame ms and 200 ms)"
-    echo "test time $duration s, last frame within $frame ms (limit $limit_ms ms); spans (ms):$spans"
+      fail "a test time of $duration s: not from the 5 s limit to $limit_ms ms (the limit, the longest of the last three spans, $frame ms, and 200 ms)"
+    echo "test time $duration s, the frame under way at the limit within $frame ms (limit $limit_ms ms); spans (ms):$spans"
   fi
   log_messages | grep -qxF "No artifacts found." || fail "the box does not say no artifacts were found"
   [ "$(log_messages | grep -cxF 'Stress test stopped.')" -eq 1 ] || fail "the test was stopped more than once"
