@@ -252,7 +252,7 @@ std::vector<RECT> FakeScreens::s_work_areas;
 // where it opens without a position, with one log line; a position that
 // shows a piece the user can see and take hold of, on either monitor, is
 // taken as it is. The title is the version title either way.
-TEST_F(MainDialogTest, ASavedPositionOnNoScreenOpensTheDialogWhereItOpensWithoutOne)
+TEST_F(MainDialogTest, ASavedPositionShowingTooLittleOpensTheDialogWhereItOpensWithoutOne)
 {
     // A 1600 x 1200 monitor with a task bar, and a 1920 x 1080 one to its right.
     FakeScreens screens({{0, 0, 1600, 1160}, {1600, 0, 3520, 1040}});
@@ -290,7 +290,8 @@ TEST_F(MainDialogTest, ASavedPositionOnNoScreenOpensTheDialogWhereItOpensWithout
         const std::vector<std::string> lines = m_log.lines();
         const std::vector<std::string> added(lines.begin() + lines_before, lines.end());
         const std::string line = "The saved position of the main dialog (" + std::to_string(c.x) + ", " +
-                                 std::to_string(c.y) + ") is on no screen: the dialog opens at its default place.";
+                                 std::to_string(c.y) +
+                                 ") shows too little of it on any screen: the dialog opens at its default place.";
         EXPECT_EQ(std::count(added.begin(), added.end(), line), c.taken ? 0 : 1);
         DestroyWindow(dialog);
     }
