@@ -121,6 +121,9 @@ TEST_F(GpuShaderTest, StageOutsideTheFiveIsRefused) {
   EXPECT_EQ(shader.m_program_id, 0u);
 }
 
+// A stage loaded again replaces its shader, by either loader: left attached
+// beside the new one, the old shader would make two of one stage that both
+// define main, and the program would never link.
 TEST_F(GpuShaderTest, StageLoadedAgainReplacesTheOldShader) {
   const char kEvaluation[] =
       "#version 400\n"
@@ -137,9 +140,34 @@ TEST_F(GpuShaderTest, StageLoadedAgainReplacesTheOldShader) {
   EXPECT_FALSE(TestEntry<PFNGLISSHADERPROC>("glIsShader")(first));
   EXPECT_STREQ(shader.m_stage_sources[4], kEvaluation);
 
-  ASSERT_TRUE(shader.loadVertexShaderFromMemory(kVertex, length(kVertex) + 1));
-  ASSERT_TRUE(shader.loadVertexShaderFromMemory(kVertex, length(kVertex) + 1));
-  EXPECT_EQ(attachedShaders(), 2);
+  struct Loader {
+    const char* what;
+    bool (*load)(cGpuShader& program, const char* text);
+  };
+  const Loader loaders[] = {
+      {"indexed vertex stage",
+       [](cGpuShader& program, const char* text) {
+         return program.loadShaderFromMemory(0, text, length(text));
+       }},
+      {"vertex shader loader",
+       [](cGpuShader& program, const char* text) {
+         return program.loadVertexShaderFromMemory(text, length(text) + 1);
+       }},
+  };
+  for (const Loader& loader : loaders) {
+    SCOPED_TRACE(loader.what);
+    cGpuShader program;
+    ASSERT_TRUE(loader.load(program, kVertex));
+    ASSERT_TRUE(loader.load(program, kVertex));
+    ASSERT_TRUE(program.loadPixelShaderFromMemory(kPixel, length(kPixel) + 1));
+    GLint attached = -1;
+    glGetProgramiv(program.m_program_id, GL_ATTACHED_SHADERS, &attached);
+    EXPECT_EQ(attached, 2);
+    LogCapture log;
+    EXPECT_TRUE(program.bind()) << (program.getInfoLog() ? program.getInfoLog() : "");
+    EXPECT_FALSE(log.contains("Shader program error: "));
+    program.unbind();
+  }
 }
 
 TEST_F(GpuShaderTest, SourceCopiesAreTerminatedWhateverTheLength) {

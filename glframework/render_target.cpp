@@ -2,9 +2,9 @@
 
 #include "glframework/trelm_gl.h"
 #include "glframework/trelm_log.h"
+#include "glframework/trelm_wgl.h"
 
 namespace {
-
 
 // NOTE: the frame-buffer entries are an extension; a driver without them
 // leaves the slots null and render targets are refused instead.
@@ -30,7 +30,9 @@ void uploadBlueTexture(cTexture* texture, int width, int height) {
 }
 
 // The largest side the driver takes for both attachments (the renderbuffer
-// query comes with the frame-buffer extension).
+// query comes with the frame-buffer extension). Asked through the WGL seam,
+// so that tests can play a driver whose limit lies below its largest
+// viewport, where a test window of a size it takes has no render target.
 // NOTE: a texture past GL_MAX_TEXTURE_SIZE should only raise
 // GL_INVALID_VALUE, but llvmpipe ends the whole process inside glTexImage2D
 // at 1 x 20000000 or 1 x 99999999 ("stack smashing detected"), so such a
@@ -38,8 +40,8 @@ void uploadBlueTexture(cTexture* texture, int width, int height) {
 GLint largestAttachmentSide() {
   GLint texture_side = 0;
   GLint renderbuffer_side = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture_side);
-  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE_EXT, &renderbuffer_side);
+  g_trelm_wgl.getIntegerv(GL_MAX_TEXTURE_SIZE, &texture_side);
+  g_trelm_wgl.getIntegerv(GL_MAX_RENDERBUFFER_SIZE_EXT, &renderbuffer_side);
   if (renderbuffer_side > 0 && renderbuffer_side < texture_side) return renderbuffer_side;
   return texture_side;
 }

@@ -212,11 +212,6 @@ TEST(Score3D, WithoutItsControlItFailsThenDrawsTheScoreAndFollowsIt)
     setScoreTexts(g_app, "0", "(0 FPS)");
 }
 
-BOOL WINAPI failFontOutlines(HDC, DWORD, DWORD, DWORD, FLOAT, FLOAT, int, LPGLYPHMETRICSFLOAT)
-{
-    return FALSE;
-}
-
 void CALLBACK score3DTimer(HWND window, UINT, UINT_PTR timer, DWORD)
 {
     score3DTimerTick(window, timer, 0.02f);
@@ -230,8 +225,7 @@ TEST(Score3D, ASetUpErrorBoxOpensOnceWhileTheTimerRunsUnderIt)
     constexpr UINT kPeriodMs = 20;
     LogCapture log;
     PlatformGuard platform;
-    const TrelmWgl saved_wgl = g_trelm_wgl;
-    g_trelm_wgl.useFontOutlinesW = failFontOutlines;
+    ScoreFontRefused font_refused;
     g_app_platform.messageBox = pumpingMessageBox;
     g_box_open_ms = 10 * kPeriodMs;
     g_shown_boxes.clear();
@@ -252,7 +246,6 @@ TEST(Score3D, ASetUpErrorBoxOpensOnceWhileTheTimerRunsUnderIt)
     EXPECT_FALSE(g_score3d_available);
     EXPECT_FALSE(KillTimer(dialog.hwnd(), 200)) << "the timer was stopped";
 
-    g_trelm_wgl = saved_wgl;
     freeScore3D();
     g_score3d_available = true;
     g_app.main_dialog = nullptr;

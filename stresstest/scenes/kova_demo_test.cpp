@@ -487,6 +487,62 @@ TEST_F(KovaDemo, FrameBuffersThatCannotBeHadFailTheSetUp) {
   }
 }
 
+// The largest texture and renderbuffer side of a fake driver, below the
+// test window's; the driver's own answer for every other query.
+GLint g_largest_attachment_side = 0;
+void WINAPI smallAttachmentLimits(GLenum name, GLint* values) {
+  if (name == GL_MAX_TEXTURE_SIZE || name == GL_MAX_RENDERBUFFER_SIZE_EXT) {
+    *values = g_largest_attachment_side;
+    return;
+  }
+  kTrelmWin32Wgl.getIntegerv(name, values);
+}
+
+// A render target the driver refuses (a side past its largest, below its
+// largest viewport; or a frame buffer it calls incomplete) costs the test
+// only its post pass: the scene draws its frame straight into the window,
+// where the scanner reads it, with no box; the framework log tells why.
+TEST_F(KovaDemo, ARenderTargetTheDriverRefusesLeavesTheFrameInTheWindow) {
+  struct Case {
+    const char* what;
+    GLint largest_side;  // 0: the driver's own
+    bool incomplete_target;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"a side past the driver's largest", kSize / 2, false,
+       "FBO size 64x64 is past the driver's largest side 32"},
+      {"an incomplete frame buffer", 0, true, "FBO status init: 8CD6"},
+  };
+  struct WglGuard {
+    ~WglGuard() { g_trelm_wgl = kTrelmWin32Wgl; }
+  } restore;
+  g_app.scanner_enabled = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogCapture log;
+    g_largest_attachment_side = c.largest_side;
+    if (c.largest_side > 0) g_trelm_wgl.getIntegerv = smallAttachmentLimits;
+    PatternScene* scene = new StatusPatternScene(c.incomplete_target);
+    const Frames f = renderFrames(scene, 2);
+    g_trelm_wgl = kTrelmWin32Wgl;
+
+    ASSERT_TRUE(f.init_ok);
+    EXPECT_EQ(m_state.shownBoxes(), 0);
+    EXPECT_EQ(f.target.width, 0) << "a render target was kept";
+    ASSERT_EQ(f.window.width, kSize);
+    int wrong_pixels = 0;  // of the rectangle and the black beside it
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < 24; ++x)
+        wrong_pixels += !f.window.isColour(x, y, inRectangle(x, y) ? 255 : 0, 0, 0);
+    EXPECT_EQ(wrong_pixels, 0);
+    EXPECT_TRUE(f.window.isColour(56, 8, 0, 255, 0)) << "inside the triangle";
+    EXPECT_EQ(f.artifacts, 0);
+    EXPECT_EQ(f.total_artifacts, 0);
+    EXPECT_TRUE(log.contains(c.logged));
+  }
+}
+
 // The default viewport a fake driver gives a new context's window; the
 // driver's own answer for every other query.
 GLint g_default_viewport[4];

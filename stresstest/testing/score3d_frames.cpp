@@ -84,3 +84,22 @@ int firstDifferentRow(const std::vector<unsigned char>& a, const std::vector<uns
     }
     return -1;
 }
+
+namespace {
+
+BOOL WINAPI refuseFontOutlines(HDC, DWORD, DWORD, DWORD, FLOAT, FLOAT, int, LPGLYPHMETRICSFLOAT)
+{
+    return FALSE;
+}
+
+} // namespace
+
+ScoreFontRefused::ScoreFontRefused() : m_saved(g_trelm_wgl)
+{
+    g_trelm_wgl.useFontOutlinesW = refuseFontOutlines;
+}
+
+ScoreFontRefused::~ScoreFontRefused()
+{
+    g_trelm_wgl = m_saved;
+}

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "glframework/trelm_wgl.h"
+
 #include <vector>
 
 // The display's last frame: the bound render target of the current context.
@@ -27,3 +29,16 @@ int firstDifferentRow(const std::vector<unsigned char>& a, const std::vector<uns
                       int height);
 
 bool sameColour(const unsigned char* a, const unsigned char* b);
+
+// While alive, the outline font of the display cannot be made: its set-up
+// fails with its error box.
+class ScoreFontRefused {
+public:
+    ScoreFontRefused();
+    ~ScoreFontRefused();
+    ScoreFontRefused(const ScoreFontRefused&) = delete;
+    ScoreFontRefused& operator=(const ScoreFontRefused&) = delete;
+
+private:
+    TrelmWgl m_saved;
+};

@@ -186,8 +186,8 @@ void placeDialog(HWND dialog)
     if (positionShowsDialog(dialog, x, y))
         SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     else
-        writeLog("The saved position of the main dialog (%d, %d) is on no screen: the dialog opens at its "
-                 "default place.",
+        writeLog("The saved position of the main dialog (%d, %d) shows too little of it on any screen: the "
+                 "dialog opens at its default place.",
                  x, y);
     char title[64];
     snprintf(title, sizeof(title), "%s %d.%d.%d", kProgramName, kVersionMajor, kVersionMinor,

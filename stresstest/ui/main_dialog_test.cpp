@@ -15,11 +15,13 @@
 #include "screen_platform.h"
 #include "test_control.h"
 #include "test_support.h"
+#include "test_window.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -252,7 +254,7 @@ std::vector<RECT> FakeScreens::s_work_areas;
 // where it opens without a position, with one log line; a position that
 // shows a piece the user can see and take hold of, on either monitor, is
 // taken as it is. The title is the version title either way.
-TEST_F(MainDialogTest, ASavedPositionOnNoScreenOpensTheDialogWhereItOpensWithoutOne)
+TEST_F(MainDialogTest, ASavedPositionShowingTooLittleOpensTheDialogWhereItOpensWithoutOne)
 {
     // A 1600 x 1200 monitor with a task bar, and a 1920 x 1080 one to its right.
     FakeScreens screens({{0, 0, 1600, 1160}, {1600, 0, 3520, 1040}});
@@ -290,7 +292,8 @@ TEST_F(MainDialogTest, ASavedPositionOnNoScreenOpensTheDialogWhereItOpensWithout
         const std::vector<std::string> lines = m_log.lines();
         const std::vector<std::string> added(lines.begin() + lines_before, lines.end());
         const std::string line = "The saved position of the main dialog (" + std::to_string(c.x) + ", " +
-                                 std::to_string(c.y) + ") is on no screen: the dialog opens at its default place.";
+                                 std::to_string(c.y) +
+                                 ") shows too little of it on any screen: the dialog opens at its default place.";
         EXPECT_EQ(std::count(added.begin(), added.end(), line), c.taken ? 0 : 1);
         DestroyWindow(dialog);
     }
@@ -591,6 +594,108 @@ TEST_F(MainDialogTest, ATestStartedBeforeTheScoresFirstTickFindsTheScoreDrawn)
         freeScore3D();
         g_score3d_available = true;
     }
+}
+
+BOOL CALLBACK countTestWindow(HWND window, LPARAM lparam)
+{
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof(name));
+    *reinterpret_cast<int*>(lparam) += strcmp(name, kTestWindowClass) == 0;
+    return TRUE;
+}
+
+int testWindowsOfThisThread()
+{
+    int count = 0;
+    EnumThreadWindows(GetCurrentThreadId(), countTestWindow, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+// What the user does while the 3D score's set-up error box is open: the
+// box's modal loop takes the click, or the close, as the dialog's.
+bool s_press_start_in_box = false;
+
+int boxTheUserActsIn(HWND owner, const char* text, const char* title, UINT flags)
+{
+    const bool first = g_shown_boxes.empty();
+    fakeMessageBox(owner, text, title, flags);
+    HWND dialog = g_app.main_dialog;
+    if (!first || !dialog)
+        return IDOK;
+    if (s_press_start_in_box)
+        command(dialog, IDC_START_STRESS_TEST);
+    else
+        SendMessageA(dialog, WM_CLOSE, 0, 0);
+    return IDOK;
+}
+
+// A start that comes before the 3D score's first frame sets the score up
+// first; here its font fails, and its error box stays open while the user
+// presses Start, or closes the dialog. Answered, the box leaves what the
+// user did: one test window with one start line and no stop, or nothing
+// started at all, whichever start (Start, Start benchmark or "/scan"'s
+// tick) opened it.
+TEST_F(MainDialogTest, WhatTheUserDoesInTheScoresSetUpBoxIsWhatHappens)
+{
+    const struct {
+        const char* name;
+        void (*start)(HWND dialog);
+    } starts[] = {
+        {"Start", [](HWND dialog) { command(dialog, IDC_START_STRESS_TEST); }},
+        {"Start benchmark", [](HWND dialog) { command(dialog, IDC_START_BENCHMARK); }},
+        {"\"/scan\"'s tick",
+         [](HWND dialog) {
+             g_app.auto_start_scan = true;
+             SendMessageA(dialog, WM_TIMER, 2, 0);
+         }},
+    };
+    ScoreFontRefused font_refused;
+    g_app_platform.messageBox = boxTheUserActsIn;
+    g_app.gpu_temp_protection = false;
+    g_app.benchmark_duration_ms = 60000;
+    for (const auto& start : starts) {
+        for (const bool press_start : {true, false}) {
+            SCOPED_TRACE(std::string(start.name) + (press_start ? ", Start pressed in the box"
+                                                                : ", the dialog closed in the box"));
+            LogCapture log;
+            g_shown_boxes.clear();
+            freeScore3D();
+            g_score3d_available = true;
+            s_press_start_in_box = press_start;
+            HWND dialog = open();
+            start.start(dialog);
+
+            ASSERT_EQ(1u, g_shown_boxes.size()) << log.text();
+            EXPECT_EQ("ERROR: unable to create the 3D font the 3D score.", g_shown_boxes[0].text);
+            std::vector<std::string> start_lines;
+            for (const std::string& line : log.lines()) {
+                if (line.rfind("Starting ", 0) == 0)
+                    start_lines.push_back(line);
+            }
+            EXPECT_EQ(0, log.countLines("Stress test stopped.")) << log.text();
+            if (press_start) {
+                EXPECT_EQ(1, testWindowsOfThisThread());
+                EXPECT_NE(nullptr, g_app.test_window);
+                EXPECT_TRUE(g_app.test_running);
+                EXPECT_EQ(std::vector<std::string>{"Starting stress test..."}, start_lines) << log.text();
+            } else {
+                EXPECT_EQ(nullptr, g_app.main_dialog);
+                EXPECT_EQ(0, testWindowsOfThisThread());
+                EXPECT_FALSE(g_app.test_running);
+                EXPECT_TRUE(start_lines.empty()) << log.text();
+            }
+
+            if (g_app.test_window)
+                stopStressTest();
+            g_app.test_running = false;
+            g_app.auto_start_scan = false;
+            if (IsWindow(dialog))
+                DestroyWindow(dialog);
+            takeQuitMessage();
+        }
+    }
+    freeScore3D();
+    g_score3d_available = true;
 }
 
 TEST_F(MainDialogTest, ABenchmarkRunsWithoutTheScannerButKeepsTheCheckBox)

@@ -55,14 +55,14 @@ title="KOVA Torvane X 2.3.4"
 dialog="#32770:$title"
 
 # saved_position_is_not_used X Y MAX_X MAX_Y WHY: a start with the saved
-# position (X, Y) logs that it is on no screen, and the close stores a
-# position within (0..MAX_X, 0..MAX_Y) instead.
+# position (X, Y) logs that it shows too little of the dialog on any screen,
+# and the close stores a position within (0..MAX_X, 0..MAX_Y) instead.
 saved_position_is_not_used() {
   local x y options=$work/program/startup_options.xml
   write_scenario 45 45
   write_options "dlgbox_pos_x=\"$1\" dlgbox_pos_y=\"$2\""
   drive sleep 500 close "$title" waitexit 30000
-  grep -qx "The saved position of the main dialog ($1, $2) is on no screen: the dialog opens at its default place." \
+  grep -qx "The saved position of the main dialog ($1, $2) shows too little of it on any screen: the dialog opens at its default place." \
     <<<"$(log_messages)" || fail "no line for the position ($1, $2)"
   x=$(sed -n 's/^\t\tdlgbox_pos_x="\(-\{0,1\}[0-9]*\)"\r$/\1/p' "$options")
   y=$(sed -n 's/^\t\tdlgbox_pos_y="\(-\{0,1\}[0-9]*\)"\r$/\1/p' "$options")
