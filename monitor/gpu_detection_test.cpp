@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fake_machine.h"
 #include "monitor_state.h"
 #include "nvapi_sim_control.h"
 #include "probix.h"
@@ -56,6 +57,32 @@ void stop() {
     initAppState();
 }
 
+// The Driver field's "R" number is the driver's version number: with none
+// read, an NVIDIA GPU shows its registry driver text as other GPUs do.
+TEST(VantixDetection, TheDriverFieldNamesAVersionNumberOnlyWhenOneWasRead) {
+    const std::string key = "System\\CurrentControlSet\\Control\\Video\\{GUID}\\0000";
+    const struct {
+        const char* name;
+        std::string scenario;
+        const char* driverText;
+    } rows[] = {
+        {"version read", scenario(kPStateGpu), "R344.52 (R344.52 - r343_00)"},
+        {"no version read", std::string(R"({"gpus": [)") + kPStateGpu + "]}", "9.18.13.4452"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeMachine machine;
+        machine.addDisplay("PCI\\VEN_10DE&DEV_1180&SUBSYS_28401462&REV_A1", "NVIDIA GeForce GTX 680",
+                           "\\\\.\\DISPLAY1", ("\\Registry\\Machine\\" + key).c_str());
+        machine.setString(key, "DriverVersion", "9.18.13.4452");
+        RealDriverFiles driver;
+        ASSERT_TRUE(startWith(row.scenario));
+        ASSERT_EQ(g_monitor.numGpus, 1u);
+        EXPECT_STREQ(g_monitor.gpus[0].driverText, row.driverText);
+        stop();
+    }
+}
+
 TEST(VantixRefresh, PStateWithoutAMemoryClockShowsZeroNotTheEntryBefore) {
     ASSERT_TRUE(startWith(scenario(kPStateGpu)));
     ASSERT_EQ(g_monitor.numGpus, 1u);
@@ -70,6 +97,37 @@ TEST(VantixRefresh, PStateWithoutAMemoryClockShowsZeroNotTheEntryBefore) {
     ASSERT_TRUE(gpu.hasCurrentPerfLevel);
     EXPECT_EQ(gpu.currentPerfLevel.id, 8);
     EXPECT_EQ(gpu.currentPerfLevel.memoryClockMHz, 0.0f);
+    stop();
+}
+
+// A GPU whose P0 is a range: the table reads its top, the current P-state
+// the clock the GPU runs at, the range's low end here.
+const char kRangeGpu[] = R"({"name": "GeForce GTX 680", "bus": 1, "device_id": "0x118010DE",
+  "subsystem_id": "0x28401462", "current_pstate": 0,
+  "pstates20": {"list": [
+    {"id": 0, "clocks": [{"domain": 0, "type": 1, "khz": 135000, "max_khz": 1215000}],
+     "voltages": [{"domain": 0, "uv": 1175000}]}]}})";
+
+// The "[ current ]" row shows the clocks the GPU runs at; its table row, the
+// "[ max ]" one here, and the fill rates worked out from it keep the table's.
+TEST(VantixRefresh, TheCurrentPStatesClocksLeaveItsTableRowAsTheTableHasIt) {
+    ASSERT_TRUE(startWith(scenario(kRangeGpu)));
+    ASSERT_EQ(g_monitor.numGpus, 1u);
+    for (int poll = 0; poll < 2; ++poll) {
+        SCOPED_TRACE(poll == 0 ? "detection's refresh" : "a poll");
+        if (poll > 0)
+            ASSERT_TRUE(updateSensors());
+        const MonitoredGpuSnapshot gpu = snapshotGpu(0);
+        ASSERT_TRUE(gpu.hasCurrentPerfLevel);
+        EXPECT_EQ(gpu.currentPerfLevel.id, 0);
+        EXPECT_EQ(gpu.currentPerfLevel.gpuClockMHz, 135.0f);
+        ASSERT_TRUE(gpu.hasMaxPerfLevel);
+        EXPECT_EQ(gpu.maxPerfLevel.gpuClockMHz, 1215.0f);
+        EXPECT_EQ(g_monitor.gpus[0].perfLevels[0].gpuClockMHz, 1215.0f);
+        // 32 ROPs and 128 texture units at 1215 MHz.
+        EXPECT_FLOAT_EQ(gpu.pixelFillRate, 38.88f);
+        EXPECT_FLOAT_EQ(gpu.texelFillRate, 155.52f);
+    }
     stop();
 }
 

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -289,9 +290,15 @@ std::string memoryScenario(const MemoryUseShown& row) {
            std::to_string(row.totalKB) + R"(, "current_available_kb": )" + std::to_string(row.freeKB) + "}}]}";
 }
 
+// The whole percent at the start of a Mem load text ("25%, 1024MB").
+int shownPercent(const std::string& memLoad) { return std::atoi(memLoad.c_str()); }
+
 // The memory the driver reports, through the library and a poll, to the Mem
 // load text (control 1053) and its gauge: a free figure above the total
-// shows no share below nothing, text and gauge alike.
+// shows no share below nothing, and the text says what the gauge shows (a
+// gauge holds its own position to its range, so only the text can show a
+// share outside it). With no share worked out the text shows the -1 the
+// record starts with, on an empty gauge.
 TEST(VantixMemoryLoad, TheDriversMemoryFiguresShowAsAShareOfNoneToAll) {
     ASSERT_EQ(0, sim().loadScenario(memoryScenario(kMemoryUseShown[0]).c_str())) << sim().lastError();
     initAppState();
@@ -304,8 +311,12 @@ TEST(VantixMemoryLoad, TheDriversMemoryFiguresShowAsAShareOfNoneToAll) {
         ASSERT_TRUE(updateSensors());
         MainDialogWindow window;
         ASSERT_TRUE(showGpu(0, window.hwnd()));
-        EXPECT_EQ(window.text(IDC_TEXT_MEM_LOAD), row.memLoad);
-        EXPECT_EQ(window.gauge(IDC_GAUGE_MEM_LOAD), static_cast<int>(row.percent));
+        const std::string text = window.text(IDC_TEXT_MEM_LOAD);
+        EXPECT_EQ(text, row.memLoad);
+        if (row.percent < 0.0f)
+            EXPECT_EQ(window.gauge(IDC_GAUGE_MEM_LOAD), 0);
+        else
+            EXPECT_EQ(window.gauge(IDC_GAUGE_MEM_LOAD), shownPercent(text)) << "the gauge and its text disagree";
     }
     Probix::shutdown();
     delete[] g_monitor.gpus;

@@ -11,6 +11,9 @@
 
 namespace {
 
+// NOTE: fast relaxed math includes finite math only: the kernel built this
+// way (one context per device) has no defined result for a NaN or infinite
+// value, so the setters keep such values out of the configuration.
 const char* const kFastMathOptions = "-cl-mad-enable -cl-fast-relaxed-math";
 constexpr std::size_t kConfigBytes = sizeof(RenderingConfig);
 
@@ -140,9 +143,10 @@ void Julia4DRenderer::set_render_params(int enable_shadow, int super_sampling, i
     m_log->tracef_error("Julia4D iterations refused: %d is negative; %u kept.", max_iterations,
                         static_cast<unsigned>(m_config.maxIterations));
   }
-  // NOTE: epsilon also sets the steps of a hit's normal and shadow ray: a NaN
-  // or infinite one puts their estimates at non-finite points, which never
-  // escape and so run every iteration.
+  // NOTE: epsilon also sets the steps of a hit's normal and shadow ray: an
+  // infinite one makes every ray hit at once and puts those estimates at
+  // non-finite points, which never escape and so run every iteration; a NaN
+  // one has no defined result under finite math (PoCL ran every iteration).
   if (std::isfinite(epsilon)) {
     m_config.epsilon = epsilon;
   } else {
@@ -158,7 +162,7 @@ void Julia4DRenderer::set_global_params(int processing_ratio_mode, bool one_cont
 }
 
 void Julia4DRenderer::set_light(const float (&light)[3]) {
-  // A non-finite light leaves every lit pixel without a colour.
+  // A non-finite light has no direction: every pixel is left unlit.
   if (!all_finite(light)) {
     const float* kept = m_config.light;
     m_log->tracef_error("Julia4D light refused: not finite numbers; (%g, %g, %g) kept.",
@@ -170,8 +174,9 @@ void Julia4DRenderer::set_light(const float (&light)[3]) {
 }
 
 void Julia4DRenderer::set_mu(const float (&mu)[4]) {
-  // NOTE: a non-finite mu makes every orbit non-finite: it never escapes, so
-  // every distance estimate runs all its iterations.
+  // NOTE: a NaN mu makes every orbit NaN: it never escapes, so every distance
+  // estimate runs all its iterations. An infinite one has no defined result
+  // under finite math.
   if (!all_finite(mu)) {
     const float* kept = m_config.mu;
     m_log->tracef_error("Julia4D mu refused: not finite numbers; (%g, %g, %g, %g) kept.",

@@ -9,6 +9,8 @@
 #include <limits>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "gpu_monitor.h"
 #include "hw_monitor_values.h"
@@ -258,6 +260,18 @@ NameList driver_names(kova_host::PluginHost& host) {
   return names_of(alone.monitor);
 }
 
+// Detection's log names the GPUs it found, the drivers', whatever the list
+// shows meanwhile.
+void expect_detection_logged(const LogCapture& log, const NameList& drivers, const NameList& tool) {
+  EXPECT_EQ(1, log.count("[GpuMonitor] Num GPUs found: " + std::to_string(drivers.size())));
+  for (size_t i = 0; i < drivers.size(); ++i) {
+    EXPECT_EQ(1, log.count("GPU" + std::to_string(i) + " - " + drivers[i])) << i;
+  }
+  for (size_t i = 0; i < tool.size(); ++i) {
+    EXPECT_EQ(0, log.count("GPU" + std::to_string(i) + " - " + tool[i])) << i;
+  }
+}
+
 void connect_and_detect_in_order(kova_host::PluginHost& host, NvapiSimControl& sim, bool connect_first,
                                  const NameList& drivers) {
   const NameList tool = {"Sim GPU 0", "Sim GPU 1"};
@@ -268,9 +282,13 @@ void connect_and_detect_in_order(kova_host::PluginHost& host, NvapiSimControl& s
   if (connect_first) {
     EXPECT_TRUE(monitor->shm_connect(kThrustlineSignature));
     EXPECT_EQ(tool, names_of(monitor)) << "connected";
+    LogCapture log;
     ASSERT_TRUE(monitor->initialize());
+    expect_detection_logged(log, drivers, tool);
   } else {
+    LogCapture log;
     ASSERT_TRUE(monitor->initialize());
+    expect_detection_logged(log, drivers, tool);
     EXPECT_EQ(drivers, names_of(monitor)) << "initialized";
     EXPECT_TRUE(monitor->shm_connect(kThrustlineSignature));
   }

@@ -8,8 +8,11 @@
 // "file:PATH" instead makes READY write that file (a line per signal) and
 // QUIT wait until that file exists (it is deleted once seen). Every wait
 // ends after LIMIT_MS (a minute by default), so a failed test never leaves
-// the publisher behind.
+// the publisher behind. VARIANT names a block of hw_monitor_block.h, or is
+// "readable_by_others_only": a valid block whose mapping lets every other
+// process read it and nothing more, as a tool may publish it.
 #include <windows.h>
+#include <sddl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +26,7 @@ const DWORD kWaitLimitMs = 60000;
 const uint32_t kThrustline = 0x5152484D, kKovatune = 0x4B56484D;
 
 const char kFilePrefix[] = "file:";
+const char kReadableByOthersOnly[] = "readable_by_others_only";
 
 bool is_file(const char* name) { return std::strncmp(name, kFilePrefix, 5) == 0; }
 
@@ -72,11 +76,20 @@ int main(int argc, char** argv) {
 
   std::vector<uint8_t> image =
       hw_monitor_block_image(hw_monitor_sample_plan(thrustline ? kThrustline : kKovatune, uint32_t(gpus)));
-  if (!hw_monitor_apply_variant(argv[2], &image)) return fail("unknown variant");
+  const bool readable_by_others_only = std::strcmp(argv[2], kReadableByOthersOnly) == 0;
+  if (!readable_by_others_only && !hw_monitor_apply_variant(argv[2], &image)) return fail("unknown variant");
 
+  // Everyone may read the mapping, no one else may write or map it for
+  // writing; the handle made here keeps the full access of its creator.
+  SECURITY_ATTRIBUTES readable = {sizeof readable, nullptr, FALSE};
+  if (readable_by_others_only &&
+      !ConvertStringSecurityDescriptorToSecurityDescriptorA("D:(A;;GR;;;WD)", SDDL_REVISION_1,
+                                                            &readable.lpSecurityDescriptor, nullptr))
+    return fail("ConvertStringSecurityDescriptorToSecurityDescriptor");
   const char* name = thrustline ? "QRHMSharedMemory" : "KVHMSharedMemory";
-  HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                      DWORD(image.size()), name);
+  HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, readable_by_others_only ? &readable : nullptr,
+                                      PAGE_READWRITE, 0, DWORD(image.size()), name);
+  if (readable.lpSecurityDescriptor) LocalFree(readable.lpSecurityDescriptor);
   if (!mapping) return fail("CreateFileMapping");
   uint8_t* view = static_cast<uint8_t*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
   if (!view) return fail("MapViewOfFile");

@@ -4,6 +4,8 @@
 
 namespace {
 
+// NOTE: for reading alone: a tool may grant other processes no more than
+// that, and a request for more access is then refused whole.
 void* open_mapping(const char* name) { return OpenFileMappingA(FILE_MAP_READ, FALSE, name); }
 
 // NOTE: the size comes from the view itself, not from the block's header: it

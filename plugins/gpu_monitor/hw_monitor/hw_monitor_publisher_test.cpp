@@ -112,6 +112,24 @@ TEST(HwMonitorPublisher, MappingIsReadOnly) {
   CloseHandle(mapping);
 }
 
+// A tool may publish its block for the others to read and nothing more:
+// opening it for more than reading is refused, and the reader, which asks
+// for reading alone, reads it.
+TEST(HwMonitorPublisher, ABlockOthersMayOnlyReadIsRead) {
+  Publisher publisher("thrustline", "readable_by_others_only", 2);
+  ASSERT_TRUE(publisher.published());
+  HANDLE full = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, "QRHMSharedMemory");
+  EXPECT_EQ(nullptr, full) << "the block is open to full access";
+  EXPECT_EQ(DWORD(ERROR_ACCESS_DENIED), GetLastError());
+  if (full) CloseHandle(full);
+  HwMonitorShm shm(&hw_monitor_win32_mapping_ops());
+  ASSERT_TRUE(shm.read(kThrustlineSignature)) << hw_monitor_parse_result_text(shm.last_result());
+  EXPECT_EQ(2u, shm.gpu_count());
+  float v = 0;
+  EXPECT_TRUE(shm.value(1, HwMonitorValue_ClockCore, &v));
+  EXPECT_EQ(1501.0f, v);
+}
+
 TEST(HwMonitorPublisher, NoToolRunningFailsToOpen) {
   HwMonitorShm shm(&hw_monitor_win32_mapping_ops());
   EXPECT_FALSE(shm.open(kThrustlineSignature));

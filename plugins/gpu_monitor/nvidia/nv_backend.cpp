@@ -10,8 +10,10 @@ namespace {
 
 const uint32_t kNvidiaVendor = 0x10DE;
 const uint32_t kAttributeLogoBrightness = 0;
-// Percentages whose thousandths fit the driver's 32-bit word.
-const float kPowerTargetCeiling = 4294967.0f;
+// Thousandths of a percent the driver's 32-bit word holds once truncated:
+// above -1 and below 2^32.
+const float kThousandthsFloor = -1.0f;
+const float kThousandthsCeiling = 4294967296.0f;
 
 bool ok(NvStatus status) { return status == NvStatus_Ok; }
 
@@ -329,10 +331,12 @@ bool NvBackend::set_power_target(GpuData* gpu, float percent) {
   NvPhysicalGpuHandle handle = handle_of(*gpu);
   if (!handle || !gpu->has_boost_clocks) return false;
   // NOTE: the driver takes thousandths of a percent as an unsigned word; a
-  // value that is no number or does not fit that word is refused here, all
-  // others are the driver's to judge.
-  if (!(percent >= 0.0f) || !(percent < kPowerTargetCeiling)) return false;
-  return ok(m_driver.GPU_SetPowerTarget(handle, static_cast<uint32_t>(percent * 1000.0f)));
+  // target whose thousandths are no number or do not fit that word once
+  // truncated (a negative or infinite one among them) has no defined
+  // conversion and is refused here, all others are the driver's to judge.
+  const float thousandths = percent * 1000.0f;
+  if (!(thousandths > kThousandthsFloor) || !(thousandths < kThousandthsCeiling)) return false;
+  return ok(m_driver.GPU_SetPowerTarget(handle, static_cast<uint32_t>(thousandths)));
 }
 
 bool NvBackend::is_illumination_supported(const GpuData& gpu) {

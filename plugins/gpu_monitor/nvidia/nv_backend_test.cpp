@@ -148,8 +148,9 @@ TEST_F(NvBackendTest, IlluminationLevelsAreClampedAndNanRefused) {
   EXPECT_TRUE(backend_.get_illumination_level(gtx, nullptr));
 }
 
-// The target goes to the driver as thousandths of a percent and the driver's
-// answer is the result; only values no driver could take are refused here.
+// The target goes to the driver as thousandths of a percent, truncated, and
+// the driver's answer is the result; only values whose thousandths the
+// driver's unsigned word cannot take are refused here, without a call.
 TEST_F(NvBackendTest, PowerTargetIsSentAsThousandthsAndTheDriverDecides) {
   detect(kTwoGpus);
   struct Case {
@@ -157,18 +158,27 @@ TEST_F(NvBackendTest, PowerTargetIsSentAsThousandthsAndTheDriverDecides) {
     bool accepted;
     uint32_t sent;
   };
+  const float inf = std::numeric_limits<float>::infinity();
   const Case cases[] = {{110.0f, true, 110000},
                         {150.5f, true, 150500},  // past the policy's 125 %: the driver's to refuse
                         {0.0f, true, 0},
+                        {-0.0005f, true, 0},              // -0.5 thousandths truncate to 0
+                        {4294967.0f, true, 4294967040u},  // the largest float whose thousandths fit
+                        {-0.001f, false, 0},
                         {-1.0f, false, 0},
+                        {-5.0f, false, 0},
+                        {-inf, false, 0},
                         {std::numeric_limits<float>::quiet_NaN(), false, 0},
-                        {std::numeric_limits<float>::infinity(), false, 0},
+                        {inf, false, 0},
+                        {4294967.5f, false, 0},
                         {1e10f, false, 0}};
+  const uint32_t set_target = kNvapiOperations[NvapiOp_GPU_SetPowerTarget].id;
   for (const Case& c : cases) {
+    const uint32_t calls = sim().callCount(set_target);
+    const uint32_t before = sim().powerTarget(0);
     EXPECT_EQ(backend_.set_power_target(gpus_.at(0), c.percent), c.accepted) << c.percent;
-    if (c.accepted) {
-      EXPECT_EQ(sim().powerTarget(0), c.sent) << c.percent;
-    }
+    EXPECT_EQ(sim().callCount(set_target), calls + (c.accepted ? 1 : 0)) << c.percent;
+    EXPECT_EQ(sim().powerTarget(0), c.accepted ? c.sent : before) << c.percent;
   }
   EXPECT_EQ(sim().callCount(kNvapiOperations[NvapiOp_GPU_GetPowerPolicies].id), 0u) << "no policy query";
   // A driver that refuses the value gives false.

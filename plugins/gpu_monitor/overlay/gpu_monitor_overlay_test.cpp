@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -459,6 +460,138 @@ TEST_F(GpuMonitorOverlayTest, TextFromTheFontsVertexBuffer) {
   camera->release(renderer_, nullptr);
   GpuProgramMgr::get()->release_gpu_program(renderer_, program, 0);
   font->release(renderer_, nullptr);
+}
+
+// A GPU's text lines, and the test's own drawing of what they must show
+// with the same font, program and camera over the same overlay: the two
+// frames must be the same pixel for pixel.
+class ShownTextTest : public GpuMonitorOverlayTest {
+ protected:
+  void SetUp() override {
+    GpuMonitorOverlayTest::SetUp();
+    font_ = new Font();
+    ASSERT_TRUE(font_->create_win32_bitmap_font(renderer_, window_, "Arial", 12, false));
+    program_ = GpuProgramMgr::get()->create_gpu_program_from_shaders(renderer_, kTextVertex, kTextPixel, nullptr,
+                                                                     nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(program_ && program_->is_valid());
+    camera_ = new Camera();
+    camera_->set_viewport(0, 0, kWidth, kHeight);
+    camera_->build_projection_ortho(0, kWidth, 0, kHeight, 1, -1, true);
+    camera_->set_view_params(vec4(0, 0, 1, 0), vec4(0, 0, 0, 1), vec4(0, 1, 0, 0), true);
+  }
+  void TearDown() override {
+    if (camera_) camera_->release(renderer_, nullptr);
+    if (program_) GpuProgramMgr::get()->release_gpu_program(renderer_, program_, 0);
+    if (font_) font_->release(renderer_, nullptr);
+    GpuMonitorOverlayTest::TearDown();
+  }
+
+  std::vector<Rgba> frame() {
+    std::vector<Rgba> pixels(kWidth * kHeight);
+    EXPECT_TRUE(renderer_->read_pixels(0, 0, kWidth, kHeight, &pixels[0].r));
+    return pixels;
+  }
+  static int differing(const std::vector<Rgba>& a, const std::vector<Rgba>& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.size(); ++i) n += std::memcmp(&a[i], &b[i], sizeof(Rgba)) != 0;
+    return n;
+  }
+
+  // GPU 0 of the list, in its default green, shows "core:<temperature>" and
+  // "<usage>%"; header is the tool's line (null: none).
+  void expect_text(const char* header, const char* temperature, const char* usage) {
+    const std::string name = monitor_->get_gpu_data(0)->fullname;
+    const std::string usage_text = std::string(usage) + "%";
+    // draw_gpu_data_v2: window pixels from the top, the line at 240 - 20 - 150.
+    renderer_->clear(true, true, false);
+    ASSERT_TRUE(monitor_->draw_gpu_data_v2(renderer_, 20, 20, 400, 150, window_, font_));
+    const std::vector<Rgba> shown_v2 = frame();
+    renderer_->clear(true, true, false);
+    ASSERT_TRUE(monitor_->draw_gpu_data(renderer_, 20, 20, 400, 150));
+    renderer_->get_active_program();
+    renderer_->set_active_program(0);
+    if (header) font_->bitmap_font_win32_renderf(renderer_, window_, 30, 55, 1, 1, 1, 1, "%s", header);
+    font_->bitmap_font_win32_renderf(renderer_, window_, 30, 70, 0, 1, 0, 1, "- GPU1: %s - core:%s\xB0" "C",
+                                     name.c_str(), temperature);
+    font_->bitmap_font_win32_renderf(renderer_, window_, 140, 85, 0, 1, 0, 1, "%s", usage_text.c_str());
+    renderer_->restore_active_program();
+    EXPECT_EQ(0, differing(shown_v2, frame())) << "draw_gpu_data_v2";
+    EXPECT_GT(lit_pixels(25, 250, 150, 169), 20) << "the GPU's line is drawn";
+
+    // draw_gpu_data_v3: the lines from (30, 100) up, a line step of 20.
+    renderer_->clear(true, true, false);
+    ASSERT_TRUE(monitor_->draw_gpu_data_v3(renderer_, 20, 20, 400, 150, font_, program_, camera_, 1.0f, 30, 100, 20));
+    const std::vector<Rgba> shown_v3 = frame();
+    renderer_->clear(true, true, false);
+    ASSERT_TRUE(monitor_->draw_gpu_data(renderer_, 20, 20, 400, 150));
+    font_->bm_draw_reset();
+    if (header) font_->bm_draw_text_2d(30, 85, 1, 1, 1, 1, header);
+    font_->bm_draw_text_2df(30, 100, 0, 1, 0, 1, "- GPU1: %s - core:%s degC", name.c_str(), temperature);
+    font_->bm_draw_text_2d(330, 120, 0, 1, 0, 1, usage_text.c_str());
+    font_->bm_update_vb(renderer_, false);
+    font_->set_scale(1, 1, 1);
+    camera_->bind(renderer_, true, false, true, true, false);
+    renderer_->set_depth_test(false);
+    renderer_->set_blending(true);
+    renderer_->set_blend_factors(BLEND_FACTOR_ONE, BLEND_FACTOR_ONE);
+    program_->bind(renderer_);
+    font_->bm_render_vb(renderer_);
+    renderer_->set_depth_test(true);
+    renderer_->set_blending(false);
+    EXPECT_EQ(0, differing(shown_v3, frame())) << "draw_gpu_data_v3";
+    EXPECT_GT(lit_pixels(30, 300, 100, 115), 15) << "the GPU's line is drawn";
+  }
+
+  Font* font_ = nullptr;
+  GpuProgram* program_ = nullptr;
+  Camera* camera_ = nullptr;
+};
+
+// A tool's block is written by another process: a reading may be NaN or far
+// past int's range, and the text shows it as whole_reading holds it.
+TEST_F(ShownTextTest, ReadingsOfTheToolsBlockShowHeldToTheIntRange) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    float temperature, usage;
+    const char *shown_temperature, *shown_usage;
+  } rows[] = {
+      {nan, nan, "0", "0"},
+      {1e10f, -1e10f, "2147483647", "-2147483648"},
+      {-1e10f, 1e10f, "-2147483648", "2147483647"},
+      {61.9f, 99.5f, "61", "99"},
+  };
+  HwMonitorBlockPlan plan = hw_monitor_sample_plan(kThrustlineSignature, 1);
+  auto with_readings = [&plan](float temperature, float usage) {
+    for (HwMonitorEntryPlan& e : plan.entries) {
+      if (e.source == "GPU temperature") e.reading = temperature;
+      if (e.source == "GPU usage") e.reading = usage;
+    }
+    return hw_monitor_block_image(plan);
+  };
+  PublishedBlock block("QRHMSharedMemory", with_readings(60, 50));
+  ASSERT_TRUE(block.ok());
+  ASSERT_TRUE(host_.initialize());
+  ASSERT_TRUE(monitor_->shm_connect(kThrustlineSignature));
+  ASSERT_TRUE(monitor_->init_overlay(renderer_));
+  monitor_->set_viewport(0, 0, kWidth, kHeight);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "core temperature " << row.temperature << ", usage " << row.usage);
+    block.rewrite(with_readings(row.temperature, row.usage));
+    ASSERT_TRUE(monitor_->update_dynamic_data());
+    expect_text("Connected to Thrustline", row.shown_temperature, row.shown_usage);
+  }
+}
+
+// The drivers' figures are integers, some unsigned: the largest temperature
+// a signed field holds and a usage of 0xFFFFFFFB (a driver's -5) are past
+// int's range as floats.
+TEST_F(ShownTextTest, DriverReadingsPastTheIntRangeShowHeldToIt) {
+  initialize_with_driver_scenario(R"({"gpus": [{"name": "GeForce GTX 980", "device_id": "0x13C010DE",
+      "thermal": {"sensors": [{"target": 1, "current": 2147483647}]},
+      "utilization": [{"present": 1, "percent": 4294967291}]}]})");
+  ASSERT_TRUE(monitor_->update_dynamic_data());
+  ASSERT_EQ(1, monitor_->get_gpu_data(0)->has_usage);
+  expect_text(nullptr, "2147483647", "2147483647");
 }
 
 TEST_F(GpuMonitorOverlayTest, RenderOverlayChecksItsArguments) {
