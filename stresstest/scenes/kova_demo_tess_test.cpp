@@ -107,10 +107,8 @@ int litPixelsOfRow(const RgbImage& image, int y) {
 
 // With the scanner on, a stress test stops the background's time at 0, so
 // its horizon is the window's middle line, and at an odd height one row of
-// pixels lies exactly on it: there the lookup divides by zero.
-// NOTE: on llvmpipe such a frame takes about as long as one of an even
-// height (bench/tess_scenes with "scan": 256x255 against 256x256, and this
-// test's 384x127); the bound here is the test's own time limit.
+// pixels lies exactly on it: there y is 0, and the fade makes the row black
+// whatever the plane's lookup (held away from the horizon) samples.
 TEST_F(KovaDemoTess, ScannedFrameWithARowOnTheHorizonDrawsThatRowBlack) {
   const int width = 384, height = 127;
   const int horizon = height / 2;

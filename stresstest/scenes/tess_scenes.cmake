@@ -15,9 +15,11 @@ target_sources(torvane_scenes PRIVATE
 kova_add_gtest(tess_scenes_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/kova_demo_tess_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tess_background_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kova_demo_tessy_fur_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tess_load_rules_test.cpp
     ${KOVA_ROOT}/stresstest/testing/tess_scene_test_support.cpp
+    ${KOVA_ROOT}/stresstest/testing/frame_watchdog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tess_shaders_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tessy_fur_layers_test.cpp
     ${KOVA_ROOT}/stresstest/testing/scene_test_support.cpp

@@ -143,8 +143,15 @@ void main()
 )GLSL";
 
 // A plane seen edge-on: rows further from the centre line are nearer, so the
-// lookup scales by 1/|y|, and y squared fades the plane into the horizon
-// (a pixel on the horizon itself comes out black whatever it samples).
+// lookup scales by 1/|y|, and y squared fades the plane into the horizon.
+// NOTE: near the horizon 1/|y| and its screen derivatives grow without
+// bound; wherever the turning horizon passes close to a pixel centre they
+// reached 1e5 and more, and an anisotropic sampler works through a
+// footprint of that size (llvmpipe took minutes for one frame). The divisor
+// is held at 0.044, where the fade already makes the pixel black at 8 bits
+// whatever it samples (0.044^2 x 255 < 0.5): no pixel outside that band
+// changes its own lookup, and a row on the horizon itself (y = 0) samples
+// a finite coordinate and comes out black.
 const char* const kTessBackgroundPixelShader = R"GLSL(#version 400 compatibility
 uniform float time;
 uniform sampler2D tex0;
@@ -156,7 +163,8 @@ void main()
   float a = time * 0.25;
   float x = p.x * cos(a) + p.y * sin(a);
   float y = p.x * sin(a) - p.y * cos(a);
-  vec2 lookup = vec2(0.25 * x / abs(y), 0.30 * time + 0.25 / abs(y));
+  float depth = max(abs(y), 0.044);
+  vec2 lookup = vec2(0.25 * x / depth, 0.30 * time + 0.25 / depth);
   fragColor = vec4(texture(tex0, lookup).rgb * y * y, 1.0);
 }
 )GLSL";
