@@ -89,6 +89,17 @@ Bytes utf16_file(const std::string& text, bool big_endian) {
   return bytes;
 }
 
+// An options file with each attribute of `edits` (key="value") in place of
+// the one of that key.
+std::string with_values(std::string file, std::initializer_list<const char*> edits) {
+  for (const char* edit : edits) {
+    const std::string key = std::string(edit, strchr(edit, '=') + 2);
+    const size_t at = file.find(key);
+    file.replace(at, file.find('"', at + key.size()) + 1 - at, edit);
+  }
+  return file;
+}
+
 void options_seeds() {
   std::unique_ptr<cAppState> app(new cAppState);
   seed("options_file", "defaults", bytes_of(formatStartupOptions(*app)));
@@ -104,16 +115,22 @@ void options_seeds() {
   strcpy(app->custom_bkg_img, "C:\\\xF0\x9F\x98\x80.png");
   strcpy(app->custom_fur_diffuse_map, "C:\\fur\xE9\xC0\xAF.png");
   seed("options_file", "utf8_mark_and_accents", bytes_of("\xEF\xBB\xBF" + formatStartupOptions(*app)));
+  // Saved as UTF-8 without a mark, Notepad's default: a character the
+  // Western code page holds and one it lacks. Edited into the written file,
+  // which the writer itself keeps from reading as UTF-8.
+  seed("options_file", "utf8_no_mark",
+       bytes_of(with_values(formatStartupOptions(cAppState()), {"screenshots_folder=\"D:\\R\xC3\xA9sultats\\\"",
+                                                                "custom_bkg_img=\"C:\\\xC4\x81.png\""})));
+  // "Ã©" saved so: in the Western code page it is the bytes of "é" in UTF-8,
+  // which the writer must not leave to read as UTF-8.
+  seed("options_file", "utf8_no_mark_of_a_utf8_pair",
+       bytes_of(with_values(formatStartupOptions(cAppState()), {"screenshots_folder=\"D:\\\xC3\x83\xC2\xA9\""})));
   // Numbers at and past the ends of the int range, as irrXML's integer
   // accessor wraps some of them.
-  std::string numbers = formatStartupOptions(cAppState());
-  for (const char* edit : {"width=\"5000000000\"", "height=\"-2147483648\"", "scanner_polling_interval=\"3000000000\"",
-                           "dlgbox_pos_x=\"-9999999999\"", "gpu_temp_threshold=\"2147483647\""}) {
-    const std::string key = std::string(edit, strchr(edit, '=') + 2);
-    const size_t at = numbers.find(key);
-    numbers.replace(at, numbers.find('"', at + key.size()) + 1 - at, edit);
-  }
-  seed("options_file", "ints_past_the_range", bytes_of(numbers));
+  seed("options_file", "ints_past_the_range",
+       bytes_of(with_values(formatStartupOptions(cAppState()),
+                            {"width=\"5000000000\"", "height=\"-2147483648\"", "scanner_polling_interval=\"3000000000\"",
+                             "dlgbox_pos_x=\"-9999999999\"", "gpu_temp_threshold=\"2147483647\""})));
 
   // The dictionary: every key of the file, from the list the reader uses.
   std::string dict = "\"<?xml version=\\\"1.0\\\"?>\"\n\"<kova_torvane>\"\n\"</kova_torvane>\"\n"

@@ -7,6 +7,7 @@
 #include "number_text.h"
 #include "usable_settings.h"
 #include "unicode_file.h"
+#include "utf8_text.h"
 #include "xml_text.h"
 
 #include <irrXML.h>
@@ -386,6 +387,24 @@ void appendTextAttribute(std::string& out, const char* key, const char* value)
     out += '"';
 }
 
+// NOTE: a text of the ANSI code page may be well-formed UTF-8 too ("Ã©" of
+// the Western code page is "é" in UTF-8, "目录" of the Simplified Chinese one
+// "Ŀ¼"); written as it is, a file whose texts are all such would read as
+// UTF-8 at the next start and name other folders. With its first byte past
+// ASCII written as a character reference, the byte after it is a lone
+// continuation byte: the file reads in the ANSI code page, and the reference
+// gives back the byte.
+void keepReadableAsAnsi(std::string& out)
+{
+    const auto first = std::find_if(out.begin(), out.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (first == out.end() || !readsAsUtf8(out))
+        return;
+    char reference[8];
+    snprintf(reference, sizeof(reference), "&#%u;", static_cast<unsigned>(static_cast<unsigned char>(*first)));
+    out.replace(static_cast<size_t>(first - out.begin()), 1, reference);
+}
+
 // NOTE: the file read at start gave no setting, or holds characters the
 // settings cannot; written over, what the user wrote there would be lost.
 bool keepReadFileAside(const char* path)
@@ -484,6 +503,7 @@ std::string formatStartupOptions(const cAppState& app)
 #include "startup_options.inc"
     appendPiece(out, "\r\n\t/>");
     appendPiece(out, "\r\n</kova_torvane>");
+    keepReadableAsAnsi(out);
     return out;
 }
 

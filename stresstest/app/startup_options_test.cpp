@@ -141,6 +141,37 @@ TEST_F(StartupOptionsTest, EveryWrittenSettingReadsBack)
     EXPECT_EQ(formatStartupOptions(*app), formatStartupOptions(*back));
 }
 
+// A text of the ANSI code page whose bytes happen to form UTF-8 is written
+// so that the file still reads in the code page; a file that reads so as it
+// is stays as it is.
+TEST_F(StartupOptionsTest, ATextOfTheAnsiCodePageThatIsUtf8TooReadsBackAsWritten)
+{
+    const struct {
+        const char* name;
+        const char* folder;
+        const char* written;
+    } cases[] = {
+        {"\"\xC3\xA9\" of the Western code page", "D:\\\xC3\xA9", "D:\\&#195;\xA9"},
+        {"a folder of the Simplified Chinese code page", "D:\\\xC4\xBF\xC2\xBC", "D:\\&#196;\xBF\xC2\xBC"},
+        {"the UTF-8 mark's bytes inside the file", "\xEF\xBB\xBF", "&#239;\xBB\xBF"},
+        {"beside a byte no UTF-8 sequence starts", "D:\\\xC3\xA9\xE9", "D:\\\xC3\xA9\xE9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<cAppState> app = freshApp();
+        app->screenshots_folder = c.folder;
+        ASSERT_TRUE(saveStartupOptions(m_path.c_str(), *app));
+        const std::string file = readFileBytes(m_path);
+        const size_t at = file.find("screenshots_folder=");
+        EXPECT_EQ(std::string("screenshots_folder=\"") + c.written + "\"", file.substr(at, file.find('\r', at) - at));
+        LogCapture log;
+        std::unique_ptr<cAppState> back = freshApp();
+        ASSERT_TRUE(loadStartupOptions(m_path.c_str(), *back));
+        EXPECT_EQ(c.folder, back->screenshots_folder);
+        EXPECT_EQ("", log.text());
+    }
+}
+
 TEST_F(StartupOptionsTest, ReadsDcFcButNeverWritesIt)
 {
     std::unique_ptr<cAppState> app = load(optionsFile("dc_fc=\"1\""));
@@ -654,6 +685,41 @@ std::vector<HostileCase> hostileCases()
         {"UTF-8 with its byte-order mark and a control character",
          utf8File(optionsFile("screenshots_folder=\"D:\\\x02\"")), false, expectDefaults,
          "is not an XML text file: defaults used.", true},
+        // Notepad's "UTF-8" since Windows 10 1903, and its default: no mark.
+        {"UTF-8 without a mark and a character of the ANSI code page",
+         optionsFile("width=\"640\" screenshots_folder=\"D:\\R\xC3\xA9sultats\\\""), false,
+         [](const cAppState& a) {
+             EXPECT_EQ(640, a.width);
+             if (GetACP() == 1252) {
+                 EXPECT_EQ("D:\\R\xE9sultats\\", a.screenshots_folder);
+             }
+         },
+         nullptr},
+        {"UTF-8 without a mark and a character the ANSI code page lacks",
+         optionsFile("width=\"640\" screenshots_folder=\"D:\\\xC4\x81 shots\" custom_bkg_img=\"C:\\caf\xC3\xA9.png\""),
+         false,
+         [](const cAppState& a) {
+             EXPECT_EQ(640, a.width);
+             if (GetACP() == 1252) {
+                 EXPECT_EQ("./", a.screenshots_folder);
+                 EXPECT_STREQ("C:\\caf\xE9.png", a.custom_bkg_img);
+             }
+         },
+         "Startup option screenshots_folder=\"D:\\? shots\" not taken: it holds characters the ANSI code page "
+         "lacks. The old text kept.",
+         true, 2},
+        // A byte no UTF-8 sequence starts: the file was saved in a code page,
+        // and every byte of it is read as it is.
+        {"8-bit with a character of the ANSI code page", optionsFile("screenshots_folder=\"D:\\R\xE9sultats\\\""),
+         false, [](const cAppState& a) { EXPECT_EQ("D:\\R\xE9sultats\\", a.screenshots_folder); }, nullptr},
+        {"8-bit with a byte pair that is UTF-8 too", optionsFile("screenshots_folder=\"D:\\\xC3\xA9\" "
+                                                                 "custom_bkg_img=\"C:\\caf\xE9.png\""),
+         false,
+         [](const cAppState& a) {
+             EXPECT_EQ("D:\\\xC3\xA9", a.screenshots_folder);
+             EXPECT_STREQ("C:\\caf\xE9.png", a.custom_bkg_img);
+         },
+         nullptr},
         {"8-bit with the lost character's byte", optionsFile("screenshots_folder=\"D:\\\x02\""), false,
          expectDefaults, "is not an XML text file: defaults used.", true},
         // Found by fuzzing: irrXML read this as UTF-16 and ran past its buffer.

@@ -52,7 +52,7 @@ UnicodeFileResult ansiFromUnicodeFile(std::string* text)
     if (utf16_mark != Utf16Mark_None) {
         if (!utf16Units(*text, utf16_mark, &units))
             return UnicodeFile_OddUtf16;
-    } else if (hasUtf8Mark(*text)) {
+    } else if (readsAsUtf8(*text)) {
         units = utf8Units(*text);
     } else {
         return UnicodeFile_None;

@@ -1,6 +1,7 @@
-// A text file saved in Unicode with its byte-order mark (UTF-8, or UTF-16
-// in either byte order), read as the text the program's settings are in:
-// the ANSI code page, as a file saved in it would read.
+// A text file saved in Unicode (UTF-16 in either byte order with its
+// byte-order mark, or UTF-8 with or without one), read as the text the
+// program's settings are in: the ANSI code page, as a file saved in it would
+// read.
 #pragma once
 
 #include <string>
@@ -12,7 +13,7 @@
 constexpr char kLostCharacter = '\x02';
 
 enum UnicodeFileResult {
-    UnicodeFile_None,          // no byte-order mark: the bytes are the text
+    UnicodeFile_None,          // saved in the ANSI code page: the bytes are the text
     UnicodeFile_Converted,     // the text, with kLostCharacter where a character was lost
     UnicodeFile_OddUtf16,      // UTF-16 with a byte left over at the end
     UnicodeFile_NotXmlText,    // holds a control character XML does not allow

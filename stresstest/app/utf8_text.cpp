@@ -73,6 +73,25 @@ bool hasUtf8Mark(const std::string& bytes)
     return bytes.compare(0, kMarkSize, kMark) == 0;
 }
 
+bool readsAsUtf8(const std::string& bytes)
+{
+    if (hasUtf8Mark(bytes))
+        return true;
+    bool multi_byte = false;
+    for (size_t at = 0; at < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+            ++at;
+            continue;
+        }
+        const int length = sequenceLength(bytes, at);
+        if (length == 0)
+            return false;
+        multi_byte = true;
+        at += static_cast<size_t>(length);
+    }
+    return multi_byte;
+}
+
 std::u16string utf8Units(const std::string& bytes)
 {
     std::u16string units;

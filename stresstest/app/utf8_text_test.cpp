@@ -33,4 +33,33 @@ TEST(Utf8Text, DecodesWellFormedSequencesAndMarksEveryOtherByte)
         EXPECT_TRUE(c.units == utf8Units(c.bytes)) << c.name;
 }
 
+// Without the mark only a file that cannot have been saved in a code page
+// reads as UTF-8: every byte past ASCII in a well-formed sequence, and at
+// least one such byte.
+TEST(Utf8Text, ReadsAsUtf8WithTheMarkOrWhenWellFormedWithACharacterPastAscii)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool utf8;
+    } cases[] = {
+        {"the mark alone", "\xEF\xBB\xBF", true},
+        {"the mark and a byte of a code page", "\xEF\xBB\xBF" "caf\xE9", true},
+        {"no bytes", "", false},
+        {"ASCII", "<r a=\"1\"/>", false},
+        {"a character of two bytes", "D:\\R\xC3\xA9sultats", true},
+        {"characters of three and four bytes", "\xE2\x82\xAC \xF0\x9F\x98\x80", true},
+        {"a byte of a code page", "D:\\R\xE9sultats", false},
+        {"a character, then a byte of a code page", "\xC3\xA9 \xE9", false},
+        {"a byte of a code page, then a character", "\xE9 \xC3\xA9", false},
+        {"an overlong form", "\xC3\xA9 \xC0\xAF", false},
+        {"a surrogate", "\xC3\xA9 \xED\xA0\x80", false},
+        {"past U+10FFFF", "\xC3\xA9 \xF4\x90\x80\x80", false},
+        {"cut off by the end", "\xC3\xA9 \xE2\x82", false},
+        {"only part of a mark", "\xEF\xBB", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.utf8, readsAsUtf8(c.bytes)) << c.name;
+}
+
 } // namespace
