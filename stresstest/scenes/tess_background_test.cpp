@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +13,6 @@
 #include <vector>
 
 #include "app_state.h"
-#include "frame_watchdog.h"
 #include "glframework/gpu_shader.h"
 #include "glframework/texture.h"
 #include "glframework/trelm_gl.h"
@@ -84,33 +82,11 @@ std::vector<unsigned int> framesWithAPixelCentreNearTheHorizon(int width, int he
 // The pixels the fade leaves at 0 whatever the plane shows: y^2 x 255 < 0.5.
 bool fadedToBlack(float y) { return y * y * 255.0f < 0.5f; }
 
-double millisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-// A frame of a stress test without the scanner (object and background
-// moving, render target and post pass) at test time `ms`.
-double drawMovingFrame(cKOVADemo& scene, unsigned int ms) {
-  g_app.elapsed_time = ms;
-  const auto start = std::chrono::steady_clock::now();
-  scene.frame(0.016);
-  glFinish();
-  return millisecondsSince(start);
-}
-
-// The scene's usual frame: the slowest of three at times whose horizon
-// keeps a quarter of a pixel from every pixel centre.
-double usualFrameMs(cKOVADemo& scene, int width, int height) {
+// Test times of frames whose horizon keeps a quarter of a pixel from every
+// pixel centre: the scene's usual frames.
+std::vector<unsigned int> ordinaryFrames(int width, int height) {
   const float quarter_pixel = 0.5f / std::max(width, height);
-  const std::vector<unsigned int> ordinary =
-      framesWithAPixelCentreNearTheHorizon(width, height, quarter_pixel, 1.0f, 3);
-  double slowest = 0.0;
-  for (unsigned int ms : ordinary) slowest = std::max(slowest, drawMovingFrame(scene, ms));
-  return slowest;
-}
-
-void lowestLevels(cKOVADemo& scene) {
-  for (int i = 0; i < 14; ++i) scene.reduceLoad();
+  return framesWithAPixelCentreNearTheHorizon(width, height, quarter_pixel, 1.0f, 3);
 }
 
 struct NearHorizonCase {
@@ -139,20 +115,11 @@ TEST_F(TessBackgroundNearItsHorizon, FramesWithAPixelCentreNearlyOnTheTurningHor
       {64, 64, {235, 2320}},
   };
   for (const NearHorizonCase& c : cases) {
-    ASSERT_FALSE(c.times.empty()) << c.width << "x" << c.height << ": no frame found";
-    bool ok = runTessScene(
-        new cKOVADemoTess, 0, lowestLevels,
+    const bool ok = runTessScene(
+        new cKOVADemoTess, 0, lowestLoad,
         [&](cKOVADemo& scene) {
-          const double usual = usualFrameMs(scene, c.width, c.height);
-          const double limit = std::max(60000.0, 100.0 * usual);
-          for (unsigned int ms : c.times) {
-            char what[160];
-            std::snprintf(what, sizeof(what), "the %dx%d frame at %u ms (horizon %.1e from a pixel centre)",
-                          c.width, c.height, ms, nearestPixelCentre(c.width, c.height, ms * 0.001f));
-            FrameWatchdog watchdog(limit, what);
-            const double took = drawMovingFrame(scene, ms);
-            std::printf("%s: %.0f ms (usual %.0f ms)\n", what, took, usual);
-          }
+          drawUnderWatchdog(scene, "Tessy KOVA, horizon near a pixel centre", ordinaryFrames(c.width, c.height),
+                            c.times);
         },
         c.width, c.height);
     EXPECT_TRUE(ok);
@@ -238,7 +205,7 @@ TEST_F(TessBackgroundNearItsHorizon, OutsideTheBandTheFadeMakesBlackThePictureIs
     SCOPED_TRACE(testing::Message() << c.what << ", " << c.width << "x" << c.height);
     ASSERT_FALSE(c.times.empty());
     const bool ok = runTessScene(
-        new cKOVADemoTess, 0, lowestLevels,
+        new cKOVADemoTess, 0, lowestLoad,
         [&](cKOVADemo& base) {
           cKOVADemoTess& scene = static_cast<cKOVADemoTess&>(base);
           ASSERT_NE(scene.m_background_map, nullptr);

@@ -16,6 +16,7 @@ kova_add_gtest(tess_scenes_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/kova_demo_tess_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tess_background_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tess_height_frames_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kova_demo_tessy_fur_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tess_load_rules_test.cpp
     ${KOVA_ROOT}/stresstest/testing/tess_scene_test_support.cpp

@@ -69,13 +69,14 @@ out vec3 teEyeVector;
 out vec4 teTexCoord;
 out vec4 teColor;
 out vec3 teNormal;
+)GLSL" TESS_EVALUATION_HEIGHT_AT R"GLSL(
 void main()
 {
 )GLSL" TESS_EVALUATION_BLEND R"GLSL(
   vec3 tangent = b.x * tcTangent[0] + b.y * tcTangent[1] + b.z * tcTangent[2];
 
   vec3 N = normalize(teNormal);
-  float h = textureLod(bumpMap, teTexCoord.xy, 0.0).r;
+  float h = heightAt(bumpMap, teTexCoord.xy);
   position.xyz += N * h * bumpScale;
   gl_Position = ProjectionMatrix * ViewMatrix * position;
 

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "glframework/test_support.h"
 #include "glframework/trelm_gl.h"
+#include "tess_shader_common.h"
 
 namespace {
 
@@ -137,6 +139,95 @@ TEST_F(TessShaders, ControlStagesTakeThreeVertexPatches) {
     EXPECT_EQ(order, GL_CCW);
     glDeleteProgram(program);
   }
+}
+
+// A program that reads a map at each of a list of texture coordinates in
+// its vertex stage, one point per coordinate along the bottom row, and
+// writes the value as the point's grey.
+const char* const kPointVertexHeader = R"GLSL(#version 400 compatibility
+uniform sampler2D map;
+uniform vec2 coordinates[16];
+uniform int count;
+out float value;
+)GLSL";
+
+const char* const kPointVertexMain = R"GLSL(
+void main()
+{
+  gl_Position = vec4(-1.0 + (2.0 * float(gl_VertexID) + 1.0) / float(count), -1.0 + 1.0 / 32.0, 0.0, 1.0);
+  gl_PointSize = 1.0;
+  value = READ(map, coordinates[gl_VertexID]);
+}
+)GLSL";
+
+const char* const kPointPixelShader = R"GLSL(#version 400 compatibility
+in float value;
+out vec4 colour;
+void main() { colour = vec4(value, value, value, 1.0); }
+)GLSL";
+
+// The grey of each point the program draws for `coordinates`.
+std::vector<int> readValues(const std::string& read, const std::vector<float>& coordinates) {
+  const std::string vertex = std::string(kPointVertexHeader) + TESS_EVALUATION_HEIGHT_AT + read + kPointVertexMain;
+  std::string log;
+  const GLuint program = linkProgram({{GL_VERTEX_SHADER, vertex.c_str()}, {GL_FRAGMENT_SHADER, kPointPixelShader}}, &log);
+  EXPECT_NE(program, 0u) << log;
+  if (!program) return {};
+  const int count = static_cast<int>(coordinates.size() / 2);
+  glUseProgram(program);
+  glUniform1i(glGetUniformLocation(program, "map"), 0);
+  glUniform1i(glGetUniformLocation(program, "count"), count);
+  glUniform2fv(glGetUniformLocation(program, "coordinates"), count, coordinates.data());
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDrawArrays(GL_POINTS, 0, count);
+  glUseProgram(0);
+  glDeleteProgram(program);
+  std::vector<int> values;
+  for (int i = 0; i < count; ++i) values.push_back(ReadPixel((2 * i + 1) * 32 / (2 * count), 0).r);
+  return values;
+}
+
+// The height map's read in the evaluation stages gives what the map's own
+// sampler gives there (level 0, linear, repeated), without the sampler's
+// anisotropic filter: between texels, on them, and past every edge.
+TEST_F(TessShaders, TheHeightReadIsTheMapsLinearValueAtLevelZero) {
+  const int side = 8;
+  std::vector<unsigned char> texels(side * side * 4);
+  std::srand(7);
+  for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<unsigned char>(std::rand() & 255);
+  GLuint map = 0;
+  glGenTextures(1, &map);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, map);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
+  glEnable(GL_PROGRAM_POINT_SIZE);
+  const float texel = 1.0f / side;
+  const std::vector<float> coordinates = {
+      0.5f * texel, 0.5f * texel,        // a texel's centre
+      2.5f * texel, 5.5f * texel,        // another
+      1.25f * texel, 3.8f * texel,       // between four texels
+      0.0f, 0.0f,                        // the corner: the last row and column blend in
+      1.0f, 0.5f,                        // the right edge
+      0.3f, 1.0f,                        // the top edge
+      -0.3f, 0.7f,                       // left of the map
+      1.7f, -2.45f,                      // right of it and below
+      3.999f, 4.0001f,                   // several repeats out
+      0.77f, 0.123f,                     // anywhere
+  };
+  const std::vector<int> sampled = readValues("#define READ(m, uv) textureLod(m, uv, 0.0).r\n", coordinates);
+  const std::vector<int> read = readValues("#define READ(m, uv) heightAt(m, uv)\n", coordinates);
+  ASSERT_EQ(read.size(), sampled.size());
+  for (size_t i = 0; i < read.size(); ++i)
+    EXPECT_NEAR(read[i], sampled[i], 1) << "at (" << coordinates[2 * i] << ", " << coordinates[2 * i + 1] << ")";
+  glDisable(GL_PROGRAM_POINT_SIZE);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDeleteTextures(1, &map);
 }
 
 }  // namespace

@@ -63,11 +63,12 @@ out vec3 teEyeVector;
 out vec2 teTexCoord;
 out vec4 teColor;
 out vec3 teNormal;
+)GLSL" TESS_EVALUATION_HEIGHT_AT R"GLSL(
 void main()
 {
 )GLSL" TESS_EVALUATION_BLEND R"GLSL(
   vec3 N = normalize(teNormal);
-  position.xyz += N * textureLod(bumpMap, teTexCoord, 0.0).r * bumpScale;
+  position.xyz += N * heightAt(bumpMap, teTexCoord) * bumpScale;
   gl_Position = ProjectionMatrix * ViewMatrix * position;
 
   vec3 c1 = cross(N, (ModelMatrix * vec4(0.0, 0.0, 1.0, 0.0)).xyz);

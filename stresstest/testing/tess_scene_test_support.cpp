@@ -1,8 +1,12 @@
 #include "tess_scene_test_support.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app_state.h"
+#include "frame_watchdog.h"
 #include "glframework/trelm_gl.h"
 #include "glframework/trelm_wgl.h"
 
@@ -53,6 +57,38 @@ bool runTessScene(cKOVADemo* scene, int frames, const std::function<void(cKOVADe
     delete scene;
   });
   return init_ok;
+}
+
+void lowestLoad(cKOVADemo& scene) {
+  // NOTE: the donut needs the most steps, 10; further ones change nothing.
+  for (int i = 0; i < 16; ++i) scene.reduceLoad();
+}
+
+double drawMovingFrame(cKOVADemo& scene, unsigned int ms) {
+  g_app.elapsed_time = ms;
+  const auto start = std::chrono::steady_clock::now();
+  scene.frame(0.016);
+  glFinish();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double slowestFrameMs(cKOVADemo& scene, const std::vector<unsigned int>& times) {
+  double slowest = 0.0;
+  for (unsigned int ms : times) slowest = std::max(slowest, drawMovingFrame(scene, ms));
+  return slowest;
+}
+
+void drawUnderWatchdog(cKOVADemo& scene, const char* what, const std::vector<unsigned int>& usual,
+                       const std::vector<unsigned int>& slow) {
+  const double usual_ms = slowestFrameMs(scene, usual);
+  const double limit = std::max(60000.0, 100.0 * usual_ms);
+  for (unsigned int ms : slow) {
+    char frame[200];
+    std::snprintf(frame, sizeof(frame), "%s: the %dx%d frame at %u ms", what, scene.m_width, scene.m_height, ms);
+    FrameWatchdog watchdog(limit, frame);
+    const double took = drawMovingFrame(scene, ms);
+    std::printf("%s took %.0f ms (usual %.0f ms)\n", frame, took, usual_ms);
+  }
 }
 
 RgbImage frameWithout(cKOVADemo& scene, cMesh*& mesh, int width, int height) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "kova_demo.h"
 #include "scene_test_support.h"
@@ -31,6 +32,25 @@ class TessSceneTestState : public SceneTestState {
 bool runTessScene(cKOVADemo* scene, int frames, const std::function<void(cKOVADemo&)>& prepare,
                   const std::function<void(cKOVADemo&)>& inspect, int width = kTessTestSize,
                   int height = kTessTestSize);
+
+// Every load-limiter step a tessellation scene takes: its lowest levels
+// (and, for the donut, fewest shells), where frames draw fastest.
+void lowestLoad(cKOVADemo& scene);
+
+// A frame of a stress test without the scanner (object and background
+// moving) at test time `ms`, drawn and finished; returns the ms it took.
+double drawMovingFrame(cKOVADemo& scene, unsigned int ms);
+
+// The slowest of the frames at the given test times: the scene's usual
+// frame, when the times are ordinary ones.
+double slowestFrameMs(cKOVADemo& scene, const std::vector<unsigned int>& times);
+
+// Draws the frame at each test time in `slow` under a watchdog far above
+// the scene's usual frame (100 times the slowest frame at the `usual`
+// times, and at least a minute), printing what each took: a frame that
+// takes minutes ends the test program with the reason.
+void drawUnderWatchdog(cKOVADemo& scene, const char* what, const std::vector<unsigned int>& usual,
+                       const std::vector<unsigned int>& slow);
 
 class cMesh;
 
