@@ -22,9 +22,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app_platform.h"
 #include "app_state.h"
-#include "bench_scene_window.h"
+#include "bench_scene.h"
 #include "fur_layers.h"
 #include "kova_demo_fur.h"
 #include "kova_demo_tess.h"
@@ -111,14 +110,8 @@ void printSummary(const SweepPlan& plan, const std::string& load, std::vector<Sw
 
 bool sweep(const SweepPlan& plan) {
   cKOVADemo* scene = newScene(plan.scene);
-  HWND hwnd = openBenchWindow(plan.width, plan.height);
-  if (!hwnd || !scene->init(hwnd, plan.width, plan.height)) {
-    std::fprintf(stderr, "tess_scenes_bench: %s did not start\n", plan.scene);
-    scene->terminate();
-    delete scene;
-    if (hwnd) DestroyWindow(hwnd);
-    return false;
-  }
+  HWND hwnd = startBenchScene(scene, plan.width, plan.height, plan.scene);
+  if (!hwnd) return false;
   takeLoadSteps(scene, plan.step);
   const std::string load = describeLoad(scene);
   std::printf("%s %dx%d, %s\n", plan.scene, plan.width, plan.height, load.c_str());
@@ -131,9 +124,7 @@ bool sweep(const SweepPlan& plan) {
     std::fflush(stdout);
   }
   printSummary(plan, load, frames);
-  scene->terminate();
-  delete scene;
-  DestroyWindow(hwnd);
+  endBenchScene(scene, hwnd);
   return true;
 }
 
@@ -146,16 +137,7 @@ int runSceneSweep(int argc, char** argv) {
                  "tess_scenes_bench sweep tess|tessyfur|fur WxH first|last|STEPS TIMES [FROM TO]\n");
     return 2;
   }
-  g_app_platform.messageBox = printBenchMessageBox;
-  std::strcpy(g_app.msaa_mode, "Off");
-  g_app.custom_bkg_img[0] = '\0';
-  g_app.scanner_enabled = false;
-  g_app.benchmark_mode = false;
-  g_app.post_processing = true;
-  g_app.enable_osi = false;
-  g_app.seconds_per_tick = 0.001;
-  g_app.test_running = true;
-  g_app.vsync_disabled = true;  // as during every test: the fur is drawn only then
+  setBenchTestSettings(false);
   // The main dialog sets the fur preset as it opens; the render thread makes
   // the layer images before the first fur test.
   setFurDensityPreset();

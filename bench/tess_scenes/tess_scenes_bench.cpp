@@ -19,9 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "app_platform.h"
 #include "app_state.h"
-#include "bench_scene_window.h"
+#include "bench_scene.h"
 #include "kova_demo_tess.h"
 #include "kova_demo_tessy_fur.h"
 #include "scene_load.h"
@@ -47,14 +46,8 @@ double medianFrameMs(cKOVADemo* scene, int frames) {
 }
 
 bool measure(const char* title, cKOVADemo* scene, int frames, int first_step) {
-  HWND hwnd = openBenchWindow(g_width, g_height);
-  if (!hwnd || !scene->init(hwnd, g_width, g_height)) {
-    std::fprintf(stderr, "tess_scenes_bench: %s did not start\n", title);
-    scene->terminate();
-    delete scene;
-    if (hwnd) DestroyWindow(hwnd);
-    return false;
-  }
+  HWND hwnd = startBenchScene(scene, g_width, g_height, title);
+  if (!hwnd) return false;
   if (g_app.scanner_enabled)
     std::printf("%s, %dx%d, scanned, median of %d frames:\n", title, g_width, g_height, frames);
   else
@@ -69,9 +62,7 @@ bool measure(const char* title, cKOVADemo* scene, int frames, int first_step) {
     scene->reduceLoad();
     if (describeLoad(scene) == before) break;
   }
-  scene->terminate();
-  delete scene;
-  DestroyWindow(hwnd);
+  endBenchScene(scene, hwnd);
   return true;
 }
 
@@ -88,15 +79,8 @@ int main(int argc, char** argv) {
   }
   const bool scanned = argc > 5 && !std::strcmp(argv[5], "scan");
   const int start_seconds = argc > 5 && !scanned ? std::max(0, std::atoi(argv[5])) : 0;
-  g_app_platform.messageBox = printBenchMessageBox;
-  std::strcpy(g_app.msaa_mode, "Off");
-  g_app.custom_bkg_img[0] = '\0';
-  g_app.scanner_enabled = scanned;
-  g_app.benchmark_mode = false;
-  g_app.post_processing = true;
-  g_app.enable_osi = false;
+  setBenchTestSettings(scanned);
   g_app.elapsed_time = start_seconds * 1000u;
-  g_app.seconds_per_tick = 0.001;
 
   bool ok = true;
   if (!*only || !std::strcmp(only, "tess"))
