@@ -123,5 +123,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   vexa3d::LogMgr::get()->add_sink(print_line, nullptr);
-  return run(options);
+  const int code = run(options);
+  // NOTE: the last line, for tools/winerun: once the last Windows thread has
+  // gone, Wine may kill a Unix side slow to exit, and the code is lost.
+  vexa3d::LogMgr::get()->tracef("host: exit code %d", code);
+  return code;
 }

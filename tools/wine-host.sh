@@ -94,3 +94,14 @@ tests_ended_before_kill() {
   tr -d '\r' <"$output" | grep -qE '^\[  PASSED  \] [0-9]+ tests?\.$' || return 1
   ! tr -d '\r' <"$output" | grep -qE '^\[  FAILED  \] '
 }
+
+# exit_code_before_kill OUTPUT RC ELAPSED LIMIT: for a run that reads as
+# killed in the same way, the exit code the test host wrote as its last line
+# ("[INFO] host: exit code N"; the shell's own report of the kill follows
+# it); fails when there is none.
+exit_code_before_kill() {
+  local output=$1 rc=$2 elapsed=$3 limit=$4
+  [ "$rc" -eq 137 ] && [ "$elapsed" -lt "$limit" ] || return 1
+  tr -d '\r' <"$output" | grep -v -e '^$' -e ': line [0-9]*: *[0-9]* Killed ' | tail -n 1 |
+    sed -nE 's/^\[INFO\] host: exit code ([0-9]+)$/\1/p' | grep .
+}
