@@ -80,28 +80,28 @@ wine_server_folder() {
   esac
 }
 
-# tests_ended_before_kill OUTPUT RC ELAPSED LIMIT: true when a run that
-# reads as killed (RC 137, SIGKILL) was a Google Test program that had
-# already passed all its tests, and was not ended by its time limit.
+# killed_before_limit RC ELAPSED LIMIT: true when a run reads as killed (RC
+# 137, SIGKILL) and its time limit did not end it.
 # NOTE: once a process's last Windows thread has gone, wineserver gives its
 # Unix side about half a second to exit and then sends SIGKILL; on a loaded
 # machine the exit handlers of the Unix libraries the program loaded
 # (llvmpipe, PoCL) can take longer, and the Windows exit code is lost. The
-# passing summary is printed only after the last test, so it is the verdict.
-tests_ended_before_kill() {
-  local output=$1 rc=$2 elapsed=$3 limit=$4
-  [ "$rc" -eq 137 ] && [ "$elapsed" -lt "$limit" ] || return 1
-  tr -d '\r' <"$output" | grep -qE '^\[  PASSED  \] [0-9]+ tests?\.$' || return 1
-  ! tr -d '\r' <"$output" | grep -qE '^\[  FAILED  \] '
+# program's own output then has to give the verdict.
+killed_before_limit() {
+  [ "$1" -eq 137 ] && [ "$2" -lt "$3" ]
 }
 
-# exit_code_before_kill OUTPUT RC ELAPSED LIMIT: for a run that reads as
-# killed in the same way, the exit code the test host wrote as its last line
-# ("[INFO] host: exit code N"; the shell's own report of the kill follows
-# it); fails when there is none.
-exit_code_before_kill() {
-  local output=$1 rc=$2 elapsed=$3 limit=$4
-  [ "$rc" -eq 137 ] && [ "$elapsed" -lt "$limit" ] || return 1
-  tr -d '\r' <"$output" | grep -v -e '^$' -e ': line [0-9]*: *[0-9]* Killed ' | tail -n 1 |
+# tests_passed_in OUTPUT: true when a Google Test program had passed all its
+# tests; the passing summary is printed only after the last test.
+tests_passed_in() {
+  tr -d '\r' <"$1" | grep -qE '^\[  PASSED  \] [0-9]+ tests?\.$' || return 1
+  ! tr -d '\r' <"$1" | grep -qE '^\[  FAILED  \] '
+}
+
+# host_exit_code_in OUTPUT: the exit code the test host wrote as its last
+# line ("[INFO] host: exit code N"; the shell's own report of the kill
+# follows it); fails when there is none.
+host_exit_code_in() {
+  tr -d '\r' <"$1" | grep -v -e '^$' -e ': line [0-9]*: *[0-9]* Killed ' | tail -n 1 |
     sed -nE 's/^\[INFO\] host: exit code ([0-9]+)$/\1/p' | grep .
 }

@@ -14,7 +14,6 @@ int printBenchMessageBox(HWND, const char* text, const char* title, UINT) {
   return IDOK;
 }
 
-
 HWND openBenchWindow(int width, int height) {
   WNDCLASSA wc = {};
   wc.style = CS_OWNDC;
@@ -31,7 +30,6 @@ HWND openBenchWindow(int width, int height) {
 
 }  // namespace
 
-
 double benchNowMs() {
   LARGE_INTEGER frequency, counter;
   QueryPerformanceFrequency(&frequency);
@@ -47,7 +45,6 @@ double benchProcessCpuMs() {
   };
   return (ticks(kernel) + ticks(user)) / 10000.0;  // 100 ns ticks
 }
-
 
 void setBenchTestSettings(bool scanned) {
   g_app_platform.messageBox = printBenchMessageBox;

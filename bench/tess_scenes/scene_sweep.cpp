@@ -8,8 +8,8 @@
 // Each frame is one of a stress test without the scanner (object and
 // background moving, render target and FXAA post pass), drawn at its test
 // time after one warm-up frame. Prints every frame's time (and the processor
-// time the process spent on it), then the median,
-// the slowest and every frame slower than 3 times the median.
+// time the process spent on it), then the median, the slowest and every
+// frame slower than 3 times the median.
 #include "scene_sweep.h"
 
 #include <windows.h>
@@ -87,7 +87,7 @@ SweepFrame frameAt(cKOVADemo* scene, double seconds) {
   return {seconds, benchNowMs() - begin, benchProcessCpuMs() - cpu_begin};
 }
 
-void printSummary(const SweepPlan& plan, const std::string& load, std::vector<SweepFrame> frames) {
+void printSummary(const SweepPlan& plan, const std::string& load, const std::vector<SweepFrame>& frames) {
   std::vector<double> times;
   for (const SweepFrame& f : frames) times.push_back(f.ms);
   std::sort(times.begin(), times.end());

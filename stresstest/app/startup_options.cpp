@@ -396,10 +396,10 @@ void appendTextAttribute(std::string& out, const char* key, const char* value)
 // gives back the byte.
 void keepReadableAsAnsi(std::string& out)
 {
+    if (!readsAsUtf8(out))
+        return;
     const auto first = std::find_if(out.begin(), out.end(),
                                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-    if (first == out.end() || !readsAsUtf8(out))
-        return;
     char reference[8];
     snprintf(reference, sizeof(reference), "&#%u;", static_cast<unsigned>(static_cast<unsigned char>(*first)));
     out.replace(static_cast<size_t>(first - out.begin()), 1, reference);
