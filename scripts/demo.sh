@@ -36,10 +36,13 @@ cleanup() {
 trap cleanup EXIT
 
 cp "build/$arch/stresstest/kova_torvane.exe" "$work/"
-# NOTE: on llvmpipe the CPU draws everything. The fur's anisotropic layer
-# images cost 10-80 s a frame once the object moves (as in a benchmark), so
-# the benchmark shown is the tessellation scene's, and a 64x64 window keeps
-# both runs to a few minutes.
+# NOTE: on llvmpipe the CPU draws everything. A moving fur frame (as in a
+# benchmark) costs seconds to tens of minutes, as its layer images and
+# colour map are filtered anisotropically without mipmaps, so the benchmark
+# shown is the tessellation scene's, and a 64x64 window keeps both runs to a
+# few minutes. Even there the benchmark has once ended 2.5 minutes past its
+# 60 s, inside slow frames (the README says what they cost); its limits
+# leave room for several times that.
 printf '<kova_torvane><startup_options width="64" height="64"/></kova_torvane>\n' >"$work/startup_options.xml"
 driver=build/$arch/tests/windriver/kova_windriver.exe
 program="Z:$(tr / '\\' <<<"$work/kova_torvane.exe")"
@@ -60,12 +63,12 @@ tools/winerun --timeout 300 "$driver" \
   timeout 60000 close "KOVA Torvane X 2.3.4" waitexit 60000 || status=$?
 # The program starts a new log.txt each run.
 tr -d '\r' <"$work/log.txt" >"$work/stress_test.log"
-tools/winerun --timeout 600 "$driver" \
+tools/winerun --timeout 1500 "$driver" \
   start "\"$program\"" \
   wait "KOVA Torvane X 2.3.4" 120000 \
   waitenabled "$dialog" $benchmark_button 1 select "$dialog" $scene_list "Tessy KOVA" \
   click "$dialog" $benchmark_button \
-  timeout 500000 waitenabled "$dialog" $benchmark_button 0 waitenabled "$dialog" $benchmark_button 1 \
+  timeout 1200000 waitenabled "$dialog" $benchmark_button 0 waitenabled "$dialog" $benchmark_button 1 \
   timeout 60000 close "KOVA Torvane X 2.3.4" waitexit 60000 || status=$?
 echo "== kova_torvane.exe ($arch build) and the window driver ended with code $status"
 
